@@ -6,6 +6,12 @@ if(VELMORAN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A fuzzing build instruments every library for coverage as well.
+if(VELMORAN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # libFuzzer targets: velmoran_fuzzer(name source... LIBS libs...).
 function(velmoran_fuzzer name)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
