@@ -1,0 +1,54 @@
+#pragma once
+// Start-up and refresh rules of the main window, as plain functions: the
+// window feeds them its state and shows what they return.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compose/compose.h"
+
+namespace velmoran::shell {
+
+// Files that sit beside the executable, under its base name.
+struct ProgramFiles {
+  std::string iniPath;   // the executable's path with ".INI" for its extension
+  std::string helpPath;  // the same with ".CHM"
+};
+ProgramFiles ProgramFilesFor(const std::string& executablePath);
+
+// The executable's own full path (/proc/self/exe); empty when it cannot be read.
+std::string ExecutablePath();
+
+// What start-up reads from the configuration file.
+struct Configuration {
+  std::string compilerPath;  // APPS/DCC32, default "DCC32.EXE"
+  std::string makePath;      // APPS/MAKE, default "MAKE.EXE"
+  std::int32_t left = 24;    // WINDOW/LEFT
+  std::int32_t top = 16;     // WINDOW/TOP
+};
+
+// nullopt when the configuration file does not exist: the program then needs
+// configuring, nothing is read and no default applies.
+std::optional<Configuration> LoadConfiguration(const std::string& iniPath);
+
+// Stores a tool path (key "DCC32" or "MAKE" of section "APPS"); throws
+// EInOutError("Unable to write to <iniPath>") on failure.
+void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path);
+
+// Everything a refresh shows.
+struct Refresh {
+  std::string commandLine;
+  std::vector<std::string> makefile;
+  std::string targetExe;  // the source path with ".EXE" for its extension
+  bool runAvailable = false;
+  bool compileAvailable = false;  // the source exists
+};
+
+// Runs BuildCommandLine and BuildMakefile on the composer and tests the target.
+Refresh RefreshState(compose::Composer& composer);
+
+// The program that Run starts for a source path.
+std::string TargetExeFor(const std::string& sourcePath);
+
+}  // namespace velmoran::shell
