@@ -83,26 +83,30 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool FileExistsDated(const std::string& path) {
-  if (path.empty()) return false;
-  if (DatedRegularFile(path)) return true;
+std::string ResolveLetterCase(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return false;  // present, but a folder or out of range
+  if (path.empty() || ::lstat(path.c_str(), &st) == 0) return path;
 
-  // Look for the same name in another letter case in its folder.
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return false;
+  if (name.empty()) return path;
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-  if (!dir) return false;
+  if (!dir) return path;
+  // Prefer a regular file when several names differ only in case.
+  std::string found;
   while (const dirent* entry = ::readdir(dir.get())) {
-    if (EqualsNoCase(entry->d_name, name) &&
-        DatedRegularFile(folder + (folder == "/" ? "" : "/") + entry->d_name)) {
-      return true;
-    }
+    if (!EqualsNoCase(entry->d_name, name)) continue;
+    std::string candidate = slash == std::string::npos ? std::string(entry->d_name)
+                                                       : path.substr(0, slash + 1) + entry->d_name;
+    if (DatedRegularFile(candidate)) return candidate;
+    if (found.empty()) found = std::move(candidate);
   }
-  return false;
+  return found.empty() ? path : found;
+}
+
+bool FileExistsDated(const std::string& path) {
+  return !path.empty() && DatedRegularFile(ResolveLetterCase(path));
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

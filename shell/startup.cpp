@@ -27,10 +27,11 @@ std::string ExecutablePath() {
 }
 
 std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
-  if (!FileExistsDated(iniPath)) return std::nullopt;
+  const std::string path = ResolveLetterCase(iniPath);
+  if (!FileExistsDated(path)) return std::nullopt;
   Configuration config;
   // A file that exists but cannot be read gives every default.
-  const std::string text = ReadWholeFile(iniPath).value_or(std::string());
+  const std::string text = ReadWholeFile(path).value_or(std::string());
   config.compilerPath = FindProfileValue(text, kApps, "DCC32").value_or("DCC32.EXE");
   config.makePath = FindProfileValue(text, kApps, "MAKE").value_or("MAKE.EXE");
   const auto readInt = [&text](std::string_view key, std::int32_t def) {
@@ -43,7 +44,7 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
 }
 
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path) {
-  ProfileFile(iniPath).WriteString(kApps, key, path);
+  ProfileFile(ResolveLetterCase(iniPath)).WriteString(kApps, key, path);
 }
 
 std::string TargetExeFor(const std::string& sourcePath) {

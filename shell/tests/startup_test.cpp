@@ -71,6 +71,16 @@ TEST_F(StartupTest, StoringTheCompilerCreatesAFileThatNeedsNoConfiguring) {
   EXPECT_EQ(config->left, 24);
 }
 
+TEST_F(StartupTest, ConfigurationFileInAnotherLetterCaseIsReadAndWritten) {
+  Write(Path("velmoran.ini"), "[APPS]\r\nMAKE=m\r\n");
+  const auto config = LoadConfiguration(Path("velmoran.INI"));
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->makePath, "m");
+  StoreToolPath(Path("velmoran.INI"), "DCC32", "d");
+  EXPECT_FALSE(std::filesystem::exists(Path("velmoran.INI")));
+  EXPECT_EQ(Read(Path("velmoran.ini")), "[APPS]\r\nMAKE=m\r\nDCC32=d\r\n");
+}
+
 TEST_F(StartupTest, RefreshFollowsTheTarget) {
   compose::Composer c;
   c.FCompilerPath = "dcc32";
