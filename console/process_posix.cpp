@@ -23,6 +23,10 @@
 #include "console/os_calls.h"
 #include "console/run_redirected.h"
 
+namespace {
+constexpr std::size_t kReadSize = 64 * 1024;
+}  // namespace
+
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
 #endif
@@ -282,12 +286,14 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const std::string& fileName, const 
   }
 
   LineAssembler assembler(lines, onLine, pid);
-  char buffer[257];
+  // Big reads: at a few hundred bytes a read the system calls alone would cap
+  // the capture rate, and the lines do not depend on how the output is cut.
+  std::vector<char> buffer(kReadSize);
   for (;;) {
-    const ssize_t n = os.Read(outRead.get(), buffer, sizeof buffer);
+    const ssize_t n = os.Read(outRead.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the end of the output, or a read that failed: the same to us
-    assembler.Feed(buffer, static_cast<std::size_t>(n));
+    assembler.Feed(buffer.data(), static_cast<std::size_t>(n));
   }
   const std::uint32_t exitCode = child.WaitAtMost(waitLimit);
   assembler.Finish();

@@ -73,26 +73,31 @@ double CatSeconds(const std::string& count) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Argument 1: into a plain list; 0: to a callback alone, which shows the
+// runner's own rate without the list's memory.
 void BM_Capture50MB(benchmark::State& state) {
   const std::string count = std::to_string(kCaptureBytes / kLine);
+  const bool intoList = state.range(0) != 0;
   double captureSeconds = 0;
   double catSeconds = 0;
   for (auto _ : state) {
     VectorLineList list;
+    std::size_t heard = 0;
     const auto start = std::chrono::steady_clock::now();
-    RunRedirected(VELMORAN_STANDIN, "repeat " + count + " 80", &list, {});
+    RunRedirected(VELMORAN_STANDIN, "repeat " + count + " 80", intoList ? &list : nullptr,
+                  [&](pid_t, const std::string&) { ++heard; });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
     captureSeconds += seconds;
     catSeconds += CatSeconds(count);
-    if (list.lines.size() != kCaptureBytes / kLine + 1) state.SkipWithError("lines were lost");
+    if (heard != kCaptureBytes / kLine + 1) state.SkipWithError("lines were lost");
   }
   const double mb = static_cast<double>(kCaptureBytes) / 1e6 * static_cast<double>(state.iterations());
   state.counters["capture_MB/s"] = mb / captureSeconds;
   state.counters["cat_MB/s"] = mb / catSeconds;
   state.counters["capture/cat"] = catSeconds / captureSeconds;
 }
-BENCHMARK(BM_Capture50MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Capture50MB)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
