@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "console/launch.h"
 #include "console/lines.h"
 
 namespace velmoran::console::detail {

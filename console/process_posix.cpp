@@ -23,10 +23,6 @@
 #include "console/os_calls.h"
 #include "console/run_redirected.h"
 
-namespace {
-constexpr std::size_t kReadSize = 64 * 1024;
-}  // namespace
-
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
 #endif
@@ -66,6 +62,8 @@ OsCalls& SystemOsCalls() {
 }
 
 namespace {
+
+constexpr std::size_t kReadSize = 64 * 1024;
 
 // A descriptor closed when it goes out of scope. close() is not retried on
 // EINTR: Linux releases the descriptor even then.
