@@ -1,0 +1,128 @@
+// Checks the line assembler on arbitrary output: the result must not depend
+// on how the bytes are cut into reads, must match a byte-at-a-time reading
+// of the rules, no entry may exceed 256 bytes, and no byte of a line ended
+// by CR LF may be lost, however long the line.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/line_assembler.h"
+
+using namespace velmoran::console;
+
+namespace {
+
+struct Result {
+  std::vector<std::string> entries;
+  std::vector<std::string> heard;
+  bool operator==(const Result&) const = default;
+};
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "line assembler: %s\n", what);
+    std::abort();
+  }
+}
+
+// Feeds `bytes` in reads whose sizes come from `cuts` (1 to 256 bytes each).
+Result Assemble(const std::string& bytes, const std::string& cuts) {
+  Result r;
+  VectorLineList list;
+  LineAssembler assembler(&list, [&](pid_t, const std::string& text) { r.heard.push_back(text); });
+  std::size_t at = 0;
+  std::size_t k = 0;
+  while (at < bytes.size()) {
+    const std::size_t step = cuts.empty() ? bytes.size() : 1 + static_cast<unsigned char>(cuts[k++ % cuts.size()]);
+    const std::size_t n = std::min(step, bytes.size() - at);
+    assembler.Feed(bytes.data() + at, n);
+    at += n;
+  }
+  assembler.Finish();
+  r.entries = std::move(list.lines);
+  return r;
+}
+
+// The rules one byte at a time.
+Result Reference(const std::string& bytes) {
+  Result r;
+  std::string line;
+  bool newLine = true;
+  bool continued = false;
+  auto deliver = [&](bool append) {
+    const std::string text = line.substr(0, line.find('\0'));
+    if (append || r.entries.empty()) {
+      r.entries.push_back(text);
+    } else {
+      r.entries.back() = text;
+    }
+    r.heard.push_back(text);
+    line.clear();
+    newLine = false;
+    continued = false;
+  };
+  auto flush = [&] {
+    if (continued && line.empty()) {
+      continued = false;
+      newLine = false;
+    } else {
+      deliver(newLine || continued);
+    }
+  };
+  for (const char c : bytes) {
+    if (c == '\n') {
+      newLine = true;
+    } else if (c == '\r') {
+      flush();
+    } else {
+      line.push_back(c);
+      if (line.size() == 256) {
+        deliver(true);
+        continued = true;
+      }
+    }
+  }
+  flush();
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The first bytes choose the read sizes, the rest is the output.
+  const std::size_t cutBytes = size == 0 ? 0 : std::min<std::size_t>(data[0] % 8, size - 1);
+  const std::string cuts(reinterpret_cast<const char*>(data) + (size == 0 ? 0 : 1), cutBytes);
+  const std::string output(reinterpret_cast<const char*>(data) + (size == 0 ? 0 : 1 + cutBytes),
+                           size == 0 ? 0 : size - 1 - cutBytes);
+
+  const Result whole = Assemble(output, "");
+  Check(Assemble(output, cuts) == whole, "the result depends on the read sizes");
+  Check(Reference(output) == whole, "differs from the byte-at-a-time rules");
+  for (const std::string& e : whole.entries) Check(e.size() <= LineAssembler::kMaxLine, "entry over 256 bytes");
+
+  // The same text as lines ended by CR LF: each line comes back whole, in
+  // entries of at most 256 bytes, followed by the one empty entry.
+  std::vector<std::string> lines(1);
+  for (const char c : output) {
+    if (c == '\n') {
+      lines.emplace_back();
+    } else if (c != '\r' && c != '\0') {
+      lines.back().push_back(c);
+    }
+  }
+  std::string crlf;
+  std::vector<std::string> expected;
+  for (const std::string& line : lines) {
+    crlf += line + "\r\n";
+    std::size_t at = 0;
+    do {
+      expected.push_back(line.substr(at, LineAssembler::kMaxLine));
+      at += LineAssembler::kMaxLine;
+    } while (at < line.size());
+  }
+  expected.emplace_back();
+  Check(Assemble(crlf, cuts).entries == expected, "a CR LF line lost bytes");
+  return 0;
+}

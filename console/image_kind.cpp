@@ -1,0 +1,162 @@
+#include "console/image_kind.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "base/errors.h"
+
+namespace velmoran::console {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "header fields are read in place");
+
+// Header layout. Offsets are from the start of the structure they name.
+constexpr std::uint16_t kDosSignature = 0x5A4D;  // "MZ"
+constexpr std::uint16_t kPeSignature = 0x4550;   // "PE"
+constexpr std::uint16_t kNeSignature = 0x454E;   // "NE"
+constexpr std::uint16_t kLeSignature = 0x454C;   // "LE"
+constexpr std::size_t kDosHeaderSize = 64;
+constexpr std::size_t kNewHeaderOffsetField = 60;
+constexpr std::int64_t kNeTargetOsOffset = 54;    // from the NE signature
+constexpr std::uint8_t kNeTargetOs2 = 1;
+constexpr std::uint8_t kNeTargetWindows = 2;
+constexpr std::int64_t kPeFileHeaderOffset = 4;   // from the PE signature
+constexpr std::size_t kPeFileHeaderSize = 20;
+constexpr std::size_t kPeCharacteristicsField = 18;
+constexpr std::uint16_t kImageFileExecutable = 0x0002;
+constexpr std::uint16_t kImageFileDll = 0x2000;
+constexpr std::int64_t kPeOptionalHeaderOffset = kPeFileHeaderOffset + kPeFileHeaderSize;
+// Read whole whatever size the file header declares: the 32-bit header's
+// size, which holds Subsystem in both the 32- and the 64-bit layout.
+constexpr std::size_t kPeOptionalHeaderSize = 224;
+constexpr std::size_t kPeSubsystemField = 68;
+
+template <typename T, std::size_t N>
+T Field(const std::array<unsigned char, N>& bytes, std::size_t offset) noexcept {
+  static_assert(sizeof(T) <= N);
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);  // little-endian host
+  return value;
+}
+
+[[noreturn]] void ThrowFileError(int error) { throw EInOutError(FileErrorMessage(error)); }
+
+// The image file, opened for reading and closed whatever way the probe ends.
+class ImageFile {
+ public:
+  explicit ImageFile(const std::string& fileName) {
+    do {
+      fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) ThrowFileError(errno);
+  }
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+  ~ImageFile() { ::close(fd_); }
+
+  // Fills `out` from `position` on. Returns 0, an errno value, or kShortRead
+  // when the file ends first. A negative position is refused as EINVAL, as
+  // a seek to it would be.
+  template <std::size_t N>
+  int ReadAt(std::int64_t position, std::array<unsigned char, N>& out) const noexcept {
+    if (position < 0) return EINVAL;
+    std::size_t done = 0;
+    while (done < N) {
+      const ssize_t got = ::pread(fd_, out.data() + done, N - done,
+                                  static_cast<off_t>(position) + static_cast<off_t>(done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (got == 0) return kShortRead;
+      done += static_cast<std::size_t>(got);
+    }
+    return 0;
+  }
+
+  template <std::size_t N>
+  void MustReadAt(std::int64_t position, std::array<unsigned char, N>& out) const {
+    if (const int error = ReadAt(position, out); error != 0) ThrowFileError(error);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+std::string FileErrorMessage(int error) {
+  switch (error) {
+    case kShortRead:
+      return "Read beyond end of file";
+    case ENOENT:
+      return "File not found";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+      return "Too many open files";
+    case EACCES:
+    case EPERM:
+      return "File access denied";
+    default:
+      return "I/O error " + std::to_string(error);
+  }
+}
+
+void GetImageKind(const std::string& fileName, ImageKind& kind, std::int32_t& subsystem) {
+  const ImageFile file(fileName);
+
+  std::array<unsigned char, kDosHeaderSize> dos{};
+  file.MustReadAt(0, dos);
+  if (Field<std::uint16_t>(dos, 0) != kDosSignature) throw EInOutError("Dos signature not present");
+
+  // Widened before any offset is added to it, so N + 224 cannot overflow.
+  const std::int64_t newHeader = Field<std::int32_t>(dos, kNewHeaderOffsetField);
+  std::array<unsigned char, 4> signatureBytes{};
+  // A new header that is missing or cut short just means a plain DOS program.
+  const std::uint16_t signature =
+      file.ReadAt(newHeader, signatureBytes) == 0 ? Field<std::uint16_t>(signatureBytes, 0) : 0;
+
+  subsystem = 0;
+  switch (signature) {
+    case kLeSignature:
+      kind = ikLinear;
+      return;
+    case kNeSignature: {
+      std::array<unsigned char, 1> targetOs{};
+      file.MustReadAt(newHeader + kNeTargetOsOffset, targetOs);
+      kind = targetOs[0] == kNeTargetOs2       ? ikOS2
+             : targetOs[0] == kNeTargetWindows ? ikWin16
+                                               : ikOtherNE;
+      return;
+    }
+    case kPeSignature:
+      break;
+    default:
+      kind = ikDos;
+      return;
+  }
+
+  std::array<unsigned char, kPeFileHeaderSize> fileHeader{};
+  file.MustReadAt(newHeader + kPeFileHeaderOffset, fileHeader);
+  const auto characteristics = Field<std::uint16_t>(fileHeader, kPeCharacteristicsField);
+  // Tested before the DLL flag: a DLL not flagged executable is refused too.
+  if ((characteristics & kImageFileExecutable) == 0) throw EInOutError("File is not executable");
+  if ((characteristics & kImageFileDll) != 0) {
+    kind = ikWin32Dll;
+    return;
+  }
+  std::array<unsigned char, kPeOptionalHeaderSize> optionalHeader{};
+  file.MustReadAt(newHeader + kPeOptionalHeaderOffset, optionalHeader);
+  kind = ikWin32;
+  subsystem = Field<std::uint16_t>(optionalHeader, kPeSubsystemField);
+}
+
+}  // namespace velmoran::console

@@ -1,0 +1,75 @@
+#pragma once
+// How a program file is launched: the Windows rule as a pure function, the
+// Windows command-line splitting, and the Linux plan built on them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/image_kind.h"
+
+namespace velmoran::console {
+
+enum class PlatformLine { NT, Older };
+
+// The extension of the file name part (from its last "." on), upper-cased
+// for ASCII letters; empty when a path delimiter follows the last ".".
+std::string UpperExtension(std::string_view fileName);
+
+// The launch command for Windows. `found` is the search result (absent when
+// the search found nothing); `kind` and `subsystem` are the probe's result
+// and are looked at only where the rule probes. Throws EInOutError with the
+// refusal's message.
+std::string LaunchCommand(const std::string& fileName, const std::string& params, PlatformLine platform,
+                          const std::optional<std::string>& found, ImageKind kind,
+                          std::int32_t subsystem);
+
+// Splits a parameter string the way a Windows program's start-up code
+// splits its command line: blanks separate, double quotes group, "" inside
+// quotes is a literal quote, backslashes are literal except before a quote.
+std::vector<std::string> SplitWindowsCommandLine(std::string_view params);
+
+// What the Linux process layer starts: `argv[0]` is the program's path.
+struct LaunchPlan {
+  std::vector<std::string> argv;
+  // A batch file that the started interpreter is to run; it must be there
+  // to be read, or the start fails as the system's start would.
+  std::string script;
+  bool operator==(const LaunchPlan&) const = default;
+};
+
+// The facts of the machine that the Linux plan depends on, so that the plan
+// can be tested without them.
+class LaunchHost {
+ public:
+  virtual ~LaunchHost() = default;
+  // The search: a name with "/" is a path, a bare name is looked up in PATH;
+  // a name without an extension is tried with ".EXE" and ".exe" too.
+  virtual std::optional<std::string> Search(const std::string& fileName) const = 0;
+  // An ELF file or a file starting with "#!". The run bit is left to exec,
+  // so that a program without it fails as the system says, not as a
+  // Windows image that it is not.
+  virtual bool IsNativeProgram(const std::string& path) const = 0;
+  virtual void Probe(const std::string& path, ImageKind& kind, std::int32_t& subsystem) const = 0;
+  // The full path of `wine`, when it is installed.
+  virtual std::optional<std::string> FindWine() const = 0;
+  // A path Wine's programs understand ("Z:\..." for an absolute Linux path).
+  virtual std::string WindowsPath(const std::string& path) const = 0;
+
+ protected:
+  LaunchHost() = default;
+  LaunchHost(const LaunchHost&) = default;
+  LaunchHost& operator=(const LaunchHost&) = default;
+};
+
+// The Linux launch: native programs directly, batch files through Wine's
+// command interpreter, Windows console programs through Wine; the Windows
+// rule's refusals otherwise, DOS programs included (Wine runs none).
+// Throws EInOutError, or what the probe throws.
+LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host);
+
+// The host of this machine.
+const LaunchHost& SystemLaunchHost();
+
+}  // namespace velmoran::console

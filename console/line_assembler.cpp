@@ -1,0 +1,77 @@
+#include "console/line_assembler.h"
+
+#include <cstring>
+#include <utility>
+
+namespace velmoran::console {
+
+namespace {
+constexpr char kLineFeed = 10;
+constexpr char kCarriageReturn = 13;
+}  // namespace
+
+LineAssembler::LineAssembler(LineList* lines, TConsoleLineEvent onLine, pid_t process)
+    : lines_(lines), onLine_(std::move(onLine)), process_(process) {
+  text_.reserve(kMaxLine);
+}
+
+void LineAssembler::Feed(const char* data, std::size_t size) {
+  const char* p = data;
+  const char* const end = data + size;
+  while (p < end) {
+    // Copy the run of text bytes up to the next line end or a full line.
+    const std::size_t room = kMaxLine - length_;
+    const char* const stop = (end - p > static_cast<std::ptrdiff_t>(room)) ? p + room : end;
+    const char* q = p;
+    while (q < stop && *q != kCarriageReturn && *q != kLineFeed) ++q;
+    if (q != p) {
+      const auto run = static_cast<std::size_t>(q - p);
+      std::memcpy(buffer_ + length_, p, run);
+      length_ += run;
+      p = q;
+      if (length_ == kMaxLine) {
+        Deliver(true);
+        continued_ = true;
+        continue;
+      }
+    }
+    if (p == end) break;
+    if (*p == kLineFeed) {
+      newLine_ = true;
+    } else if (*p == kCarriageReturn) {
+      FlushLine();
+    }
+    ++p;
+  }
+}
+
+void LineAssembler::FlushLine() {
+  if (continued_ && length_ == 0) {
+    // The line ended exactly at a full entry, which is delivered already.
+    continued_ = false;
+    newLine_ = false;
+    return;
+  }
+  Deliver(newLine_ || continued_);
+}
+
+void LineAssembler::Deliver(bool append) {
+  // A NUL byte ends the text, as it would end a C string.
+  const void* nul = std::memchr(buffer_, 0, length_);
+  const std::size_t size = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_) : length_;
+  text_.assign(buffer_, size);
+  newLine_ = false;
+  continued_ = false;
+  length_ = 0;
+  if (lines_ != nullptr) {
+    const std::size_t count = lines_->Count();
+    if (append || count == 0) {
+      lines_->Append(text_);
+    } else {
+      lines_->Replace(count - 1, text_);
+    }
+  }
+  if (onLine_) onLine_(process_, text_);
+}
+
+}  // namespace velmoran::console

@@ -1,0 +1,48 @@
+#pragma once
+// Cuts a child's output into lines the way a plain terminal does: a carriage
+// return rewrites the current line, a line feed makes the next text open a
+// new one.
+#include <cstddef>
+#include <string>
+
+#include "console/lines.h"
+
+namespace velmoran::console {
+
+class LineAssembler {
+ public:
+  // Longest entry; longer lines continue in the entries that follow.
+  static constexpr std::size_t kMaxLine = 256;
+
+  // Either of `lines` and `onLine` may be absent; `lines` must outlive this.
+  LineAssembler(LineList* lines, TConsoleLineEvent onLine, pid_t process = 0);
+
+  // Takes the next bytes of output; the result does not depend on how the
+  // output is cut into chunks.
+  void Feed(const char* data, std::size_t size);
+
+  // Delivers the current line: appended when a new line was started,
+  // otherwise put in place of the last entry. Then the callback hears of it.
+  void FlushLine();
+
+  // The flush after the output has ended; delivers a last line without a
+  // line end, or the empty entry after a final CR LF.
+  void Finish() { FlushLine(); }
+
+ private:
+  void Deliver(bool append);
+
+  LineList* lines_;
+  TConsoleLineEvent onLine_;
+  pid_t process_;
+  char buffer_[kMaxLine];
+  std::size_t length_ = 0;
+  bool newLine_ = true;
+  // The last flush was a full entry of kMaxLine bytes and nothing has come
+  // since: the rest of that line must go to an entry of its own, and a line
+  // end right here ends the line already delivered.
+  bool continued_ = false;
+  std::string text_;  // reused for every line, so delivering allocates nothing
+};
+
+}  // namespace velmoran::console

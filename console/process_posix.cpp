@@ -1,0 +1,308 @@
+// The process layer for Linux: fork and exec without a shell, the output on
+// a close-on-exec pipe, exec failures reported through a second pipe, and a
+// bounded wait on a pidfd.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/errors.h"
+#include "console/launch.h"
+#include "console/line_assembler.h"
+#include "console/os_calls.h"
+#include "console/run_redirected.h"
+
+#ifndef CLOSE_RANGE_CLOEXEC
+#define CLOSE_RANGE_CLOEXEC (1U << 2)
+#endif
+
+extern char** environ;
+
+namespace velmoran::console {
+
+std::string OSErrorMessage(int code) {
+  if (code == 0) return "A call to an OS function failed";
+  char buffer[256];
+  std::string text = ::strerror_r(code, buffer, sizeof buffer);
+  while (!text.empty()) {
+    const auto c = static_cast<unsigned char>(text.back());
+    if (c > ' ' && c != '.') break;
+    text.pop_back();
+  }
+  return "System Error.  Code: " + std::to_string(code) + ".\r\n" + text;
+}
+
+void RaiseOSError(int code) { throw EOSError(OSErrorMessage(code), code); }
+
+namespace detail {
+
+int OsCalls::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
+int OsCalls::OpenNull() { return ::open("/dev/null", O_RDWR | O_CLOEXEC | O_NOCTTY); }
+pid_t OsCalls::Fork() { return ::fork(); }
+ssize_t OsCalls::Read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+int OsCalls::Close(int fd) { return ::close(fd); }
+int OsCalls::PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int OsCalls::Poll(pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); }
+pid_t OsCalls::WaitPid(pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); }
+
+OsCalls& SystemOsCalls() {
+  static OsCalls calls;
+  return calls;
+}
+
+namespace {
+
+constexpr std::size_t kReadSize = 64 * 1024;
+
+// A descriptor closed when it goes out of scope. close() is not retried on
+// EINTR: Linux releases the descriptor even then.
+class Fd {
+ public:
+  explicit Fd(OsCalls& os, int fd = -1) noexcept : os_(os), fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Close(); }
+  int get() const noexcept { return fd_; }
+  void Close() noexcept { Reset(-1); }
+  void Reset(int fd) noexcept {
+    if (fd_ >= 0) os_.Close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  OsCalls& os_;
+  int fd_;
+};
+
+void OpenPipe(OsCalls& os, Fd& readEnd, Fd& writeEnd) {
+  int fds[2];
+  if (os.Pipe(fds) != 0) RaiseOSError(errno);
+  readEnd.Reset(fds[0]);
+  writeEnd.Reset(fds[1]);
+}
+
+pid_t WaitPidNoEintr(OsCalls& os, pid_t pid, int* status, int options) {
+  pid_t r;
+  do {
+    r = os.WaitPid(pid, status, options);
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
+std::uint32_t ExitCodeOf(int status) {
+  if (WIFSIGNALED(status)) return 128U + static_cast<std::uint32_t>(WTERMSIG(status));
+  return static_cast<std::uint32_t>(WEXITSTATUS(status));
+}
+
+// Children left running: each gets a thread that reaps it when it ends. Only
+// when no thread can be had does it wait here for the next run's sweep.
+std::mutex pendingMutex;
+std::vector<pid_t> pendingChildren;
+
+void ReapLater(pid_t pid) noexcept {
+  try {
+    std::thread([pid] {
+      int status;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (...) {
+    const std::lock_guard lock(pendingMutex);
+    try {
+      pendingChildren.push_back(pid);
+    } catch (...) {
+      // Out of memory as well: the child stays a zombie until we exit.
+    }
+  }
+}
+
+void SweepPending() {
+  const std::lock_guard lock(pendingMutex);
+  std::erase_if(pendingChildren, [](pid_t pid) {
+    int status;
+    return ::waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+// The started child. Unless its status has been collected, it is handed to
+// ReapLater when the run ends, whatever way it ends.
+class Child {
+ public:
+  Child(OsCalls& os, pid_t pid) noexcept : os_(os), pid_(pid) {}
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (!reaped_) ReapLater(pid_);
+  }
+  pid_t pid() const noexcept { return pid_; }
+
+  // For a child that is ending by itself (it failed to exec).
+  void Reap() noexcept {
+    int status;
+    WaitPidNoEintr(os_, pid_, &status, 0);
+    reaped_ = true;
+  }
+
+  // Waits up to `limit` for the child to end without spinning, then takes
+  // its exit code: STILL_ACTIVE when it still runs.
+  std::uint32_t WaitAtMost(std::chrono::milliseconds limit) noexcept {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const int pidfd = os_.PidfdOpen(pid_);
+    if (pidfd >= 0) {
+      for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{pidfd, POLLIN, 0};
+        const int r = os_.Poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+        if (r < 0 && errno == EINTR) continue;
+        break;  // ended, timed out, or poll failed: the status decides
+      }
+      os_.Close(pidfd);
+    } else {
+      // No pidfds (a kernel before 5.3): look every 10 ms.
+      int status;
+      while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t r = WaitPidNoEintr(os_, pid_, &status, WNOHANG);
+        if (r == pid_) {
+          reaped_ = true;
+          return ExitCodeOf(status);
+        }
+        if (r < 0) break;
+        const timespec tick{0, 10'000'000};
+        ::nanosleep(&tick, nullptr);
+      }
+    }
+    int status;
+    const pid_t r = WaitPidNoEintr(os_, pid_, &status, WNOHANG);
+    if (r == 0) return STILL_ACTIVE;
+    reaped_ = true;
+    return r == pid_ ? ExitCodeOf(status) : kExitCodeUnknown;
+  }
+
+ private:
+  OsCalls& os_;
+  pid_t pid_;
+  bool reaped_ = false;
+};
+
+// Moves `fd` to 3 or above, so that setting up 0, 1 and 2 cannot overwrite it.
+int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd; }
+
+// Runs in the forked child: only async-signal-safe calls from here on.
+[[noreturn]] void ExecChild(int nullFd, int outFd, int errorFd, const char* path, char* const* argv) noexcept {
+  // Default signal handling and no blocked signals, as from a shell.
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &defaultAction, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  errorFd = LiftAboveStdio(errorFd);
+  nullFd = LiftAboveStdio(nullFd);
+  outFd = LiftAboveStdio(outFd);
+  int error = 0;
+  if (errorFd < 0 || nullFd < 0 || outFd < 0) {
+    error = errno;
+  } else if (::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
+             ::dup2(nullFd, STDERR_FILENO) < 0) {
+    error = errno;
+  } else {
+    // Whatever the rest of the program opened without close-on-exec must
+    // not reach the child either.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+      rlimit limit{};
+      const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                             ? limit.rlim_cur
+                             : 65536;
+      for (rlim_t fd = 3; fd < top; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    }
+    ::execve(path, argv, environ);
+    error = errno;
+  }
+  if (errorFd >= 0) {
+    while (::write(errorFd, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+  }
+  ::_exit(127);
+}
+
+}  // namespace
+
+std::uint32_t RunRedirectedWith(OsCalls& os, const std::string& fileName, const std::string& params,
+                                LineList* lines, const TConsoleLineEvent& onLine,
+                                std::chrono::milliseconds waitLimit) {
+  SweepPending();
+  const LaunchPlan plan = PlanLaunch(fileName, params, SystemLaunchHost());
+  if (!plan.script.empty() && ::access(plan.script.c_str(), R_OK) != 0) RaiseOSError(errno);
+
+  std::vector<char*> argv;
+  argv.reserve(plan.argv.size() + 1);
+  for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  Fd outRead(os), outWrite(os), errorRead(os), errorWrite(os);
+  OpenPipe(os, outRead, outWrite);
+  OpenPipe(os, errorRead, errorWrite);
+  Fd null(os, os.OpenNull());
+  if (null.get() < 0) RaiseOSError(errno);
+
+
+  const pid_t pid = os.Fork();
+  if (pid < 0) RaiseOSError(errno);
+  if (pid == 0) ExecChild(null.get(), outWrite.get(), errorWrite.get(), argv[0], argv.data());
+
+  Child child(os, pid);
+  outWrite.Close();
+  errorWrite.Close();
+  null.Close();
+
+  // The error pipe closes at a successful exec and carries errno otherwise.
+  int execError = 0;
+  std::size_t got = 0;
+  while (got < sizeof execError) {
+    const ssize_t n = os.Read(errorRead.get(), reinterpret_cast<char*>(&execError) + got, sizeof execError - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  errorRead.Close();
+  if (got == sizeof execError) {
+    child.Reap();
+    RaiseOSError(execError);
+  }
+
+  LineAssembler assembler(lines, onLine, pid);
+  // Big reads: at a few hundred bytes a read the system calls alone would cap
+  // the capture rate, and the lines do not depend on how the output is cut.
+  std::vector<char> buffer(kReadSize);
+  for (;;) {
+    const ssize_t n = os.Read(outRead.get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end of the output, or a read that failed: the same to us
+    assembler.Feed(buffer.data(), static_cast<std::size_t>(n));
+  }
+  const std::uint32_t exitCode = child.WaitAtMost(waitLimit);
+  assembler.Finish();
+  return exitCode;
+}
+
+}  // namespace detail
+
+std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
+                            const TConsoleLineEvent& onLine) {
+  return detail::RunRedirectedWith(detail::SystemOsCalls(), fileName, params, lines, onLine);
+}
+
+}  // namespace velmoran::console

@@ -1,0 +1,34 @@
+#pragma once
+// Runs a console program hidden, with its standard output on a pipe, and
+// hands its output line by line to a list and a callback.
+#include <cstdint>
+#include <string>
+
+#include "console/lines.h"
+
+namespace velmoran::console {
+
+// The exit code reported for a child still running after the wait.
+inline constexpr std::uint32_t STILL_ACTIVE = 259;
+// The exit code reported when the child's status cannot be had (it was
+// reaped behind our back, e.g. with SIGCHLD ignored).
+inline constexpr std::uint32_t kExitCodeUnknown = 0xFFFFFFFF;
+
+// Decides how to launch `fileName` (see PlanLaunch), starts it with
+// `params` split into its arguments, standard input and standard error on
+// /dev/null, and feeds its output to a LineAssembler over `lines` and
+// `onLine` (either may be absent). Returns once the output has ended and the
+// child has ended or 5 seconds have passed: the exit status, 128 + N when
+// signal N killed it, STILL_ACTIVE when it still runs (it is reaped when it
+// ends). Throws EInOutError for a refused program and EOSError when the
+// system fails to start it; what the list or the callback throws passes on.
+// Every descriptor the run opens is closed before it returns or throws.
+std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
+                            const TConsoleLineEvent& onLine);
+
+// "System Error.  Code: N." CR LF and the system's text for errno value
+// `code`, without trailing blanks, control characters and full stops.
+std::string OSErrorMessage(int code);
+[[noreturn]] void RaiseOSError(int code);
+
+}  // namespace velmoran::console

@@ -1,0 +1,207 @@
+#include "console/launch.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/errors.h"
+#include "test_support.h"
+
+namespace velmoran::console {
+namespace {
+
+constexpr const char* kFound = R"(C:\Found\DCC32.EXE)";
+
+// The command, or "error: " and the message.
+std::string Outcome(const std::string& fileName, PlatformLine platform, bool found, ImageKind kind,
+                    std::int32_t subsystem, const std::string& params = "-x") {
+  try {
+    return LaunchCommand(fileName, params, platform,
+                         found ? std::optional<std::string>(kFound) : std::nullopt, kind, subsystem);
+  } catch (const EInOutError& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+struct RuleCase {
+  const char* name;
+  std::string fileName;
+  bool found;
+  ImageKind kind;
+  std::int32_t subsystem;
+  std::string nt;     // outcome on the NT line
+  std::string older;  // outcome on the older line
+};
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
+
+const std::string kNotSupported = "error: Executable image is not a supported type";
+const std::string kDirect = std::string("\"") + kFound + "\" -x";
+const std::string kInterpreter = std::string("cmd /c\"\"") + kFound + "\" -x\"";
+
+class LaunchRule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(LaunchRule, OnBothPlatformLines) {
+  const RuleCase& c = GetParam();
+  EXPECT_EQ(Outcome(c.fileName, PlatformLine::NT, c.found, c.kind, c.subsystem), c.nt);
+  EXPECT_EQ(Outcome(c.fileName, PlatformLine::Older, c.found, c.kind, c.subsystem), c.older);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LaunchRule,
+    ::testing::Values(
+        // Batch files are neither searched nor probed: the search result and
+        // kind given here must not matter.
+        RuleCase{"Bat", R"(C:\Src\make.bat)", false, ikWin32Dll, 0, R"("C:\Src\make.bat" -x)",
+                 R"("C:\Src\make.bat" -x)"},
+        RuleCase{"BatMixedCase", "go.Bat", true, ikWin16, 0, R"("go.Bat" -x)", R"("go.Bat" -x)"},
+        RuleCase{"Cmd", R"(C:\Src\go.CMD)", false, ikDos, 0, R"("C:\Src\go.CMD" -x)",
+                 R"(error: C:\Src\go.CMD has invalid file extension)"},
+        RuleCase{"Txt", "notes.txt", true, ikWin32, 3, "error: notes.txt has invalid file extension",
+                 "error: notes.txt has invalid file extension"},
+        RuleCase{"TrailingDot", "dcc32.", true, ikWin32, 3, "error: dcc32. has invalid file extension",
+                 "error: dcc32. has invalid file extension"},
+        RuleCase{"BareNameNotFound", "dcc32", false, ikWin32, 3, "error: Could not find file dcc32",
+                 "error: Could not find file dcc32"},
+        RuleCase{"ExeNotFound", "dcc32.exe", false, ikWin32, 3, "error: Could not find file dcc32.exe",
+                 "error: Could not find file dcc32.exe"},
+        RuleCase{"ComNotFound", "tool.com", false, ikDos, 0, "error: Could not find file tool.com",
+                 "error: Could not find file tool.com"},
+        // .COM is taken as DOS whatever a probe would have said.
+        RuleCase{"Com", "tool.COM", true, ikWin32, 3, kInterpreter, kNotSupported},
+        RuleCase{"BareNameDos", "dcc32", true, ikDos, 0, kInterpreter, kNotSupported},
+        RuleCase{"ExeOs2", "dcc32.exe", true, ikOS2, 0, kInterpreter, kNotSupported},
+        RuleCase{"BareNameConsole", "dcc32", true, ikWin32, 3, kDirect, kDirect},
+        RuleCase{"DotInFolderOnly", R"(C:\my.dir\dcc32)", true, ikWin32, 3, kDirect, kDirect},
+        RuleCase{"ExeGui", "dcc32.exe", true, ikWin32, 2, kNotSupported, kNotSupported},
+        RuleCase{"ExeDll", "dcc32.exe", true, ikWin32Dll, 0, kNotSupported, kNotSupported},
+        RuleCase{"ExeWin16", "dcc32.exe", true, ikWin16, 0, kNotSupported, kNotSupported},
+        RuleCase{"ExeOtherNe", "dcc32.exe", true, ikOtherNE, 0, kNotSupported, kNotSupported},
+        RuleCase{"ExeLinear", "dcc32.exe", true, ikLinear, 0, kNotSupported, kNotSupported}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(LaunchRuleText, EmptyParametersKeepTheSpaceAndClosingQuote) {
+  EXPECT_EQ(Outcome("x.exe", PlatformLine::NT, true, ikWin32, 3, ""), std::string("\"") + kFound + "\" ");
+  EXPECT_EQ(Outcome("x.exe", PlatformLine::NT, true, ikDos, 0, ""), std::string("cmd /c\"\"") + kFound + "\" \"");
+}
+
+TEST(LaunchRuleText, Extension) {
+  EXPECT_EQ(UpperExtension(R"(C:\a\Prog.Exe)"), ".EXE");
+  EXPECT_EQ(UpperExtension("/home/ann/my.src/prog"), "");
+  EXPECT_EQ(UpperExtension(R"(C:\my.src\prog)"), "");
+  EXPECT_EQ(UpperExtension("d:x.y:z"), "");
+  EXPECT_EQ(UpperExtension("name."), ".");
+  EXPECT_EQ(UpperExtension("x.b\xe0t"), ".B\xe0T");  // ASCII letters only
+}
+
+TEST(SplitWindowsCommandLine, WindowsRules) {
+  using Args = std::vector<std::string>;
+  const std::pair<std::string, Args> cases[] = {
+      {"", {}},
+      {"  \t ", {}},
+      {"-B -CC  -U\"C:\\My Units\"", {"-B", "-CC", "-UC:\\My Units"}},
+      {R"("C:\Program Files\x.dpr" -Q)", {R"(C:\Program Files\x.dpr)", "-Q"}},
+      {R"(a\\b c\d)", {R"(a\\b)", R"(c\d)"}},         // backslashes alone are literal
+      {R"("a\\" b)", {"a\\", "b"}},                   // 2n backslashes + quote: n, and the quote delimits
+      {R"(a\"b)", {"a\"b"}},                          // 2n+1: n and a literal quote
+      {R"("" x)", {"", "x"}},                         // an empty argument
+      {R"("say ""hi""" end)", {"say \"hi\"", "end"}},  // "" inside quotes is a quote
+      {R"(ab"c d"ef)", {"abc def"}},
+      {R"("unclosed arg)", {"unclosed arg"}},
+  };
+  for (const auto& [params, args] : cases) EXPECT_EQ(SplitWindowsCommandLine(params), args) << params;
+}
+
+// A machine made of a few facts.
+class FakeHost final : public LaunchHost {
+ public:
+  std::map<std::string, std::string> files;  // name -> found path
+  std::map<std::string, std::pair<ImageKind, std::int32_t>> images;
+  std::map<std::string, bool> native;
+  std::optional<std::string> wine = "/usr/bin/wine";
+  mutable std::vector<std::string> probed;
+
+  std::optional<std::string> Search(const std::string& fileName) const override {
+    const auto it = files.find(fileName);
+    return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  bool IsNativeProgram(const std::string& path) const override { return native.count(path) != 0; }
+  void Probe(const std::string& path, ImageKind& kind, std::int32_t& subsystem) const override {
+    probed.push_back(path);
+    const auto it = images.find(path);
+    if (it == images.end()) throw EInOutError("Dos signature not present");
+    kind = it->second.first;
+    subsystem = it->second.second;
+  }
+  std::optional<std::string> FindWine() const override { return wine; }
+  std::string WindowsPath(const std::string& path) const override { return "Z:" + path; }
+};
+
+std::string PlanText(const FakeHost& host, const std::string& fileName, const std::string& params = "-B \"a b\"") {
+  try {
+    const LaunchPlan plan = PlanLaunch(fileName, params, host);
+    std::string text;
+    for (const std::string& a : plan.argv) text += "<" + a + ">";
+    if (!plan.script.empty()) text += " script " + plan.script;
+    return text;
+  } catch (const EInOutError& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+TEST(PlanLaunch, LinuxOutcomes) {
+  FakeHost host;
+  host.files = {{"dcc32", "/opt/bin/dcc32.exe"}, {"gui.exe", "/opt/bin/gui.exe"},
+                {"tool.sh", "/opt/bin/tool.sh"}, {"fpc", "/usr/bin/fpc"},
+                {"old.com", "/opt/old.com"},     {"dos.exe", "/opt/dos.exe"},
+                {"os2.exe", "/opt/os2.exe"},     {"notes.txt", "/opt/notes.txt"},
+                {"bad.exe", "/opt/bad.exe"}};
+  host.native = {{"/opt/bin/tool.sh", true}, {"/usr/bin/fpc", true}};
+  host.images = {{"/opt/bin/dcc32.exe", {ikWin32, 3}}, {"/opt/bin/gui.exe", {ikWin32, 2}},
+                 {"/opt/dos.exe", {ikDos, 0}},         {"/opt/os2.exe", {ikOS2, 0}}};
+
+  EXPECT_EQ(PlanText(host, "dcc32"), "</usr/bin/wine></opt/bin/dcc32.exe><-B><a b>");
+  EXPECT_EQ(PlanText(host, "fpc"), "</usr/bin/fpc><-B><a b>");
+  EXPECT_EQ(PlanText(host, "tool.sh"), "</opt/bin/tool.sh><-B><a b>");  // native, whatever its extension
+  EXPECT_EQ(PlanText(host, "/src/make.BAT"), "</usr/bin/wine><cmd></c><Z:/src/make.BAT><-B><a b> script /src/make.BAT");
+  EXPECT_EQ(PlanText(host, "go.cmd", ""), "</usr/bin/wine><cmd></c><Z:go.cmd> script go.cmd");
+  EXPECT_EQ(PlanText(host, "gui.exe"), kNotSupported);
+  EXPECT_EQ(PlanText(host, "old.com"), kNotSupported);
+  EXPECT_EQ(PlanText(host, "dos.exe"), kNotSupported);
+  EXPECT_EQ(PlanText(host, "os2.exe"), kNotSupported);
+  EXPECT_EQ(PlanText(host, "notes.txt"), "error: notes.txt has invalid file extension");
+  EXPECT_EQ(PlanText(host, "missing.txt"), "error: missing.txt has invalid file extension");
+  EXPECT_EQ(PlanText(host, "missing"), "error: Could not find file missing");
+  EXPECT_EQ(PlanText(host, "bad.exe"), "error: Dos signature not present");  // the probe's own error
+  // Probed only where the rule probes: never a .COM, a refused extension or a batch file.
+  EXPECT_EQ(host.probed, (std::vector<std::string>{"/opt/bin/dcc32.exe", "/opt/bin/gui.exe", "/opt/dos.exe",
+                                                   "/opt/os2.exe", "/opt/bad.exe"}));
+
+  host.wine.reset();
+  EXPECT_EQ(PlanText(host, "dcc32"), "error: Wine is needed to run dcc32");
+  EXPECT_EQ(PlanText(host, "make.bat"), "error: Wine is needed to run make.bat");
+  EXPECT_EQ(PlanText(host, "fpc"), "</usr/bin/fpc><-B><a b>");  // native programs need no Wine
+}
+
+TEST(SystemLaunchHost, SearchAndNativeTest) {
+  const testing::TempDir dir;
+  const std::string pe = dir.Write("DCC32.EXE", "MZ");
+  const std::string script = dir.Write("tool", "#!/bin/sh\n", 0755);
+  const LaunchHost& host = SystemLaunchHost();
+
+  EXPECT_EQ(host.Search(dir.path() + "/DCC32"), pe);  // ".EXE" added for a name without extension
+  EXPECT_EQ(host.Search(dir.path() + "/tool"), script);
+  EXPECT_EQ(host.Search(dir.path() + "/absent"), std::nullopt);
+  EXPECT_EQ(host.Search(dir.path()), std::nullopt);  // a folder is not a program
+  EXPECT_EQ(host.Search("velmoran-no-such-program"), std::nullopt);
+  EXPECT_EQ(host.Search("sh").value_or("").substr(0, 1), "/");  // a bare name comes from PATH, as a full path
+
+  EXPECT_TRUE(host.IsNativeProgram(script));
+  EXPECT_TRUE(host.IsNativeProgram(VELMORAN_STANDIN));
+  EXPECT_FALSE(host.IsNativeProgram(pe));
+  EXPECT_EQ(host.WindowsPath("/tmp/a b/x.bat"), R"(Z:\tmp\a b\x.bat)");
+  EXPECT_EQ(host.WindowsPath(R"(C:\x.bat)"), R"(C:\x.bat)");
+}
+
+}  // namespace
+}  // namespace velmoran::console

@@ -1,0 +1,117 @@
+#include "console/line_assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmoran::console {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+struct Result {
+  Texts entries;
+  Texts heard;
+};
+
+// Feeds `output` in pieces of `pieceSize` bytes (0: all at once) and checks on
+// every callback that the list has already been changed.
+Result Assemble(const std::string& output, std::size_t pieceSize = 0) {
+  Result run;
+  VectorLineList list;
+  LineAssembler assembler(&list, [&](pid_t process, const std::string& text) {
+    EXPECT_EQ(process, 42);
+    ASSERT_FALSE(list.lines.empty());
+    EXPECT_EQ(list.lines.back(), text) << "callback before the list changed";
+    run.heard.push_back(text);
+  }, 42);
+  const std::size_t step = pieceSize == 0 ? std::max<std::size_t>(output.size(), 1) : pieceSize;
+  for (std::size_t at = 0; at < output.size(); at += step) {
+    assembler.Feed(output.data() + at, std::min(step, output.size() - at));
+  }
+  assembler.Finish();
+  run.entries = list.lines;
+  return run;
+}
+
+struct AssemblerCase {
+  const char* name;
+  std::string output;
+  Texts entries;
+  Texts heard;
+};
+void PrintTo(const AssemblerCase& c, std::ostream* out) { *out << c.name; }
+
+
+class AssemblerCases : public ::testing::TestWithParam<AssemblerCase> {};
+
+TEST_P(AssemblerCases, EntriesAndCallbacksWhateverTheReadSizes) {
+  const AssemblerCase& c = GetParam();
+  for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{257}}) {
+    const Result run = Assemble(c.output, piece);
+    EXPECT_EQ(run.entries, c.entries) << "pieces of " << piece;
+    EXPECT_EQ(run.heard, c.heard) << "pieces of " << piece;
+  }
+}
+
+const std::string k255(255, 'a');
+const std::string k256(256, 'b');
+const std::string k300 = std::string(256, 'c') + std::string(44, 'd');
+const std::string k600 = std::string(256, 'e') + std::string(256, 'f') + std::string(88, 'g');
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, AssemblerCases,
+    ::testing::Values(
+        AssemblerCase{"TwoCrLfLines", "one\r\ntwo\r\n", {"one", "two", ""}, {"one", "two", ""}},
+        AssemblerCase{"ProgressThenCrLf", "1%\r2%\r3%\r\n", {"3%", ""}, {"1%", "2%", "3%", ""}},
+        AssemblerCase{"ProgressCrOnly", "1%\r2%\r3%\r", {""}, {"1%", "2%", "3%", ""}},
+        AssemblerCase{"LfOnlyRunsTogether", "a\nb\nc\n", {"abc"}, {"abc"}},
+        AssemblerCase{"CrCrLf", "text\r\r\n", {"", ""}, {"text", "", ""}},
+        AssemblerCase{"CrThenUnendedText", "first\rsecond", {"second"}, {"first", "second"}},
+        AssemblerCase{"CrLfThenUnendedText", "first\r\nsecond", {"first", "second"}, {"first", "second"}},
+        AssemblerCase{"NoOutput", "", {""}, {""}},
+        AssemblerCase{"NulEndsTheText", std::string("ab\0cd\r\nef\r\n", 11), {"ab", "ef", ""}, {"ab", "ef", ""}},
+        AssemblerCase{"Line255", k255 + "\r\n", {k255, ""}, {k255, ""}},
+        // Longer lines continue in entries of their own: nothing is lost.
+        AssemblerCase{"Line256", k256 + "\r\n", {k256, ""}, {k256, ""}},
+        AssemblerCase{"Line256ThenNext", k256 + "\r\nnext\r\n", {k256, "next", ""}, {k256, "next", ""}},
+        AssemblerCase{"Line300", k300 + "\r\n", {k300.substr(0, 256), k300.substr(256), ""},
+                      {k300.substr(0, 256), k300.substr(256), ""}},
+        AssemblerCase{"Line512", k256 + k256 + "\r\n", {k256, k256, ""}, {k256, k256, ""}},
+        AssemblerCase{"Line600", k600 + "\r\n",
+                      {k600.substr(0, 256), k600.substr(256, 256), k600.substr(512), ""},
+                      {k600.substr(0, 256), k600.substr(256, 256), k600.substr(512), ""}},
+        AssemblerCase{"Line256Unended", k256, {k256}, {k256}},
+        // A carriage return still rewrites the line's last entry.
+        AssemblerCase{"Line256ThenProgress", k256 + "\r1%\r\n", {"1%", ""}, {k256, "1%", ""}},
+        AssemblerCase{"NulInLongLine", std::string(10, 'h') + std::string(1, '\0') + std::string(290, 'i') + "\r\n",
+                      {std::string(10, 'h'), std::string(45, 'i'), ""},
+                      {std::string(10, 'h'), std::string(45, 'i'), ""}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(LineAssembler, WorksWithoutListOrWithoutCallback) {
+  Texts heard;
+  LineAssembler noList(nullptr, [&](pid_t, const std::string& text) { heard.push_back(text); });
+  noList.Feed("1\r2\r\n", 5);
+  noList.Finish();
+  EXPECT_EQ(heard, (Texts{"1", "2", ""}));
+
+  VectorLineList list;
+  LineAssembler noCallback(&list, {});
+  noCallback.Feed("1\r2\r\n", 5);
+  noCallback.Finish();
+  EXPECT_EQ(list.lines, (Texts{"2", ""}));
+}
+
+TEST(LineAssembler, KeepsWhatTheListHeldBefore) {
+  VectorLineList list;
+  list.lines = {"earlier"};
+  LineAssembler assembler(&list, {});
+  assembler.Feed("x\rnew\r\n", 7);  // the first flush starts a new entry
+  assembler.Finish();
+  EXPECT_EQ(list.lines, (Texts{"earlier", "new", ""}));
+}
+
+}  // namespace
+}  // namespace velmoran::console

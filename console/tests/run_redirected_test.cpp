@@ -1,0 +1,308 @@
+#include "console/run_redirected.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/errors.h"
+#include "console/os_calls.h"
+#include "test_support.h"
+
+namespace velmoran::console {
+namespace {
+
+using Texts = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+struct Captured {
+  Texts entries;
+  Texts heard;
+  pid_t process = 0;
+  std::uint32_t exitCode = 0;
+};
+
+Captured Capture(const std::string& params, const std::string& program = VELMORAN_STANDIN) {
+  Captured c;
+  VectorLineList list;
+  c.exitCode = RunRedirected(program, params, &list, [&](pid_t process, const std::string& line) {
+    c.process = process;
+    c.heard.push_back(line);
+  });
+  c.entries = list.lines;
+  return c;
+}
+
+// True once `pid` is gone altogether: ended and reaped.
+bool GoneWithin(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+struct OutputCase {
+  const char* name;
+  std::string params;
+  Texts entries;
+  std::uint32_t exitCode;
+};
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
+
+
+class Outputs : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(Outputs, LinesAndExitCode) {
+  const Captured c = Capture(GetParam().params);
+  EXPECT_EQ(c.entries, GetParam().entries);
+  EXPECT_EQ(c.exitCode, GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIn, Outputs,
+    ::testing::Values(
+        OutputCase{"CrLf", R"(emit one\r\ntwo\r\n)", {"one", "two", ""}, 0},
+        OutputCase{"ProgressCounters", R"(emit 1%\r2%\r3%\r\n)", {"3%", ""}, 0},
+        OutputCase{"LfOnly", R"(emit a\nb\nc\n)", {"abc"}, 0},
+        OutputCase{"NoOutput", "", {""}, 0},
+        OutputCase{"NulByte", R"(emit ab\0cd\r\n)", {"ab", ""}, 0},
+        OutputCase{"Line600", "repeat 1 602",
+                   {std::string(256, 'x'), std::string(256, 'x'), std::string(88, 'x'), ""}, 0},
+        OutputCase{"Exit7", R"(emit done\r\n exit 7)", {"done", ""}, 7},
+        OutputCase{"Exit255", "exit 255", {""}, 255},
+        OutputCase{"KilledBySigkill", R"(emit last\r\n signal 9)", {"last", ""}, 128 + 9},
+        OutputCase{"KilledBySigterm", "signal 15", {""}, 128 + 15},
+        OutputCase{"ArgumentsByWindowsRules", R"(args -B "-UC:\My Units" a\\b "say ""hi""")",
+                   {"[-B]", R"([-UC:\My Units])", R"([a\\b])", "[say \"hi\"]", ""}, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(RunRedirected, FiveMegabytes) {
+  const Captured c = Capture("repeat 65536 80");
+  ASSERT_EQ(c.entries.size(), 65537U);
+  EXPECT_EQ(c.entries.front(), std::string(78, 'x'));
+  EXPECT_EQ(c.entries[65535], std::string(78, 'x'));
+  EXPECT_EQ(c.entries.back(), "");
+  EXPECT_EQ(c.heard.size(), 65537U);
+}
+
+TEST(RunRedirected, CallbackGetsTheChildAndEveryFlush) {
+  Texts heard;
+  pid_t process = 0;
+  const std::uint32_t code = RunRedirected(VELMORAN_STANDIN, R"(emit 1\r2\r\n exit 3)", nullptr,
+                                           [&](pid_t p, const std::string& line) {
+                                             process = p;
+                                             heard.push_back(line);
+                                           });
+  EXPECT_EQ(code, 3U);
+  EXPECT_EQ(heard, (Texts{"1", "2", ""}));
+  EXPECT_GT(process, 0);
+  EXPECT_NE(process, ::getpid());
+}
+
+TEST(RunRedirected, ChildStillRunningGives259AndIsReapedLater) {
+  const auto start = std::chrono::steady_clock::now();
+  const Captured c = Capture(R"(emit up\r\n linger 6)");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(c.exitCode, STILL_ACTIVE);
+  EXPECT_EQ(c.entries, (Texts{"up", ""}));
+  EXPECT_GE(took, 4900ms);
+  EXPECT_EQ(::kill(c.process, 0), 0) << "the child was stopped";
+  EXPECT_TRUE(GoneWithin(c.process, 4s)) << "the child stayed behind as a zombie";
+}
+
+TEST(RunRedirected, ReadsUntilTheGrandchildClosesTheOutput) {
+  const Captured c = Capture("grandchild 1000");
+  EXPECT_EQ(c.entries, (Texts{"early", "late", ""}));
+  EXPECT_EQ(c.exitCode, 0U);
+}
+
+TEST(RunRedirected, ChildInheritsOnlyItsStandardDescriptors) {
+  // Opened without close-on-exec, as code outside our control might.
+  const int stray = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(stray, 0);
+  const Captured c = Capture("fds");
+  ::close(stray);
+  EXPECT_EQ(c.entries, (Texts{"0", "1", "2", ""}));
+}
+
+void ExpectOSError(const std::function<void()>& run, int code, const std::string& text) {
+  try {
+    run();
+    ADD_FAILURE() << "no EOSError";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.code(), code);
+    EXPECT_EQ(std::string(e.what()), "System Error.  Code: " + std::to_string(code) + ".\r\n" + text);
+  }
+}
+
+TEST(RunRedirected, ExecFailuresAreOSErrors) {
+  const testing::TempDir dir;
+  const std::string noRunBit = dir.Write("tool", "#!/bin/sh\necho hi\n", 0644);
+  ExpectOSError([&] { Capture("", noRunBit); }, EACCES, "Permission denied");
+  ExpectOSError([&] { Capture("", dir.path() + "/missing.bat"); }, ENOENT, "No such file or directory");
+  // An interpreter that is not there.
+  const std::string badInterpreter = dir.Write("script", "#!/velmoran/no/such/shell\n", 0755);
+  ExpectOSError([&] { Capture("", badInterpreter); }, ENOENT, "No such file or directory");
+}
+
+TEST(RunRedirected, RefusalsAreInOutErrors) {
+  const testing::TempDir dir;
+  const std::string text = dir.Write("notes.txt", "hello");
+  try {
+    Capture("", text);
+    ADD_FAILURE() << "ran a text file";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), text + " has invalid file extension");
+  }
+  EXPECT_THROW(Capture("", dir.path() + "/absent"), EInOutError);
+}
+
+TEST(RunRedirected, OSErrorMessageText) {
+  EXPECT_EQ(OSErrorMessage(0), "A call to an OS function failed");
+  EXPECT_EQ(OSErrorMessage(EMFILE), "System Error.  Code: 24.\r\nToo many open files");
+}
+
+TEST(RunRedirected, WhatTheCallbackThrowsPassesOnAndNothingLeaks) {
+  const int before = testing::CountOpenFds();
+  pid_t child = 0;
+  EXPECT_THROW(RunRedirected(VELMORAN_STANDIN, "repeat 100000 80", nullptr,
+                             [&](pid_t p, const std::string&) {
+                               child = p;
+                               throw std::runtime_error("stop");
+                             }),
+               std::runtime_error);
+  EXPECT_EQ(testing::CountOpenFds(), before);
+  EXPECT_TRUE(GoneWithin(child, 5s));
+}
+
+class ThrowingList final : public LineList {
+ public:
+  std::size_t Count() const override { return 0; }
+  void Append(std::string_view) override { throw std::length_error("full"); }
+  void Replace(std::size_t, std::string_view) override {}
+};
+
+TEST(RunRedirected, TwoHundredRunsLeaveNoDescriptorOpen) {
+  const testing::TempDir dir;
+  const std::string noRunBit = dir.Write("tool", "#!/bin/sh\n", 0644);
+  const std::string notes = dir.Write("notes.txt", "");
+  ThrowingList throwing;
+  const int before = testing::CountOpenFds();
+  for (int i = 0; i < 200; ++i) {
+    try {
+      switch (i % 5) {
+        case 0: RunRedirected(VELMORAN_STANDIN, "emit x exit 1", nullptr, {}); break;
+        case 1: RunRedirected(noRunBit, "", nullptr, {}); break;
+        case 2: RunRedirected(dir.path() + "/gone.bat", "", nullptr, {}); break;
+        case 3: RunRedirected(notes, "", nullptr, {}); break;
+        case 4: RunRedirected(VELMORAN_STANDIN, R"(emit x\r\n)", &throwing, {}); break;
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  EXPECT_EQ(testing::CountOpenFds(), before);
+}
+
+// System calls that can be made to fail or to be interrupted.
+class FaultyOs final : public detail::OsCalls {
+ public:
+  int pipeFailsAt = -1;  // the n-th pipe fails with EMFILE
+  bool nullFails = false;
+  bool forkFails = false;
+  bool pidfdFails = false;
+  bool readFails = false;
+  bool interrupt = false;  // every other read, poll and waitpid is interrupted
+  int pipes = 0;
+
+  int Pipe(int fds[2]) override {
+    if (pipes++ == pipeFailsAt) return Fail(EMFILE);
+    return OsCalls::Pipe(fds);
+  }
+  int OpenNull() override { return nullFails ? Fail(ENFILE) : OsCalls::OpenNull(); }
+  pid_t Fork() override { return forkFails ? Fail(EAGAIN) : OsCalls::Fork(); }
+  ssize_t Read(int fd, void* buffer, std::size_t size) override {
+    if (Interrupted()) return Fail(EINTR);
+    if (readFails) return Fail(EIO);
+    return OsCalls::Read(fd, buffer, size);
+  }
+  int PidfdOpen(pid_t pid) override { return pidfdFails ? Fail(ENOSYS) : OsCalls::PidfdOpen(pid); }
+  int Poll(pollfd* fds, nfds_t count, int timeoutMs) override {
+    return Interrupted() ? Fail(EINTR) : OsCalls::Poll(fds, count, timeoutMs);
+  }
+  pid_t WaitPid(pid_t pid, int* status, int options) override {
+    return Interrupted() ? Fail(EINTR) : OsCalls::WaitPid(pid, status, options);
+  }
+
+ private:
+  static int Fail(int error) {
+    errno = error;
+    return -1;
+  }
+  bool Interrupted() { return interrupt && (flip_ = !flip_); }
+  bool flip_ = false;
+};
+
+Captured CaptureWith(FaultyOs& os, const std::string& params) {
+  Captured c;
+  VectorLineList list;
+  c.exitCode = detail::RunRedirectedWith(os, VELMORAN_STANDIN, params, &list, {});
+  c.entries = list.lines;
+  return c;
+}
+
+TEST(RunRedirectedFaults, InterruptedCallsAreRetried) {
+  FaultyOs os;
+  os.interrupt = true;
+  const Captured c = CaptureWith(os, R"(repeat 2000 80 emit end\r\n exit 9)");
+  EXPECT_EQ(c.entries.size(), 2002U);
+  EXPECT_EQ(c.entries[2000], "end");
+  EXPECT_EQ(c.exitCode, 9U);
+}
+
+TEST(RunRedirectedFaults, WaitsWithoutPidfds) {
+  FaultyOs os;
+  os.pidfdFails = true;
+  EXPECT_EQ(CaptureWith(os, R"(emit a\r\n exit 4)").exitCode, 4U);
+}
+
+TEST(RunRedirectedFaults, FailedReadEndsTheOutput) {
+  FaultyOs os;
+  os.readFails = true;
+  const Captured c = CaptureWith(os, R"(emit a\r\n exit 5)");
+  EXPECT_EQ(c.entries, (Texts{""}));
+  EXPECT_EQ(c.exitCode, 5U);
+}
+
+TEST(RunRedirectedFaults, StartFailuresCloseEverything) {
+  struct Case {
+    const char* name;
+    std::function<void(FaultyOs&)> arrange;
+    int code;
+  };
+  const Case cases[] = {
+      {"first pipe", [](FaultyOs& os) { os.pipeFailsAt = 0; }, EMFILE},
+      {"second pipe", [](FaultyOs& os) { os.pipeFailsAt = 1; }, EMFILE},
+      {"/dev/null", [](FaultyOs& os) { os.nullFails = true; }, ENFILE},
+      {"fork", [](FaultyOs& os) { os.forkFails = true; }, EAGAIN},
+  };
+  const int before = testing::CountOpenFds();
+  for (const Case& c : cases) {
+    FaultyOs os;
+    c.arrange(os);
+    try {
+      CaptureWith(os, "");
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const EOSError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.name;
+      EXPECT_EQ(std::string(e.what()), OSErrorMessage(c.code)) << c.name;
+    }
+    EXPECT_EQ(testing::CountOpenFds(), before) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace velmoran::console

@@ -1,0 +1,2 @@
+// A Windows DLL for the classifier's tests.
+extern "C" __declspec(dllexport) int StandinValue() { return 42; }

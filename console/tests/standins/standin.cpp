@@ -1,0 +1,132 @@
+// A console program for the runner's tests, built natively and for Windows.
+// It runs its arguments as a little script of commands:
+//   emit TEXT       writes TEXT with \r \n \0 \\ and \xNN decoded
+//   repeat N LEN    writes N lines of LEN bytes each, CR LF included
+//   args ...        writes every further argument as "[arg]" CR LF
+//   exit N          ends with exit code N
+//   signal N        kills itself with signal N (not on Windows)
+//   linger SECS     closes its output, then keeps running SECS seconds
+//   grandchild MS   leaves a background process holding the output, which
+//                   writes "late" CR LF after MS milliseconds (not on Windows)
+//   fds             writes its open descriptors, one a line (not on Windows)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+void Write(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::string Decode(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p != '\\' || p[1] == '\0') {
+      out.push_back(*p);
+      continue;
+    }
+    ++p;
+    switch (*p) {
+      case 'r': out.push_back('\r'); break;
+      case 'n': out.push_back('\n'); break;
+      case '0': out.push_back('\0'); break;
+      case 'x': {
+        const char hex[3] = {p[1], p[1] ? p[2] : '\0', '\0'};
+        out.push_back(static_cast<char>(std::strtol(hex, nullptr, 16)));
+        p += 2;
+        break;
+      }
+      default: out.push_back(*p); break;
+    }
+  }
+  return out;
+}
+
+void SleepMs(long ms) {
+#ifdef _WIN32
+  Sleep(static_cast<DWORD>(ms));
+#else
+  usleep(static_cast<useconds_t>(ms) * 1000);
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as the native twin
+#endif
+  for (int i = 1; i < argc; ++i) {
+    const std::string command = argv[i];
+    const char* arg = i + 1 < argc ? argv[i + 1] : "";
+    if (command == "emit") {
+      Write(Decode(arg));
+      ++i;
+    } else if (command == "repeat") {
+      const long count = std::atol(arg);
+      const long length = i + 2 < argc ? std::atol(argv[i + 2]) : 80;
+      std::string line(static_cast<std::size_t>(length - 2), 'x');
+      line += "\r\n";
+      std::string block;
+      for (int k = 0; k < 64; ++k) block += line;
+      long left = count;
+      for (; left >= 64; left -= 64) std::fwrite(block.data(), 1, block.size(), stdout);
+      for (; left > 0; --left) std::fwrite(line.data(), 1, line.size(), stdout);
+      std::fflush(stdout);
+      i += 2;
+    } else if (command == "args") {
+      for (++i; i < argc; ++i) Write("[" + std::string(argv[i]) + "]\r\n");
+    } else if (command == "exit") {
+      return std::atoi(arg);
+    } else if (command == "linger") {
+      std::fclose(stdout);
+#ifndef _WIN32
+      close(1);
+#endif
+      SleepMs(std::atol(arg) * 1000);
+      ++i;
+#ifndef _WIN32
+    } else if (command == "signal") {
+      std::fflush(stdout);
+      signal(std::atoi(arg), SIG_DFL);
+      raise(std::atoi(arg));
+      ++i;
+    } else if (command == "grandchild") {
+      std::fflush(stdout);
+      if (fork() == 0) {
+        SleepMs(std::atol(arg));
+        Write("late\r\n");
+        _exit(0);
+      }
+      Write("early\r\n");
+      ++i;
+    } else if (command == "fds") {
+      DIR* dir = opendir("/proc/self/fd");
+      const int own = dirfd(dir);
+      std::string list;
+      while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] != '.' && std::atoi(e->d_name) != own) list += std::string(e->d_name) + "\r\n";
+      }
+      closedir(dir);
+      Write(list);
+#endif
+    } else {
+      std::fprintf(stderr, "standin: unknown command %s\n", command.c_str());
+      return 99;
+    }
+  }
+  return 0;
+}
