@@ -1,6 +1,7 @@
 #pragma once
 // File-system rules of the shell: the existence test and whole-file writes
 // that never leave a half-written file behind.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,15 @@ namespace velmoran::shell {
 // absent, a file in the same folder whose name differs only in ASCII letter
 // case counts too, since the compiler may write Hello.exe for Hello.EXE.
 bool FileExistsDated(const std::string& path);
+
+// `path` itself when anything by that exact name exists; otherwise the name
+// in its folder that differs from it only in ASCII letter case (a dated
+// regular file first), or `path` unchanged when there is none. Files that
+// Windows would find whatever their case are found the same way here.
+std::string ResolveLetterCase(const std::string& path);
+
+// The whole content of a file; nullopt with errno set when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
 
 enum class WriteResult { Ok, CreateFailed, WriteFailed };
 

@@ -28,6 +28,7 @@ struct Configuration {
   std::int32_t top = 16;     // WINDOW/TOP
 };
 
+// The file is found whatever the letter case of its name, as on Windows.
 // nullopt when the configuration file does not exist: the program then needs
 // configuring, nothing is read and no default applies.
 std::optional<Configuration> LoadConfiguration(const std::string& iniPath);

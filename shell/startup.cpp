@@ -1,0 +1,64 @@
+#include "shell/startup.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "compose/paths.h"
+#include "shell/files.h"
+#include "shell/profile.h"
+
+namespace velmoran::shell {
+namespace {
+constexpr std::string_view kApps = "APPS";
+constexpr std::string_view kWindow = "WINDOW";
+}  // namespace
+
+ProgramFiles ProgramFilesFor(const std::string& executablePath) {
+  return {compose::ChangeFileExt(executablePath, ".INI"),
+          compose::ChangeFileExt(executablePath, ".CHM")};
+}
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
+  const std::string path = ResolveLetterCase(iniPath);
+  if (!FileExistsDated(path)) return std::nullopt;
+  Configuration config;
+  // A file that exists but cannot be read gives every default.
+  const std::string text = ReadWholeFile(path).value_or(std::string());
+  config.compilerPath = FindProfileValue(text, kApps, "DCC32").value_or("DCC32.EXE");
+  config.makePath = FindProfileValue(text, kApps, "MAKE").value_or("MAKE.EXE");
+  const auto readInt = [&text](std::string_view key, std::int32_t def) {
+    const auto value = FindProfileValue(text, kWindow, key);
+    return value ? ParseProfileInt(*value).value_or(def) : def;
+  };
+  config.left = readInt("LEFT", config.left);
+  config.top = readInt("TOP", config.top);
+  return config;
+}
+
+void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path) {
+  ProfileFile(ResolveLetterCase(iniPath)).WriteString(kApps, key, path);
+}
+
+std::string TargetExeFor(const std::string& sourcePath) {
+  return compose::ChangeFileExt(sourcePath, ".EXE");
+}
+
+Refresh RefreshState(compose::Composer& composer) {
+  Refresh r;
+  r.commandLine = composer.BuildCommandLine();
+  r.makefile = composer.BuildMakefile();
+  r.targetExe = TargetExeFor(composer.FSourcePath);
+  r.runAvailable = FileExistsDated(r.targetExe);
+  r.compileAvailable = FileExistsDated(composer.FSourcePath);
+  return r;
+}
+
+}  // namespace velmoran::shell

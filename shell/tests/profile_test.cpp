@@ -1,0 +1,155 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/errors.h"
+#include "shell/profile.h"
+#include "temp_dir.h"
+
+namespace velmoran::shell {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(FindProfileValue, Table) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* section;
+    const char* key;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"plain", "[APPS]\r\nDCC32=C:\\Bin\\DCC32.EXE\r\n", "APPS", "DCC32", "C:\\Bin\\DCC32.EXE"},
+      {"names ignore case", "[apps]\r\ndcc32=x\r\n", "APPS", "DCC32", "x"},
+      {"blanks around", "  [ APPS ]  \r\n  DCC32  =  x y  \r\n", "APPS", "DCC32", "x y"},
+      {"present but empty", "[APPS]\r\nDCC32=\r\n", "APPS", "DCC32", ""},
+      {"absent key", "[APPS]\r\nMAKE=m\r\n", "APPS", "DCC32", std::nullopt},
+      {"absent section", "[WINDOW]\r\nDCC32=m\r\n", "APPS", "DCC32", std::nullopt},
+      {"key of another section", "[A]\r\n[APPS]\r\n[B]\r\nDCC32=x\r\n", "APPS", "DCC32", std::nullopt},
+      {"key before any section", "DCC32=x\r\n[APPS]\r\n", "APPS", "DCC32", std::nullopt},
+      {"first of duplicate keys", "[APPS]\r\nDCC32=1\r\nDCC32=2\r\n", "APPS", "DCC32", "1"},
+      {"first of duplicate sections", "[APPS]\r\nMAKE=m\r\n[APPS]\r\nDCC32=2\r\n", "APPS", "DCC32", std::nullopt},
+      {"double quotes", "[APPS]\r\nDCC32=\"C:\\a b\"\r\n", "APPS", "DCC32", "C:\\a b"},
+      {"single quotes", "[APPS]\r\nDCC32='x'\r\n", "APPS", "DCC32", "x"},
+      {"unmatched quotes", "[APPS]\r\nDCC32=\"x'\r\n", "APPS", "DCC32", "\"x'"},
+      {"equals in value", "[APPS]\r\nDCC32=a=b\r\n", "APPS", "DCC32", "a=b"},
+      {"comment line", "[APPS]\r\n;DCC32=x\r\n", "APPS", "DCC32", std::nullopt},
+      {"line without equals", "[APPS]\r\nDCC32\r\nDCC32=y\r\n", "APPS", "DCC32", "y"},
+      {"LF only", "[APPS]\nDCC32=x\n", "APPS", "DCC32", "x"},
+      {"CR only", "[APPS]\rDCC32=x\r", "APPS", "DCC32", "x"},
+      {"no final line end", "[APPS]\r\nDCC32=x", "APPS", "DCC32", "x"},
+      {"byte-order mark", "\xEF\xBB\xBF[APPS]\r\nDCC32=x\r\n", "APPS", "DCC32", "x"},
+      {"section name to last bracket", "[A]B]\r\nK=v\r\n", "A]B", "K", "v"},
+      {"section without bracket", "[APPS\r\nDCC32=x\r\n", "APPS", "DCC32", "x"},
+      {"NUL and garbage", "\x00\xFF\r\n\x01[APPS]\x01\r\nDCC32=\x7Fq\r\n"s, "APPS", "DCC32", "q"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(FindProfileValue(k.text, k.section, k.key), k.value) << k.name;
+  }
+}
+
+TEST(FindProfileValue, LongValuesAreCutAt2047AndHugeLinesAreFine) {
+  const std::string longValue(1 << 20, 'v');
+  const auto value = FindProfileValue("[S]\nK=" + longValue + "\n", "S", "K");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->size(), kMaxProfileValue);
+}
+
+TEST(ParseProfileInt, Table) {
+  const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+      {"24", 24},        {"  24", 24},       {"-5", -5},         {"+7", 7},
+      {"0x10", 16},      {"0X1f", 31},       {"$20", 32},        {"-$10", -16},
+      {"$FFFFFFFF", -1}, {"2147483647", 2147483647},             {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},          {"$100000000", std::nullopt},
+      {"", std::nullopt},                    {"abc", std::nullopt},
+      {"12px", std::nullopt},                {"-", std::nullopt},
+      {"0x", std::nullopt},                  {"$", std::nullopt},
+      {"1 2", std::nullopt},                 {"99999999999999999999999", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(ParseProfileInt(text), value) << text;
+}
+
+TEST(SetProfileValue, Table) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  // Every case writes APPS/DCC32=new.
+  const Case cases[] = {
+      {"empty file", "", "[APPS]\r\nDCC32=new\r\n"},
+      {"replace in place", "; c\r\n[APPS]\r\nDCC32=old\r\nMAKE=m\r\n",
+       "; c\r\n[APPS]\r\nDCC32=new\r\nMAKE=m\r\n"},
+      {"replace keeps other line ends", "[APPS]\nDCC32=old\nMAKE=m\n", "[APPS]\nDCC32=new\r\nMAKE=m\n"},
+      {"append after last line of section", "[APPS]\r\nMAKE=m\r\n\r\n[WINDOW]\r\nLEFT=1\r\n",
+       "[APPS]\r\nMAKE=m\r\nDCC32=new\r\n\r\n[WINDOW]\r\nLEFT=1\r\n"},
+      {"append to a last line without line end", "[APPS]\r\nMAKE=m", "[APPS]\r\nMAKE=m\r\nDCC32=new\r\n"},
+      {"new section after text without line end", "[WINDOW]\r\nLEFT=1",
+       "[WINDOW]\r\nLEFT=1\r\n[APPS]\r\nDCC32=new\r\n"},
+      {"only the first duplicate section", "[apps]\r\nX=1\r\n[APPS]\r\nDCC32=old\r\n",
+       "[apps]\r\nX=1\r\nDCC32=new\r\n[APPS]\r\nDCC32=old\r\n"},
+      {"byte-order mark kept", "\xEF\xBB\xBF[APPS]\r\nDCC32=old\r\n", "\xEF\xBB\xBF[APPS]\r\nDCC32=new\r\n"},
+      {"only a byte-order mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF[APPS]\r\nDCC32=new\r\n"},
+      {"comments and garbage kept", "\x01junk\r\n[APPS]\r\n;DCC32=c\r\nno equals\r\n",
+       "\x01junk\r\n[APPS]\r\n;DCC32=c\r\nno equals\r\nDCC32=new\r\n"},
+  };
+  for (const Case& k : cases) {
+    const std::string after = SetProfileValue(k.before, "APPS", "DCC32", "new");
+    EXPECT_EQ(after, k.after) << k.name;
+    EXPECT_EQ(FindProfileValue(after, "APPS", "DCC32"), "new") << k.name;
+  }
+}
+
+using ProfileFileTest = testing::TempDir;
+
+TEST_F(ProfileFileTest, ReadsWithDefaultsAndWritesCreatingTheFile) {
+  ProfileFile ini(Path("velmoran.INI"));
+  EXPECT_EQ(ini.ReadString("APPS", "DCC32", "DCC32.EXE"), "DCC32.EXE");
+  ini.WriteString("APPS", "DCC32", "/opt/bin/dcc32");
+  EXPECT_EQ(Read(ini.path()), "[APPS]\r\nDCC32=/opt/bin/dcc32\r\n");
+  ini.WriteString("APPS", "MAKE", "/opt/bin/make");
+  ini.WriteString("APPS", "DCC32", "x");
+  EXPECT_EQ(Read(ini.path()), "[APPS]\r\nDCC32=x\r\nMAKE=/opt/bin/make\r\n");
+  EXPECT_EQ(ini.ReadString("apps", "make", "d"), "/opt/bin/make");
+  EXPECT_EQ(ini.ReadInteger("WINDOW", "LEFT", 24), 24);
+}
+
+TEST_F(ProfileFileTest, FailedWriteRaisesAndKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> setup;  // returns the path to write
+  };
+  const Case cases[] = {
+      {"missing folder", [this] { return Path("no/such/folder/x.INI"); }},
+      {"read-only file",
+       [this] {
+         Write(Path("ro.INI"), "[APPS]\r\nMAKE=keep\r\n");
+         ::chmod(Path("ro.INI").c_str(), 0444);
+         return Path("ro.INI");
+       }},
+      {"path is a folder",
+       [this] {
+         std::filesystem::create_directory(Path("dir.INI"));
+         return Path("dir.INI");
+       }},
+      {"line end in value", [this] { return Path("nl.INI"); }},
+  };
+  for (const Case& k : cases) {
+    const std::string path = k.setup();
+    const std::string before = std::filesystem::is_regular_file(path) ? Read(path) : "";
+    ProfileFile ini(path);
+    const std::string value = std::string(k.name) == "line end in value" ? "a\r\n[X]" : "v";
+    try {
+      ini.WriteString("APPS", "DCC32", value);
+      ADD_FAILURE() << k.name << ": no error";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << k.name;
+    }
+    if (std::filesystem::is_regular_file(path)) {
+      EXPECT_EQ(Read(path), before) << k.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmoran::shell

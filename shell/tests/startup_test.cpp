@@ -1,0 +1,108 @@
+#include <sys/stat.h>
+
+#include "base/errors.h"
+#include "shell/files.h"
+#include "shell/startup.h"
+#include "temp_dir.h"
+
+namespace velmoran::shell {
+namespace {
+
+using namespace std::string_literals;
+
+using StartupTest = testing::TempDir;
+
+TEST(ProgramFiles, BesideTheExecutable) {
+  const std::pair<const char*, ProgramFiles> cases[] = {
+      {"/usr/local/bin/velmoran", {"/usr/local/bin/velmoran.INI", "/usr/local/bin/velmoran.CHM"}},
+      {"/opt/v.1/velmoran.bin", {"/opt/v.1/velmoran.INI", "/opt/v.1/velmoran.CHM"}},
+      {R"(C:\Tools\builder.exe)", {R"(C:\Tools\builder.INI)", R"(C:\Tools\builder.CHM)"}},
+  };
+  for (const auto& [exe, files] : cases) {
+    const ProgramFiles got = ProgramFilesFor(exe);
+    EXPECT_EQ(got.iniPath, files.iniPath);
+    EXPECT_EQ(got.helpPath, files.helpPath);
+  }
+}
+
+TEST(ProgramFiles, ExecutablePathIsThisTestProgram) {
+  EXPECT_NE(ExecutablePath().find("shell_tests"), std::string::npos);
+}
+
+TEST_F(StartupTest, NoFileMeansNotConfigured) {
+  EXPECT_FALSE(LoadConfiguration(Path("velmoran.INI")));
+  std::filesystem::create_directory(Path("folder.INI"));
+  EXPECT_FALSE(LoadConfiguration(Path("folder.INI")));
+}
+
+TEST_F(StartupTest, ConfigurationValues) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Configuration expected;
+  };
+  const Case cases[] = {
+      {"empty file", "", {"DCC32.EXE", "MAKE.EXE", 24, 16}},
+      {"only DCC32", "[APPS]\r\nDCC32=/opt/dcc32\r\n", {"/opt/dcc32", "MAKE.EXE", 24, 16}},
+      {"present but empty paths", "[APPS]\r\nDCC32=\r\nMAKE=\r\n", {"", "", 24, 16}},
+      {"all four", "[APPS]\r\nDCC32=d\r\nMAKE=m\r\n[WINDOW]\r\nLEFT=100\r\nTOP=200\r\n", {"d", "m", 100, 200}},
+      {"text LEFT", "[WINDOW]\r\nLEFT=left\r\nTOP=\r\n", {"DCC32.EXE", "MAKE.EXE", 24, 16}},
+      {"hexadecimal and negative", "[WINDOW]\r\nLEFT=0x20\r\nTOP=-40\r\n", {"DCC32.EXE", "MAKE.EXE", 32, -40}},
+      {"garbage", "\0\xFF\xFE[WINDOW\x01]\n\n=\n["s, {"DCC32.EXE", "MAKE.EXE", 24, 16}},
+  };
+  for (const Case& k : cases) {
+    Write(Path("v.INI"), k.text);
+    const auto config = LoadConfiguration(Path("v.INI"));
+    ASSERT_TRUE(config) << k.name;
+    EXPECT_EQ(config->compilerPath, k.expected.compilerPath) << k.name;
+    EXPECT_EQ(config->makePath, k.expected.makePath) << k.name;
+    EXPECT_EQ(config->left, k.expected.left) << k.name;
+    EXPECT_EQ(config->top, k.expected.top) << k.name;
+  }
+}
+
+TEST_F(StartupTest, StoringTheCompilerCreatesAFileThatNeedsNoConfiguring) {
+  const std::string ini = Path("velmoran.INI");
+  StoreToolPath(ini, "DCC32", "/opt/bin/DCC32.EXE");
+  EXPECT_EQ(Read(ini), "[APPS]\r\nDCC32=/opt/bin/DCC32.EXE\r\n");
+  const auto config = LoadConfiguration(ini);
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->makePath, "MAKE.EXE");
+  EXPECT_EQ(config->left, 24);
+}
+
+TEST_F(StartupTest, ConfigurationFileInAnotherLetterCaseIsReadAndWritten) {
+  Write(Path("velmoran.ini"), "[APPS]\r\nMAKE=m\r\n");
+  const auto config = LoadConfiguration(Path("velmoran.INI"));
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->makePath, "m");
+  StoreToolPath(Path("velmoran.INI"), "DCC32", "d");
+  EXPECT_FALSE(std::filesystem::exists(Path("velmoran.INI")));
+  EXPECT_EQ(Read(Path("velmoran.ini")), "[APPS]\r\nMAKE=m\r\nDCC32=d\r\n");
+}
+
+TEST_F(StartupTest, RefreshFollowsTheTarget) {
+  compose::Composer c;
+  c.FCompilerPath = "dcc32";
+  c.FSourcePath = Path("Hello.dpr");
+  Refresh r = RefreshState(c);
+  EXPECT_EQ(r.commandLine, "dcc32 -CC -H -W -O3  \"" + Path("Hello.dpr") + "\"");
+  EXPECT_EQ(r.makefile.size(), 12u);
+  EXPECT_EQ(r.targetExe, Path("Hello.EXE"));
+  EXPECT_FALSE(r.runAvailable);
+  EXPECT_FALSE(r.compileAvailable);
+
+  Write(Path("Hello.dpr"), "program Hello; begin end.");
+  Write(Path("hello.exe"), "\x7f" "ELF");
+  r = RefreshState(c);
+  EXPECT_TRUE(r.runAvailable);
+  EXPECT_TRUE(r.compileAvailable);
+
+  // A unit source still runs the .EXE of the same name.
+  c.Options[compose::TargetButton::RadioButtonUnit] = true;
+  c.FSourcePath = Path("my.src");
+  EXPECT_EQ(RefreshState(c).targetExe, Path("my.EXE"));
+}
+
+}  // namespace
+}  // namespace velmoran::shell
