@@ -139,7 +139,8 @@ class QueuedLines final : public OutputLines {
 }  // namespace
 
 std::uint32_t TExecListBox::RunRedirected(const std::string& fileName, const std::string& params,
-                                          OutputLines* lines, const TConsoleLineEvent& onLine) {
+                                          OutputLines* lines, const TConsoleLineEvent& onLine,
+                                          const Runner& runner) {
   LineQueue queue;
   QueuedLines queued(queue, lines ? lines->Count() : 0);
   TConsoleLineEvent forward;
@@ -150,9 +151,9 @@ std::uint32_t TExecListBox::RunRedirected(const std::string& fileName, const std
   }
   std::uint32_t exitCode = 0;
   std::exception_ptr runError;
-  std::thread runner([&] {
+  std::thread worker([&] {
     try {
-      exitCode = RunConsoleProgram(fileName, params, lines ? &queued : nullptr, forward);
+      exitCode = runner(fileName, params, lines ? &queued : nullptr, forward);
     } catch (const RunAbandoned&) {
     } catch (...) {
       runError = std::current_exception();
@@ -192,11 +193,11 @@ std::uint32_t TExecListBox::RunRedirected(const std::string& fileName, const std
     }
   } catch (...) {
     queue.abandon = true;
-    runner.join();
+    worker.join();
     RepaintNow();
     throw;
   }
-  runner.join();
+  worker.join();
   RepaintNow();
   if (runError) std::rethrow_exception(runError);
   return exitCode;

@@ -9,6 +9,8 @@
 #include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QListView>
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,11 @@ class TExecListBox final : public QListView {
   // due. No window message is processed meanwhile, as with a run that holds
   // the GUI thread; the list stays current to the eye even while the program
   // is silent after a burst of output.
+  using Runner = std::function<std::uint32_t(const std::string&, const std::string&,
+                                             OutputLines*, const TConsoleLineEvent&)>;
   std::uint32_t RunRedirected(const std::string& fileName, const std::string& params,
-                              OutputLines* lines, const TConsoleLineEvent& onLine);
+                              OutputLines* lines, const TConsoleLineEvent& onLine,
+                              const Runner& runner = RunConsoleProgram);
 
   // Asks for the list to show its new lines: repaints now unless the last
   // repaint was less than 16 ms ago, in which case the repaint is left due.
@@ -65,12 +70,12 @@ class TExecListBox final : public QListView {
   void RepaintNow();
   bool RepaintDue() const noexcept { return pending_; }
   // Repaints done so far; tests use it to see that repaints are coalesced.
-  long RepaintCount() const noexcept { return repaints_; }
+  long RepaintCount() const noexcept { return repaints_.load(); }
 
  private:
-  class Items final : public OutputLines {
+  class ModelLines final : public OutputLines {
    public:
-    explicit Items(ConsoleLineModel& model) : model_(model) {}
+    explicit ModelLines(ConsoleLineModel& model) : model_(model) {}
     std::size_t Count() const override { return model_.Lines().size(); }
     void Append(std::string text) override { model_.Append(std::move(text)); }
     void Replace(std::size_t index, std::string text) override {
@@ -82,10 +87,10 @@ class TExecListBox final : public QListView {
   };
 
   ConsoleLineModel model_;
-  Items items_{model_};
+  ModelLines items_{model_};
   QElapsedTimer sinceRepaint_;
   bool pending_ = false;
-  long repaints_ = 0;
+  std::atomic<long> repaints_{0};  // read by tests from another thread
 };
 
 // The least time between two repaints of the output list.

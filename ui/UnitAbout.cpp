@@ -65,7 +65,8 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
       MakeLabel(GroupBoxAbout, "LabelVersion", 108, 31, QStringLiteral("Version 1.9.1.1 (Beta)"));
   LabelCopyright =
       MakeLabel(GroupBoxAbout, "LabelCopyright", 57, 49, QString::fromUtf8(kCopyright));
-  for (QLabel* label : {LabelVelmoran, LabelURL, LabelVersion, LabelCopyright}) label->adjustSize();
+  for (QLabel* label : {LabelVelmoran, static_cast<QLabel*>(LabelURL), LabelVersion, LabelCopyright})
+    label->adjustSize();
 
   ButtonOK = new QPushButton(QStringLiteral("OK"), this);
   ButtonOK->setObjectName(QStringLiteral("ButtonOK"));

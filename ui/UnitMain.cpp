@@ -74,7 +74,13 @@ B* MakeButton(QWidget* parent, const char* name, int left, int top, int width, i
               const char* caption) {
   auto* button = Make<B>(parent, name, left, top, width, height);
   button->setText(QString::fromUtf8(caption));
-  if constexpr (std::is_same_v<B, QPushButton>) button->setAutoDefault(true);  // Enter presses it
+  if constexpr (std::is_same_v<B, QPushButton>) {
+    button->setAutoDefault(true);  // Enter presses it while it has the focus
+  } else {
+    // The toolkit's check mark and text spacing are wider than the designed
+    // sizes allow for; a caption is never cut short.
+    if (button->sizeHint().width() > width) button->resize(button->sizeHint().width(), height);
+  }
   return button;
 }
 
