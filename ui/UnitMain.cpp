@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,11 @@ class FixedTabBar final : public QTabBar {
 
 class PageControl final : public QTabWidget {
  public:
-  explicit PageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new FixedTabBar(this)); }
+  explicit PageControl(QWidget* parent) : QTabWidget(parent) {
+    auto* tabs = new FixedTabBar(this);
+    setTabBar(tabs);
+    tabs->setObjectName(QStringLiteral("PageControlCompilerTabs"));
+  }
 };
 
 template <class W>
@@ -322,6 +327,10 @@ void TFormMain::CreateControls() {
   PageControlCompiler = new PageControl(client);
   PageControlCompiler->setObjectName(QStringLiteral("PageControlCompiler"));
   PageControlCompiler->setGeometry(6, 6, 559, 211);
+  // Tab reaches the page tabs themselves; the notebook is no stop of its own,
+  // so the last control of the showing page leads back to the output list.
+  PageControlCompiler->setFocusPolicy(Qt::NoFocus);
+  PageControlCompiler->tabBar()->setFocusPolicy(Qt::TabFocus);  // the line above reached it too
   const auto page = [this](QWidget*& sheet, const char* name, const char* caption) {
     sheet = new QWidget;
     sheet->setObjectName(QLatin1String(name));
@@ -443,10 +452,20 @@ void TFormMain::CreateControls() {
   RadioButtonUnit->setChecked(true);
   CheckBoxHints->setChecked(true);
   CheckBoxWarnings->setChecked(true);
-  for (QRadioButton* radio : {RadioButtonGUI, RadioButtonConsole, RadioButtonO3, RadioButtonO4,
-                              RadioButtonO5, RadioButtonO6, RadioButtonUnit, RadioButtonProgram,
-                              RadioButtonDll, RadioButtonBPL})
-    KeepCheckedTabStop(radio);
+  // Radio buttons exclude each other per parent. Qt's own auto-exclusion
+  // also reaches into child widgets (the optimisation buttons would clear the
+  // target buttons of a group box on the same page), so each group is explicit.
+  const std::initializer_list<QRadioButton*> groups[] = {
+      {RadioButtonGUI, RadioButtonConsole},
+      {RadioButtonO3, RadioButtonO4, RadioButtonO5, RadioButtonO6},
+      {RadioButtonUnit, RadioButtonProgram, RadioButtonDll, RadioButtonBPL}};
+  for (const auto& members : groups) {
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* radio : members) {
+      group->addButton(radio);
+      KeepCheckedTabStop(radio);
+    }
+  }
 
   // Option clicks. A check box clicks on every change of state, a radio
   // button when it becomes checked. CheckBoxDOS is left without a handler.
