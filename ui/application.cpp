@@ -1,6 +1,8 @@
 #include "ui/application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFontDatabase>
+#include <memory>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +81,7 @@ std::string NoDisplayReason() {
   return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 }
 
-int RunApplication(int argc, char** argv) {
+int RunApplication(int argc, char** argv, const FirstIdleProbe& probe) {
   if (const std::string reason = NoDisplayReason(); !reason.empty()) {
     std::fprintf(stderr, "velmoran: %s\n", reason.c_str());
     return 1;
@@ -99,6 +101,15 @@ int RunApplication(int argc, char** argv) {
   if (executable.empty()) executable = QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
   TFormMain formMain(executable);
   formMain.show();
+  if (probe) {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &formMain,
+                                   [connection, probe, &formMain] {
+                                     QObject::disconnect(*connection);
+                                     probe(formMain);
+                                   });
+  }
   return TApplication::exec();
 }
 

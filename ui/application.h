@@ -2,13 +2,20 @@
 // Program start-up and the application-wide error box.
 #include <QApplication>
 #include <QString>
+#include <functional>
 #include <string>
 #include <utility>
 
 namespace velmoran::ui {
 
+class TFormMain;
+
+// Called once at the first idle moment after start-up; the start-up
+// benchmark uses it to take its measurements and quit.
+using FirstIdleProbe = std::function<void(TFormMain&)>;
+
 // Creates the application and the main window and runs the event loop.
-int RunApplication(int argc, char** argv);
+int RunApplication(int argc, char** argv, const FirstIdleProbe& probe = {});
 
 // The application's title: the caption of the error boxes.
 inline constexpr char kApplicationTitle[] = "Velmoran";
