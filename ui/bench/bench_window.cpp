@@ -51,6 +51,14 @@ int StartupChild(int argc, char** argv, long long startedNs) {
 }
 
 int Startup(const char* self) {
+  // A configuration file beside this program, so start-up asks nothing.
+  const std::string ini = std::string(self) + ".INI";
+  if (access(ini.c_str(), F_OK) != 0) {
+    if (FILE* file = std::fopen(ini.c_str(), "w")) {
+      std::fputs("[APPS]\r\n", file);
+      std::fclose(file);
+    }
+  }
   for (int run = 0; run < 5; ++run) {
     const std::string started = std::to_string(NowNs());
     const pid_t child = fork();
