@@ -1,0 +1,50 @@
+#pragma once
+// The About box: icon, name, version, copyright line and the home page link.
+#include <QDialog>
+#include <QLabel>
+
+class QGroupBox;
+class QPushButton;
+
+namespace velmoran::ui {
+
+inline constexpr char kHomePage[] = "https://velmoran.example.org/";
+inline constexpr char kCopyright[] = "Copyright \u00a9 2026 The Velmoran developers";
+
+// A label that reports clicks, for the web link.
+class TLinkLabel final : public QLabel {
+  Q_OBJECT
+
+ public:
+  using QLabel::QLabel;
+
+ Q_SIGNALS:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class TFormAbout final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TFormAbout(QWidget* owner);
+
+  void LabelURLClick();
+  void ButtonOKClick();
+
+  QGroupBox* GroupBoxAbout;
+  QLabel* ImageIcon;
+  QLabel* LabelVelmoran;
+  TLinkLabel* LabelURL;
+  QLabel* LabelVersion;
+  QLabel* LabelCopyright;
+  QPushButton* ButtonOK;
+
+ protected:
+  // Escape does nothing: the box has no cancel button.
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace velmoran::ui

@@ -1,0 +1,60 @@
+#pragma once
+// Program start-up and the application-wide error box.
+#include <QApplication>
+#include <QString>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace velmoran::ui {
+
+class TFormMain;
+
+// Called once at the first idle moment after start-up; the start-up
+// benchmark uses it to take its measurements and quit.
+using FirstIdleProbe = std::function<void(TFormMain&)>;
+
+// Creates the application and the main window and runs the event loop.
+int RunApplication(int argc, char** argv, const FirstIdleProbe& probe = {});
+
+// The application's title: the caption of the error boxes.
+inline constexpr char kApplicationTitle[] = "Velmoran";
+
+// The error box's text for a message: a full stop is added when the message
+// is not empty and its last character comes after the full stop.
+QString ErrorBoxText(const std::string& message);
+
+// Shows the error box for the exception being handled; call inside a catch.
+void ShowCurrentException();
+
+// Wraps a handler so that an error ends it and is shown in the error box,
+// after which the program carries on. Errors are caught here, at the edge of
+// our code, rather than left to unwind through the toolkit's frames.
+template <class F>
+auto Guarded(F handler) {
+  return [handler = std::move(handler)]() {
+    try {
+      handler();
+    } catch (...) {
+      ShowCurrentException();
+    }
+  };
+}
+
+// The application object: any error that still reaches the event loop is
+// shown in the same error box.
+class TApplication final : public QApplication {
+ public:
+  TApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Registers the bundled pictures and the Tahoma face once per process.
+void InitResources();
+// The windows' font: Tahoma with a character height of 11 pixels.
+QFont WindowFont();
+
+// Why the window cannot be shown here, or empty when a display is at hand.
+std::string NoDisplayReason();
+
+}  // namespace velmoran::ui

@@ -1,0 +1,45 @@
+#include "ui/platform.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QProcess>
+#include <QUrl>
+
+namespace velmoran::ui {
+namespace {
+
+Platform* installed = nullptr;
+
+}  // namespace
+
+std::optional<QString> Platform::ExecFileDialog(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.front();
+}
+
+QMessageBox::StandardButton Platform::ShowMessage(QWidget* owner, QMessageBox::Icon icon,
+                                                  const QString& caption, const QString& text,
+                                                  QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, caption, text, buttons, owner);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void Platform::ExecDialog(QDialog& dialog) { dialog.exec(); }
+
+void Platform::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+void Platform::StartDetached(const QString& program, const QStringList& arguments) {
+  QProcess::startDetached(program, arguments);
+}
+
+Platform& CurrentPlatform() {
+  static Platform desktop;
+  return installed ? *installed : desktop;
+}
+
+void SetPlatform(Platform* platform) { installed = platform; }
+
+}  // namespace velmoran::ui

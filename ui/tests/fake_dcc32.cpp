@@ -1,0 +1,48 @@
+// A stand-in compiler for the window's tests and benchmark. Its last argument
+// is the source path, as with the real compiler. What it prints depends on
+// the source file's first line:
+//   "progress"       three counters ended by CR alone, then a line
+//   "fail"           an error line, no target, exit code 1
+//   "lines N W"      N lines of W bytes each (W includes CR LF)
+//   anything else    two lines, and the target written beside the source
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::string source = argv[argc - 1];
+  std::ifstream in(source);
+  std::string first;
+  std::getline(in, first);
+  if (first.rfind("lines ", 0) == 0) {
+    long count = 0;
+    long width = 0;
+    if (std::sscanf(first.c_str(), "lines %ld %ld", &count, &width) != 2 || width < 3) return 2;
+    std::string line(static_cast<std::size_t>(width - 2), 'x');
+    line += "\r\n";
+    std::vector<char> buffer;
+    for (long i = 0; i < count; ++i) buffer.insert(buffer.end(), line.begin(), line.end());
+    std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+    return 0;
+  }
+  if (first == "progress") {
+    std::printf("Hello.dpr(1)\rHello.dpr(2)\rHello.dpr(3)\r\nDone.\r\n");
+    return 0;
+  }
+  std::printf("Fake compiler\r\n");
+  for (int i = 1; i < argc; ++i) std::printf("%s%s", i > 1 ? " " : "arg: ", argv[i]);
+  std::printf("\r\n");
+  if (first == "fail") {
+    std::printf("Fatal: could not compile\r\n");
+    return 1;
+  }
+  const std::size_t dot = source.find_last_of('.');
+  const std::size_t slash = source.find_last_of('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) source.resize(dot);
+  std::ofstream(source + ".exe") << "#!/bin/sh\nexit 0\n";
+  return 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// A platform for tests: dialogs and questions are answered from a script,
+// and what would have been opened or started is recorded.
+#include <QAbstractEventDispatcher>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/platform.h"
+
+namespace velmoran::ui::test {
+
+struct ShownMessage {
+  bool ownerVisible;
+  QMessageBox::Icon icon;
+  QString caption;
+  QString text;
+  QMessageBox::StandardButtons buttons;
+};
+
+class ScriptedPlatform final : public Platform {
+ public:
+  ScriptedPlatform() { SetPlatform(this); }
+  ~ScriptedPlatform() override { SetPlatform(nullptr); }
+
+  // Answers for the next file dialogs, in order; an empty one cancels.
+  QStringList fileAnswers;
+  QStringList fileDialogsShown;  // objectNames
+  std::deque<QMessageBox::StandardButton> messageAnswers;
+  std::vector<ShownMessage> messages;
+  std::function<void(QDialog&)> onDialog;
+  std::vector<QPointer<QDialog>> dialogs;
+  QList<QUrl> urls;
+  std::vector<std::pair<QString, QStringList>> started;
+
+  std::optional<QString> ExecFileDialog(QFileDialog& dialog) override {
+    fileDialogsShown << dialog.objectName();
+    const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    if (answer.isEmpty()) return std::nullopt;
+    return answer;
+  }
+  QMessageBox::StandardButton ShowMessage(QWidget* owner, QMessageBox::Icon icon,
+                                          const QString& caption, const QString& text,
+                                          QMessageBox::StandardButtons buttons) override {
+    messages.push_back({owner && owner->isVisible(), icon, caption, text, buttons});
+    if (messageAnswers.empty()) return QMessageBox::Ok;
+    const auto answer = messageAnswers.front();
+    messageAnswers.pop_front();
+    return answer;
+  }
+  void ExecDialog(QDialog& dialog) override {
+    dialogs.emplace_back(&dialog);
+    if (onDialog) onDialog(dialog);
+  }
+  void OpenUrl(const QUrl& url) override { urls << url; }
+  void StartDetached(const QString& program, const QStringList& arguments) override {
+    started.emplace_back(program, arguments);
+  }
+};
+
+// Lets the event loop run until its queue has run empty at least once.
+inline void RunUntilIdle() {
+  QEventLoop loop;
+  QTimer::singleShot(30, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace velmoran::ui::test

@@ -1,0 +1,79 @@
+// Saves a picture of each page of the main window and of the About box into
+// the folder given as the only argument. Run under the offscreen platform.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+
+#include "ui/ExecListBox.h"
+#include "ui/UnitAbout.h"
+#include "ui/UnitMain.h"
+#include "ui/application.h"
+#include "ui/platform.h"
+
+namespace {
+
+// Grabs the About box instead of waiting for a click.
+class Grabber final : public velmoran::ui::Platform {
+ public:
+  explicit Grabber(QString file) : file_(std::move(file)) {}
+  std::optional<QString> ExecFileDialog(QFileDialog&) override {
+    return QStringLiteral("/home/ann/src/Hello.dpr");
+  }
+  void ExecDialog(QDialog& dialog) override {
+    dialog.show();
+    QApplication::processEvents();
+    dialog.grab().save(file_);
+  }
+
+ private:
+  QString file_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: velmoran_screenshots FOLDER\n");
+    return 2;
+  }
+  velmoran::ui::TApplication app(argc, argv);
+  velmoran::ui::InitResources();
+  QApplication::setFont(velmoran::ui::WindowFont());
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  Grabber grabber(out.filePath(QStringLiteral("screenshot-about.png")));
+  velmoran::ui::SetPlatform(&grabber);
+
+  // A configured program with a chosen source and a few directories.
+  QTemporaryDir dir;
+  const std::string exe = dir.filePath(QStringLiteral("velmoran")).toStdString();
+  std::ofstream(dir.filePath(QStringLiteral("velmoran.INI")).toStdString())
+      << "[APPS]\r\nDCC32=/opt/delphi/bin/DCC32.EXE\r\nMAKE=/opt/delphi/bin/MAKE.EXE\r\n";
+  velmoran::ui::TFormMain form(exe);
+  form.EditUnits->setText(QStringLiteral("/home/ann/lib/units"));
+  form.ActionAddUnitExecute();
+  form.EditInclude->setText(QStringLiteral("/home/ann/lib/include"));
+  form.ActionAddIncludeExecute();
+  form.FileOpenActionExecute();
+  for (const char* line : {"Embarcadero Delphi for Win32 compiler version 35.0",
+                           "Hello.dpr(12)", "13 lines, 0.05 seconds, 20816 bytes code."})
+    form.ListBoxConsole->Items()->Append(line);
+  form.ListBoxConsole->RepaintNow();
+  form.show();
+  QApplication::processEvents();
+
+  const char* pages[] = {"main", "options", "directories", "makefile", "configure"};
+  for (int i = 0; i < 5; ++i) {
+    form.PageControlCompiler->setCurrentIndex(i);
+    QApplication::processEvents();
+    form.grab().save(out.filePath(QStringLiteral("screenshot-%1.png").arg(QLatin1String(pages[i]))));
+  }
+  form.ActionHelpAboutExecute();
+  return 0;
+}
