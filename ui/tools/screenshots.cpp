@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   form.EditInclude->setText(QStringLiteral("/home/ann/lib/include"));
   form.ActionAddIncludeExecute();
   form.FileOpenActionExecute();
-  for (const char* line : {"Embarcadero Delphi for Win32 compiler version 35.0",
+  for (const char* line : {"Delphi for Win32 compiler version 35.0",
                            "Hello.dpr(12)", "13 lines, 0.05 seconds, 20816 bytes code."})
     form.ListBoxConsole->Items()->Append(line);
   form.ListBoxConsole->RepaintNow();
