@@ -13,11 +13,8 @@
 #include "ui/UnitMain.h"
 #include "ui/platform.h"
 
-#if VELMORAN_HAVE_RESOURCES
+// The resources live in a static library, so they must be registered by hand.
 static void InitBundledResources() { Q_INIT_RESOURCE(resources); }
-#else
-static void InitBundledResources() {}
-#endif
 
 namespace velmoran::ui {
 

@@ -1,16 +1,11 @@
 #include "ui/console_bridge.h"
 
-#include "base/errors.h"
-
-#if VELMORAN_HAVE_CONSOLE
 #include <string_view>
 
 #include "console/run_redirected.h"
-#endif
 
 namespace velmoran::ui {
 
-#if VELMORAN_HAVE_CONSOLE
 namespace {
 
 // The window's lines as the runner's list.
@@ -35,11 +30,5 @@ std::uint32_t RunConsoleProgram(const std::string& fileName, const std::string& 
   LineListAdapter adapter(*lines);
   return console::RunRedirected(fileName, params, &adapter, onLine);
 }
-#else
-std::uint32_t RunConsoleProgram(const std::string& fileName, const std::string&, OutputLines*,
-                                const TConsoleLineEvent&) {
-  throw EInOutError("Cannot run " + fileName + ": this build has no console runner");
-}
-#endif
 
 }  // namespace velmoran::ui

@@ -192,9 +192,6 @@ class MainWindowTest : public QObject {
   }
 
   void compileFillsTheOutputList() {
-#if !VELMORAN_HAVE_CONSOLE
-    QSKIP("the console library is not part of this build");
-#endif
     Fixture f;
     TFormMain& form = f.Open("");
     const QString compiler = f.Path(QStringLiteral("DCC32.EXE"));
