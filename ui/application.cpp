@@ -1,6 +1,7 @@
 #include "ui/application.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <memory>
 #include <QIcon>
@@ -68,14 +69,49 @@ QFont WindowFont() {
   return font;
 }
 
+namespace {
+
+// The socket of a local X display (":0", ":1.0", "unix:2"); empty for a
+// display on another host, which only the toolkit can try.
+std::string LocalXSocket(const std::string& display) {
+  std::string rest;
+  if (display.starts_with(':')) {
+    rest = display.substr(1);
+  } else if (display.starts_with("unix:")) {
+    rest = display.substr(5);
+  } else {
+    return {};
+  }
+  const std::string number = rest.substr(0, rest.find('.'));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return {};
+  return "/tmp/.X11-unix/X" + number;
+}
+
+}  // namespace
+
 std::string NoDisplayReason() {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   const bool wantsWindowSystem =
       platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
   if (!wantsWindowSystem) return {};
-  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    return {};
-  return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
+  const std::string wayland = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
+  if (display.empty() && wayland.empty()) {
+    return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
+  // A display that is named but not there would end in the toolkit's
+  // plugin error; say plainly what is missing instead.
+  if (!wayland.empty()) {
+    const std::string runtime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+    const std::string socket = wayland.starts_with('/') ? wayland : runtime + "/" + wayland;
+    if (QFileInfo::exists(QString::fromStdString(socket))) return {};
+    if (display.empty()) return "no display to show the window on (Wayland display " + wayland + " is not running)";
+  }
+  const std::string socket = LocalXSocket(display);
+  if (!socket.empty() && !QFileInfo::exists(QString::fromStdString(socket))) {
+    return "no display to show the window on (X display " + display + " is not running)";
+  }
+  return {};
 }
 
 int RunApplication(int argc, char** argv, const FirstIdleProbe& probe) {

@@ -242,6 +242,43 @@ class MainWindowTest : public QObject {
     QCOMPARE(ErrorBoxText(message.toStdString()), shown);
   }
 
+  void noDisplayIsSaidInOneLine_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("reason");  // empty: the toolkit may try
+    const QString none = QStringLiteral("no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    QTest::newRow("nothing set") << "" << "" << "" << none;
+    QTest::newRow("xcb asked, nothing set") << "xcb" << "" << "" << none;
+    QTest::newRow("offscreen needs none") << "offscreen" << "" << "" << "";
+    QTest::newRow("X display not running")
+        << "" << ":4711" << "" << "no display to show the window on (X display :4711 is not running)";
+    QTest::newRow("screen number too")
+        << "" << "unix:4711.0" << "" << "no display to show the window on (X display unix:4711.0 is not running)";
+    QTest::newRow("remote display is left to the toolkit") << "" << "otherhost:0" << "" << "";
+    QTest::newRow("Wayland not running")
+        << "" << "" << "no-such-wayland-9"
+        << "no display to show the window on (Wayland display no-such-wayland-9 is not running)";
+  }
+  void noDisplayIsSaidInOneLine() {
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(QString, reason);
+    const QByteArray saved[] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")};
+    const auto set = [](const char* name, const QByteArray& value) {
+      if (value.isEmpty()) qunsetenv(name); else qputenv(name, value);
+    };
+    set("QT_QPA_PLATFORM", platform.toUtf8());
+    set("DISPLAY", display.toUtf8());
+    set("WAYLAND_DISPLAY", wayland.toUtf8());
+    const std::string got = NoDisplayReason();
+    set("QT_QPA_PLATFORM", saved[0]);
+    set("DISPLAY", saved[1]);
+    set("WAYLAND_DISPLAY", saved[2]);
+    QCOMPARE(QString::fromStdString(got), reason);
+  }
+
   void commandErrorsShowInTheBox() {
     Fixture f;
     // The program's folder does not exist, so no configuration can be stored.
