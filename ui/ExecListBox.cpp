@@ -119,16 +119,16 @@ struct LineQueue {
 
 // The runner's list on the helper thread: it counts locally, since only the
 // run changes the real list while it lasts, and forwards every change.
-class QueuedLines final : public OutputLines {
+class QueuedLines final : public LineList {
  public:
   QueuedLines(LineQueue& queue, std::size_t count) : queue_(queue), count_(count) {}
   std::size_t Count() const override { return count_; }
-  void Append(std::string text) override {
-    queue_.Push({LineOp::Append, 0, 0, std::move(text)});
+  void Append(std::string_view text) override {
+    queue_.Push({LineOp::Append, 0, 0, std::string(text)});
     ++count_;
   }
-  void Replace(std::size_t index, std::string text) override {
-    queue_.Push({LineOp::Replace, index, 0, std::move(text)});
+  void Replace(std::size_t index, std::string_view text) override {
+    queue_.Push({LineOp::Replace, index, 0, std::string(text)});
   }
 
  private:
@@ -139,7 +139,7 @@ class QueuedLines final : public OutputLines {
 }  // namespace
 
 std::uint32_t TExecListBox::RunRedirected(const std::string& fileName, const std::string& params,
-                                          OutputLines* lines, const TConsoleLineEvent& onLine,
+                                          LineList* lines, const TConsoleLineEvent& onLine,
                                           const Runner& runner) {
   LineQueue queue;
   QueuedLines queued(queue, lines ? lines->Count() : 0);
@@ -183,8 +183,13 @@ std::uint32_t TExecListBox::RunRedirected(const std::string& fileName, const std
       }
       for (LineOp& op : batch) {
         switch (op.kind) {
-          case LineOp::Append: lines->Append(std::move(op.text)); break;
-          case LineOp::Replace: lines->Replace(op.index, std::move(op.text)); break;
+          // Our own list takes the text over without copying it.
+          case LineOp::Append:
+            if (lines == &items_) model_.Append(std::move(op.text)); else lines->Append(op.text);
+            break;
+          case LineOp::Replace:
+            if (lines == &items_) model_.Replace(op.index, std::move(op.text)); else lines->Replace(op.index, op.text);
+            break;
           case LineOp::Notify: onLine(op.pid, op.text); break;
         }
       }

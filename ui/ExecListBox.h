@@ -14,9 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/console_bridge.h"
+#include "console/lines.h"
+#include "console/run_redirected.h"
 
 namespace velmoran::ui {
+
+using console::LineList;
+using console::TConsoleLineEvent;
 
 class ConsoleLineModel final : public QAbstractListModel {
   Q_OBJECT
@@ -48,7 +52,7 @@ class TExecListBox final : public QListView {
   explicit TExecListBox(QWidget* parent = nullptr);
 
   // The entries as the runner sees them.
-  OutputLines* Items() noexcept { return &items_; }
+  LineList* Items() noexcept { return &items_; }
   const std::vector<std::string>& Lines() const noexcept { return model_.Lines(); }
   void Clear();
 
@@ -58,10 +62,10 @@ class TExecListBox final : public QListView {
   // the GUI thread; the list stays current to the eye even while the program
   // is silent after a burst of output.
   using Runner = std::function<std::uint32_t(const std::string&, const std::string&,
-                                             OutputLines*, const TConsoleLineEvent&)>;
+                                             LineList*, const TConsoleLineEvent&)>;
   std::uint32_t RunRedirected(const std::string& fileName, const std::string& params,
-                              OutputLines* lines, const TConsoleLineEvent& onLine,
-                              const Runner& runner = RunConsoleProgram);
+                              LineList* lines, const TConsoleLineEvent& onLine,
+                              const Runner& runner = console::RunRedirected);
 
   // Asks for the list to show its new lines: repaints now unless the last
   // repaint was less than 16 ms ago, in which case the repaint is left due.
@@ -73,13 +77,13 @@ class TExecListBox final : public QListView {
   long RepaintCount() const noexcept { return repaints_.load(); }
 
  private:
-  class ModelLines final : public OutputLines {
+  class ModelLines final : public LineList {
    public:
     explicit ModelLines(ConsoleLineModel& model) : model_(model) {}
     std::size_t Count() const override { return model_.Lines().size(); }
-    void Append(std::string text) override { model_.Append(std::move(text)); }
-    void Replace(std::size_t index, std::string text) override {
-      model_.Replace(index, std::move(text));
+    void Append(std::string_view text) override { model_.Append(std::string(text)); }
+    void Replace(std::size_t index, std::string_view text) override {
+      model_.Replace(index, std::string(text));
     }
 
    private:

@@ -21,7 +21,7 @@ struct Step {
 };
 
 TExecListBox::Runner Script(std::vector<Step> steps) {
-  return [steps = std::move(steps)](const std::string&, const std::string&, OutputLines* lines,
+  return [steps = std::move(steps)](const std::string&, const std::string&, LineList* lines,
                                     const TConsoleLineEvent& onLine) -> std::uint32_t {
     for (const Step& step : steps) {
       switch (step.kind) {
@@ -92,7 +92,7 @@ class ExecListBoxTest : public QObject {
   void callbackErrorStopsTheRunner() {
     TExecListBox list;
     bool reachedEnd = false;
-    const auto runner = [&](const std::string&, const std::string&, OutputLines* lines,
+    const auto runner = [&](const std::string&, const std::string&, LineList* lines,
                             const TConsoleLineEvent& onLine) -> std::uint32_t {
       for (int i = 0; i < 100; ++i) {
         lines->Append("x");
@@ -115,7 +115,7 @@ class ExecListBoxTest : public QObject {
     list.show();
     long seenDuringSilence = -1;
     long before = 0;
-    const auto runner = [&](const std::string&, const std::string&, OutputLines* lines,
+    const auto runner = [&](const std::string&, const std::string&, LineList* lines,
                             const TConsoleLineEvent& onLine) -> std::uint32_t {
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
       before = list.RepaintCount();
