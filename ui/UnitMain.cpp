@@ -755,17 +755,24 @@ void TFormMain::ButtonSetMakeClick() {
   RefreshState();
 }
 
-void TFormMain::ActionGetUnitsExecute() {
-  if (const auto chosen = CurrentPlatform().ExecFileDialog(*DirDialogUnits)) {
-    EditUnits->setText(*chosen);
-    DirDialogUnits->setDirectory(*chosen);
+void TFormMain::PickFolder(QFileDialog* dialog, QLineEdit* edit) {
+  if (const auto chosen = CurrentPlatform().ExecFileDialog(*dialog)) {
+    edit->setText(*chosen);
+    dialog->setDirectory(*chosen);  // the next opening starts there
   }
 }
 
-void TFormMain::ActionAddUnitExecute() {
-  ListBoxUnits->addItem(EditUnits->text());
-  composer_.AddUnitDirectory(ToBytes(EditUnits->text()));
+void TFormMain::AddDirectory(QListWidget* list, QLineEdit* edit,
+                             void (compose::Composer::*add)(std::string)) {
+  list->addItem(edit->text());
+  (composer_.*add)(ToBytes(edit->text()));
   RefreshState();
+}
+
+void TFormMain::ActionGetUnitsExecute() { PickFolder(DirDialogUnits, EditUnits); }
+
+void TFormMain::ActionAddUnitExecute() {
+  AddDirectory(ListBoxUnits, EditUnits, &compose::Composer::AddUnitDirectory);
 }
 
 void TFormMain::ActionGetIncludesExecute() {
@@ -775,16 +782,11 @@ void TFormMain::ActionGetIncludesExecute() {
     const QSize size = DirDialogInclude->size();
     DirDialogInclude->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
   }
-  if (const auto chosen = CurrentPlatform().ExecFileDialog(*DirDialogInclude)) {
-    EditInclude->setText(*chosen);
-    DirDialogInclude->setDirectory(*chosen);
-  }
+  PickFolder(DirDialogInclude, EditInclude);
 }
 
 void TFormMain::ActionAddIncludeExecute() {
-  ListBoxInclude->addItem(EditInclude->text());
-  composer_.AddIncludeDirectory(ToBytes(EditInclude->text()));
-  RefreshState();
+  AddDirectory(ListBoxInclude, EditInclude, &compose::Composer::AddIncludeDirectory);
 }
 
 void TFormMain::ActionHelpContentsExecute() {

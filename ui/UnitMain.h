@@ -201,6 +201,8 @@ class TFormMain final : public QMainWindow {
   void ReadOptionState();
   void ShowCommandLine(const std::string& line);
   void ShowMakefile(const std::vector<std::string>& lines);
+  void PickFolder(QFileDialog* dialog, QLineEdit* edit);
+  void AddDirectory(QListWidget* list, QLineEdit* edit, void (compose::Composer::*add)(std::string));
   bool SetToolPath(QFileDialog* dialog, std::string& field, QLineEdit* edit, const char* key);
   // Accelerators: the first enabled, visible control whose caption has the
   // letter, looked for in a fixed order; the menu bar comes last.
