@@ -198,30 +198,12 @@ QFileDialog* MakeFolderDialog(QWidget* owner, const char* name) {
   return dialog;
 }
 
-// The file at `path`, or the one in its folder whose name differs only in
-// letter case (the compiler may write Hello.exe for Hello.EXE).
-QString ExistingSpelling(const QString& path) {
-  const QFileInfo info(path);
-  if (info.exists()) return info.absoluteFilePath();
-  const QDir folder = info.absoluteDir();
-  const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& name : names)
-    if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0) return folder.filePath(name);
-  return info.absoluteFilePath();
-}
-
-// True for a Windows (PE) image, which runs through Wine.
-bool IsPeImage(const QString& path) {
+// True for a Windows image (it starts with the "MZ" signature): Wine runs
+// it, and says so itself when it cannot. Native programs and scripts start
+// directly.
+bool IsWindowsImage(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray dos = file.read(64);
-  if (dos.size() < 64 || !dos.startsWith("MZ")) return false;
-  const auto offset = static_cast<quint32>(static_cast<quint8>(dos[60])) |
-                      static_cast<quint32>(static_cast<quint8>(dos[61])) << 8 |
-                      static_cast<quint32>(static_cast<quint8>(dos[62])) << 16 |
-                      static_cast<quint32>(static_cast<quint8>(dos[63])) << 24;
-  if (!file.seek(offset)) return false;
-  return file.read(4) == QByteArray("PE\0\0", 4);
+  return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
 }
 
 }  // namespace
@@ -727,9 +709,11 @@ void TFormMain::ActionRunExecute() {
     return;
   }
   ActionRun->setEnabled(true);
-  // Started by its exact path, never by splitting a command line at blanks.
-  const QString path = ExistingSpelling(FromBytes(target));
-  if (IsPeImage(path))
+  // Started by its exact path, never by splitting a command line at blanks,
+  // and by the name the compiler really wrote (Hello.exe for Hello.EXE).
+  const std::string found = shell::ResolveLetterCase(target);
+  const QString path = QFileInfo(FromBytes(found)).absoluteFilePath();
+  if (IsWindowsImage(path))
     CurrentPlatform().StartDetached(QStringLiteral("wine"), {path});
   else
     CurrentPlatform().StartDetached(path, {});
