@@ -5,20 +5,22 @@
 #include "compose/compose.h"
 
 using velmoran::compose::Composer;
-using velmoran::compose::OptionState;
 
-static void BM_BuildCommandLineDefault(benchmark::State& state) {
+static Composer Typical() {
   Composer c;
   c.FCompilerPath = R"(C:\Program Files\Borland\Delphi7\Bin\DCC32.EXE)";
   c.FSourcePath = R"(C:\Projects\Hello\Hello.dpr)";
+  return c;
+}
+
+static void BM_BuildCommandLineDefault(benchmark::State& state) {
+  Composer c = Typical();
   for (auto _ : state) benchmark::DoNotOptimize(c.BuildCommandLine());
 }
 BENCHMARK(BM_BuildCommandLineDefault);
 
 static void BM_BuildCommandLine50Dirs(benchmark::State& state) {
-  Composer c;
-  c.FCompilerPath = R"(C:\Program Files\Borland\Delphi7\Bin\DCC32.EXE)";
-  c.FSourcePath = R"(C:\Projects\Hello\Hello.dpr)";
+  Composer c = Typical();
   for (int i = 0; i < 50; ++i) {
     c.AddUnitDirectory(R"(C:\Projects\Shared\Units\Library)" + std::to_string(i));
     c.AddIncludeDirectory(R"(C:\Projects\Shared\Include\Set)" + std::to_string(i));
@@ -28,9 +30,7 @@ static void BM_BuildCommandLine50Dirs(benchmark::State& state) {
 BENCHMARK(BM_BuildCommandLine50Dirs);
 
 static void BM_BuildMakefile(benchmark::State& state) {
-  Composer c;
-  c.FCompilerPath = R"(C:\Bin\DCC32.EXE)";
-  c.FSourcePath = R"(C:\Src\Hello.dpr)";
+  Composer c = Typical();
   for (auto _ : state) benchmark::DoNotOptimize(c.BuildMakefile());
 }
 BENCHMARK(BM_BuildMakefile);
