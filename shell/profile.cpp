@@ -186,6 +186,18 @@ std::optional<std::int32_t> ParseProfileInt(std::string_view value) {
   return static_cast<std::int32_t>(bits);
 }
 
+std::string ReadProfileString(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view defaultValue) {
+  auto value = FindProfileValue(text, section, key);
+  return value ? std::move(*value) : std::string(defaultValue);
+}
+
+std::int32_t ReadProfileInteger(std::string_view text, std::string_view section,
+                                std::string_view key, std::int32_t defaultValue) {
+  const auto value = FindProfileValue(text, section, key);
+  return value ? ParseProfileInt(*value).value_or(defaultValue) : defaultValue;
+}
+
 std::string SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view value) {
   const std::vector<Line> lines = SplitLines(text);
@@ -218,20 +230,12 @@ std::optional<std::string> ProfileFile::Load() const { return ReadWholeFile(path
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
-  if (const auto text = Load()) {
-    if (auto value = FindProfileValue(*text, section, key)) return std::move(*value);
-  }
-  return std::string(defaultValue);
+  return ReadProfileString(Load().value_or(std::string()), section, key, defaultValue);
 }
 
 std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view key,
                                       std::int32_t defaultValue) const {
-  if (const auto text = Load()) {
-    if (const auto value = FindProfileValue(*text, section, key)) {
-      return ParseProfileInt(*value).value_or(defaultValue);
-    }
-  }
-  return defaultValue;
+  return ReadProfileInteger(Load().value_or(std::string()), section, key, defaultValue);
 }
 
 void ProfileFile::WriteString(std::string_view section, std::string_view key,

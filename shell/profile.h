@@ -28,6 +28,13 @@ std::optional<std::string> FindProfileValue(std::string_view text, std::string_v
 // then decimal digits, or hexadecimal after "$" or "0x". nullopt otherwise.
 std::optional<std::int32_t> ParseProfileInt(std::string_view value);
 
+// A string or whole number from the text of a profile file, or the default
+// when the key is absent (or, for a number, malformed).
+std::string ReadProfileString(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view defaultValue);
+std::int32_t ReadProfileInteger(std::string_view text, std::string_view section,
+                                std::string_view key, std::int32_t defaultValue);
+
 // The file text after writing key=value into section: the key's own line is
 // replaced, or the key is added after the last line of its section, or the
 // section is added at the end of the text.

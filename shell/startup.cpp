@@ -32,14 +32,10 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   Configuration config;
   // A file that exists but cannot be read gives every default.
   const std::string text = ReadWholeFile(path).value_or(std::string());
-  config.compilerPath = FindProfileValue(text, kApps, "DCC32").value_or("DCC32.EXE");
-  config.makePath = FindProfileValue(text, kApps, "MAKE").value_or("MAKE.EXE");
-  const auto readInt = [&text](std::string_view key, std::int32_t def) {
-    const auto value = FindProfileValue(text, kWindow, key);
-    return value ? ParseProfileInt(*value).value_or(def) : def;
-  };
-  config.left = readInt("LEFT", config.left);
-  config.top = readInt("TOP", config.top);
+  config.compilerPath = ReadProfileString(text, kApps, "DCC32", "DCC32.EXE");
+  config.makePath = ReadProfileString(text, kApps, "MAKE", "MAKE.EXE");
+  config.left = ReadProfileInteger(text, kWindow, "LEFT", config.left);
+  config.top = ReadProfileInteger(text, kWindow, "TOP", config.top);
   return config;
 }
 
