@@ -10,12 +10,12 @@
 #include <filesystem>
 
 #include "base/errors.h"
+#include "compose/paths.h"
 
 namespace velmoran::console {
 
 namespace {
 
-bool IsDelimiter(char c) noexcept { return c == '\\' || c == ':' || c == '/'; }
 bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
 
 std::string Quoted(const std::string& path, const std::string& params) {
@@ -40,7 +40,7 @@ std::string UpperExtension(std::string_view fileName) {
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string_view::npos) return {};
   for (std::size_t i = dot + 1; i < fileName.size(); ++i) {
-    if (IsDelimiter(fileName[i])) return {};
+    if (compose::IsPathDelimiter(fileName[i])) return {};
   }
   std::string ext(fileName.substr(dot));
   for (char& c : ext) {

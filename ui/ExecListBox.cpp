@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "ui/application.h"
+
 namespace velmoran::ui {
 
 int ConsoleLineModel::rowCount(const QModelIndex& parent) const {
@@ -18,7 +20,7 @@ QVariant ConsoleLineModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   if (!index.isValid() || index.row() >= published_) return {};
   const std::string& line = lines_[static_cast<std::size_t>(index.row())];
-  return QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+  return FromBytes(line);
 }
 
 void ConsoleLineModel::Append(std::string text) { lines_.push_back(std::move(text)); }

@@ -34,10 +34,6 @@ namespace {
 using compose::Option;
 using compose::TargetButton;
 
-QString FromBytes(const std::string& bytes) {
-  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-std::string ToBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 // The page control's tabs are all 110 pixels wide.
 class FixedTabBar final : public QTabBar {

@@ -19,10 +19,16 @@ static void InitBundledResources() { Q_INIT_RESOURCE(resources); }
 
 namespace velmoran::ui {
 
+QString FromBytes(std::string_view bytes) {
+  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
 QString ErrorBoxText(const std::string& message) {
   std::string text = message;
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  return FromBytes(text);
 }
 
 void ShowCurrentException() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace velmoran::ui {
@@ -22,6 +23,10 @@ inline constexpr char kApplicationTitle[] = "Velmoran";
 
 // The error box's text for a message: a full stop is added when the message
 // is not empty and its last character comes after the full stop.
+// Our byte strings as the window shows them, and back.
+QString FromBytes(std::string_view bytes);
+std::string ToBytes(const QString& text);
+
 QString ErrorBoxText(const std::string& message);
 
 // Shows the error box for the exception being handled; call inside a catch.
