@@ -12,35 +12,78 @@ struct OptionRow {
 
 // Indexed by Option; the order of the rows is the order of the switches.
 constexpr std::array<OptionRow, kOptionCount> kOptionRows{{
-    {" -B", false},   // CheckBoxAll
-    {" -CC", true},   // RadioButtonConsole
-    {" -CG", false},  // RadioButtonGUI
-    {" -H", true},    // CheckBoxHints
-    {" -W", true},    // CheckBoxWarnings
-    {" -Q", false},   // CheckBoxQuiet
-    {" -P", false},   // CheckBoxDOS
-    {" -GD", false},  // CheckBoxMapfile
-    {" -J", false},   // CheckBoxObject
-    {" -JP", false},  // CheckBoxObjectCPP
-    {" -O3", true},   // RadioButtonO3
-    {" -O4", false},  // RadioButtonO4
-    {" -O5", false},  // RadioButtonO5
-    {" -O6", false},  // RadioButtonO6
+    {" -B", false},   // BuildAll
+    {" -CC", true},   // Console
+    {" -CG", false},  // Gui
+    {" -H", true},    // Hints
+    {" -W", true},    // Warnings
+    {" -Q", false},   // Quiet
+    {" -P", false},   // DosFileNames
+    {" -GD", false},  // DetailedMapFile
+    {" -J", false},   // ObjectFile
+    {" -JP", false},  // CppObjectFile
+    {" -O3", true},   // I386
+    {" -O4", false},  // I486
+    {" -O5", false},  // Pentium
+    {" -O6", false},  // PentiumPro
 }};
 
-// Later rows overwrite earlier ones when several buttons are checked.
+// Later rows overwrite earlier ones when several buttons are on.
 struct TargetRow {
   TargetButton button;
-  TargetType code;
+  TargetType type;
 };
 constexpr std::array<TargetRow, kTargetButtonCount> kTargetReadOrder{{
-    {TargetButton::RadioButtonBPL, ttBpl},
-    {TargetButton::RadioButtonDll, ttDll},
-    {TargetButton::RadioButtonProgram, ttProgram},
-    {TargetButton::RadioButtonUnit, ttUnit},
+    {TargetButton::Bpl, TargetType::Bpl},
+    {TargetButton::Dll, TargetType::Dll},
+    {TargetButton::Program, TargetType::Program},
+    {TargetButton::Unit, TargetType::Unit},
 }};
 
 constexpr std::string_view kCRLF = "\r\n";
+
+TargetType ReadTargetType(const OptionState& options, TargetType previous) noexcept {
+  TargetType type = previous;
+  for (const auto& row : kTargetReadOrder) {
+    if (options[row.button]) type = row.type;
+  }
+  return type;
+}
+
+std::string OptionSwitches(const OptionState& options) {
+  std::string switches;
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    if (options.options[i]) switches += kOptionRows[i].switchText;
+  }
+  return switches;
+}
+
+std::vector<std::string> MakefileLines(const CompositionInput& input, TargetType targetType,
+                                       const std::string& optionSwitches) {
+  const std::string_view sourceName = FileNamePart(input.sourcePath);
+
+  std::vector<std::string> lines;
+  lines.reserve(14);
+  lines.push_back("CC=" + std::string(FileNamePart(input.compilerPath)));
+  lines.push_back("CFLAGS=" + optionSwitches);
+  if (!input.includeDirectories.Empty()) {
+    lines.push_back("INC=-I" + input.includeDirectories.Joined());
+  }
+  if (!input.unitDirectories.Empty()) lines.push_back("UNITS=-U" + input.unitDirectories.Joined());
+  if (const std::string_view ext = TargetExtension(targetType); !ext.empty()) {
+    lines.push_back("TARGET=" + ChangeFileExt(sourceName, ext));
+  }
+  lines.emplace_back();
+  lines.emplace_back("all: $(TARGET)");
+  lines.emplace_back();
+  lines.push_back("$(TARGET): " + std::string(sourceName));
+  lines.push_back("  $(CC) $(CFLAGS) $(INC) $(UNITS) " + std::string(sourceName));
+  lines.emplace_back();
+  lines.emplace_back("clean:");
+  lines.emplace_back("  del $(TARGET) *.dcu");
+  lines.emplace_back();
+  return lines;
+}
 
 }  // namespace
 
@@ -52,20 +95,21 @@ bool OptionDefault(Option option) noexcept {
   return kOptionRows[static_cast<std::size_t>(option)].defaultOn;
 }
 
-std::string_view TargetExtension(std::uint8_t targetType) noexcept {
+std::string_view TargetExtension(TargetType targetType) noexcept {
   switch (targetType) {
-    case ttBpl: return ".bpl";
-    case ttUnit: return ".dcu";
-    case ttDll: return ".dll";
-    case ttProgram: return ".exe";
-    default: return {};
+    case TargetType::Bpl: return ".bpl";
+    case TargetType::Unit: return ".dcu";
+    case TargetType::Dll: return ".dll";
+    case TargetType::Program: return ".exe";
+    case TargetType::None: break;
   }
+  return {};
 }
 
 OptionState OptionState::Defaults() noexcept {
   OptionState s;
   for (std::size_t i = 0; i < kOptionCount; ++i) s.options[i] = kOptionRows[i].defaultOn;
-  s[TargetButton::RadioButtonUnit] = true;
+  s[TargetButton::Unit] = true;
   return s;
 }
 
@@ -81,78 +125,42 @@ std::string JoinDirectoryList(const std::vector<std::string>& entries) {
   return joined;
 }
 
-void Composer::ReadTargetType() noexcept {
-  for (const auto& row : kTargetReadOrder) {
-    if (Options[row.button]) FTargetType = row.code;
-  }
+void DirectoryList::Add(std::string entry) {
+  // Appending keeps joined_ equal to JoinDirectoryList(entries_).
+  joined_ += entry;
+  joined_ += ';';
+  entries_.push_back(std::move(entry));
 }
 
-void Composer::BuildSwitches() {
-  FSwitches.clear();
-  ReadTargetType();
-  for (std::size_t i = 0; i < kOptionCount; ++i) {
-    if (Options.options[i]) FSwitches += kOptionRows[i].switchText;
+CommandLineComposition ComposeCommandLine(const CompositionInput& input) {
+  CommandLineComposition result;
+  result.targetType = ReadTargetType(input.options, input.previousTargetType);
+  result.switches = OptionSwitches(input.options);
+  // Include before unit, whatever order the lists were filled in.
+  if (!input.includeDirectories.Empty()) {
+    result.switches += " -I";
+    result.switches += input.includeDirectories.Joined();
   }
+  if (!input.unitDirectories.Empty()) {
+    result.switches += " -U";
+    result.switches += input.unitDirectories.Joined();
+  }
+  result.params.reserve(result.switches.size() + input.sourcePath.size() + 4);
+  result.params += result.switches;
+  result.params += "  \"";
+  result.params += input.sourcePath;
+  result.params += '"';
+
+  result.commandLine.reserve(input.compilerPath.size() + result.params.size());
+  result.commandLine += input.compilerPath;
+  result.commandLine += result.params;
+  return result;
 }
 
-std::string Composer::BuildCommandLine() {
-  BuildSwitches();
-  if (!IncludeDirectories.empty()) {
-    FSwitches += " -I";
-    FSwitches += FIncludeDirs;
-  }
-  if (!UnitDirectories.empty()) {
-    FSwitches += " -U";
-    FSwitches += FUnitDirs;
-  }
-  FParams.clear();
-  FParams.reserve(FSwitches.size() + FSourcePath.size() + 4);
-  FParams += FSwitches;
-  FParams += "  \"";
-  FParams += FSourcePath;
-  FParams += '"';
-
-  std::string commandLine;
-  commandLine.reserve(FCompilerPath.size() + FParams.size());
-  commandLine += FCompilerPath;
-  commandLine += FParams;
-  return commandLine;
-}
-
-std::vector<std::string> Composer::BuildMakefile() {
-  ReadTargetType();
-  BuildSwitches();
-  const std::string_view sourceName = FileNamePart(FSourcePath);
-
-  std::vector<std::string> lines;
-  lines.reserve(14);
-  lines.push_back("CC=" + std::string(FileNamePart(FCompilerPath)));
-  lines.push_back("CFLAGS=" + FSwitches);
-  if (!IncludeDirectories.empty()) lines.push_back("INC=-I" + FIncludeDirs);
-  if (!UnitDirectories.empty()) lines.push_back("UNITS=-U" + FUnitDirs);
-  if (const std::string_view ext = TargetExtension(FTargetType); !ext.empty()) {
-    lines.push_back("TARGET=" + ChangeFileExt(sourceName, ext));
-  }
-  lines.emplace_back();
-  lines.emplace_back("all: $(TARGET)");
-  lines.emplace_back();
-  lines.push_back("$(TARGET): " + std::string(sourceName));
-  lines.push_back("  $(CC) $(CFLAGS) $(INC) $(UNITS) " + std::string(sourceName));
-  lines.emplace_back();
-  lines.emplace_back("clean:");
-  lines.emplace_back("  del $(TARGET) *.dcu");
-  lines.emplace_back();
-  return lines;
-}
-
-void Composer::AddUnitDirectory(std::string entry) {
-  UnitDirectories.push_back(std::move(entry));
-  FUnitDirs = JoinDirectoryList(UnitDirectories);
-}
-
-void Composer::AddIncludeDirectory(std::string entry) {
-  IncludeDirectories.push_back(std::move(entry));
-  FIncludeDirs = JoinDirectoryList(IncludeDirectories);
+Composition Compose(const CompositionInput& input) {
+  Composition result{ComposeCommandLine(input), OptionSwitches(input.options), {}};
+  result.makefile = MakefileLines(input, result.targetType, result.optionSwitches);
+  return result;
 }
 
 std::string MakefileBytes(const std::vector<std::string>& lines) {

@@ -1,7 +1,8 @@
 #pragma once
 // Turns the user's choices into the compiler's switch string, parameter
 // string and command line, and into the makefile text. No window is involved:
-// the window copies its control states into a Composer and shows the results.
+// the window copies its control states into a CompositionInput and shows the
+// Composition that Compose returns for it.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,22 +11,22 @@
 
 namespace velmoran::compose {
 
-// The option controls, in switch order. Their names are the controls' names.
+// The compiler options, in switch order.
 enum class Option : std::uint8_t {
-  CheckBoxAll,
-  RadioButtonConsole,
-  RadioButtonGUI,
-  CheckBoxHints,
-  CheckBoxWarnings,
-  CheckBoxQuiet,
-  CheckBoxDOS,
-  CheckBoxMapfile,
-  CheckBoxObject,
-  CheckBoxObjectCPP,
-  RadioButtonO3,
-  RadioButtonO4,
-  RadioButtonO5,
-  RadioButtonO6,
+  BuildAll,         // -B
+  Console,          // -CC
+  Gui,              // -CG
+  Hints,            // -H
+  Warnings,         // -W
+  Quiet,            // -Q
+  DosFileNames,     // -P
+  DetailedMapFile,  // -GD
+  ObjectFile,       // -J
+  CppObjectFile,    // -JP
+  I386,             // -O3
+  I486,             // -O4
+  Pentium,          // -O5
+  PentiumPro,       // -O6
 };
 inline constexpr std::size_t kOptionCount = 14;
 
@@ -35,29 +36,25 @@ std::string_view SwitchText(Option option) noexcept;
 bool OptionDefault(Option option) noexcept;
 
 // The four target type buttons of the Makefile page.
-enum class TargetButton : std::uint8_t {
-  RadioButtonBPL,
-  RadioButtonUnit,
-  RadioButtonDll,
-  RadioButtonProgram,
-};
+enum class TargetButton : std::uint8_t { Bpl, Unit, Dll, Program };
 inline constexpr std::size_t kTargetButtonCount = 4;
 
-// Target type codes; 0 means none has been read yet.
-enum TargetType : std::uint8_t { ttNone = 0, ttBpl = 1, ttUnit = 2, ttDll = 3, ttProgram = 4 };
+// The kind of file the makefile builds; None until a target button has been
+// seen checked.
+enum class TargetType : std::uint8_t { None = 0, Bpl = 1, Unit = 2, Dll = 3, Program = 4 };
 
-// The extension a target type gives the target file; empty for ttNone.
-std::string_view TargetExtension(std::uint8_t targetType) noexcept;
+// The extension a target type gives the target file; empty for None.
+std::string_view TargetExtension(TargetType targetType) noexcept;
 
-// The on/off value of every option control and target button. Exclusion
-// within a radio group is the window's business; here each value stands alone.
+// The on/off value of every option and target button. Exclusion within a
+// radio group is the window's business; here each value stands alone.
 struct OptionState {
   std::array<bool, kOptionCount> options{};
   std::array<bool, kTargetButtonCount> targets{};
 
-  // The state of a new window: Console, Hints, Warnings, i386 and unit on.
+  // The state of a new window: Console, Hints, Warnings, I386 and Unit on.
   static OptionState Defaults() noexcept;
-  // Every control off.
+  // Everything off.
   static OptionState AllOff() noexcept { return OptionState{}; }
 
   bool& operator[](Option o) noexcept { return options[static_cast<std::size_t>(o)]; }
@@ -69,39 +66,60 @@ struct OptionState {
 // Appends every entry followed by ";".
 std::string JoinDirectoryList(const std::vector<std::string>& entries);
 
-// The composition state and operations of the main window. Fields keep the
-// window's names; the operations have the same effects on them.
-class Composer {
+// A directory list that only grows, with its joined string kept current on
+// every Add so that composing, which runs at every idle moment, never joins.
+class DirectoryList {
  public:
-  // Inputs.
-  OptionState Options = OptionState::Defaults();
-  std::vector<std::string> UnitDirectories;     // entries of ListBoxUnits
-  std::vector<std::string> IncludeDirectories;  // entries of ListBoxInclude
-  std::string FSourcePath;
-  std::string FCompilerPath;
-  std::string FUnitDirs;     // JoinDirectoryList(UnitDirectories), kept by AddUnitDirectory
-  std::string FIncludeDirs;  // JoinDirectoryList(IncludeDirectories)
+  void Add(std::string entry);
 
-  // Results.
-  std::uint8_t FTargetType = ttNone;
-  std::string FSwitches;
-  std::string FParams;
+  const std::vector<std::string>& Entries() const noexcept { return entries_; }
+  // Always JoinDirectoryList(Entries()).
+  const std::string& Joined() const noexcept { return joined_; }
+  bool Empty() const noexcept { return entries_.empty(); }
 
-  // Sets FTargetType from the checked target button; keeps it when none is.
-  void ReadTargetType() noexcept;
-  // FSwitches := the option switches alone (after ReadTargetType).
-  void BuildSwitches();
-  // Adds the directory switches to FSwitches, sets FParams and returns the
-  // command line: FCompilerPath + FParams.
-  std::string BuildCommandLine();
-  // The makefile lines, 11 to 14 of them. Leaves FSwitches without the
-  // directory switches.
-  std::vector<std::string> BuildMakefile();
-
-  // Append an entry to a list and keep its joined string current.
-  void AddUnitDirectory(std::string entry);
-  void AddIncludeDirectory(std::string entry);
+ private:
+  std::vector<std::string> entries_;
+  std::string joined_;
 };
+
+// Everything a composition reads.
+struct CompositionInput {
+  OptionState options = OptionState::Defaults();
+  // Kept as the result's target type when no target button is on.
+  TargetType previousTargetType = TargetType::None;
+  std::string compilerPath;
+  std::string sourcePath;
+  DirectoryList unitDirectories;
+  DirectoryList includeDirectories;
+};
+
+// What the compiler is started with.
+struct CommandLineComposition {
+  // From the target buttons: the last one on in the order Bpl, Dll, Program,
+  // Unit; previousTargetType when none is on.
+  TargetType targetType = TargetType::None;
+  // The option switches, then " -I" and the joined include directories, then
+  // " -U" and the joined unit directories, each only when its list has an
+  // entry.
+  std::string switches;
+  // switches, two spaces and the source path in double quotes.
+  std::string params;
+  // compilerPath directly followed by params; also the batch file's content.
+  std::string commandLine;
+};
+
+// The command line and the makefile.
+struct Composition : CommandLineComposition {
+  // The option switches alone, without directory switches: the CFLAGS of the
+  // makefile.
+  std::string optionSwitches;
+  // 11 to 14 lines.
+  std::vector<std::string> makefile;
+};
+
+// The window's idle path needs only the command line, so it skips the makefile.
+CommandLineComposition ComposeCommandLine(const CompositionInput& input);
+Composition Compose(const CompositionInput& input);
 
 // The bytes of an exported makefile: every line followed by CR LF.
 std::string MakefileBytes(const std::vector<std::string>& lines);

@@ -47,13 +47,12 @@ std::string TargetExeFor(const std::string& sourcePath) {
   return compose::ChangeFileExt(sourcePath, ".EXE");
 }
 
-Refresh RefreshState(compose::Composer& composer) {
+Refresh RefreshState(const compose::CompositionInput& input) {
   Refresh r;
-  r.commandLine = composer.BuildCommandLine();
-  r.makefile = composer.BuildMakefile();
-  r.targetExe = TargetExeFor(composer.FSourcePath);
+  r.composition = compose::Compose(input);
+  r.targetExe = TargetExeFor(input.sourcePath);
   r.runAvailable = FileExistsDated(r.targetExe);
-  r.compileAvailable = FileExistsDated(composer.FSourcePath);
+  r.compileAvailable = FileExistsDated(input.sourcePath);
   return r;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "compose/compose.h"
 
@@ -39,15 +38,14 @@ void StoreToolPath(const std::string& iniPath, const std::string& key, const std
 
 // Everything a refresh shows.
 struct Refresh {
-  std::string commandLine;
-  std::vector<std::string> makefile;
+  compose::Composition composition;
   std::string targetExe;  // the source path with ".EXE" for its extension
   bool runAvailable = false;
   bool compileAvailable = false;  // the source exists
 };
 
-// Runs BuildCommandLine and BuildMakefile on the composer and tests the target.
-Refresh RefreshState(compose::Composer& composer);
+// Composes the command line and the makefile and tests the source and the target.
+Refresh RefreshState(const compose::CompositionInput& input);
 
 // The program that Run starts for a source path.
 std::string TargetExeFor(const std::string& sourcePath);

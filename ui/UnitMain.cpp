@@ -566,10 +566,10 @@ void TFormMain::FormCreate(const std::string& executablePath) {
   fIniPath_ = files.iniPath;
   helpFile_ = files.helpPath;
   if (const auto config = shell::LoadConfiguration(fIniPath_)) {
-    composer_.FCompilerPath = config->compilerPath;
+    input_.compilerPath = config->compilerPath;
     fMakePath_ = config->makePath;
     move(config->left, config->top);
-    EditCompiler->setText(FromBytes(composer_.FCompilerPath));
+    EditCompiler->setText(FromBytes(input_.compilerPath));
     EditMake->setText(FromBytes(fMakePath_));
   } else {
     CurrentPlatform().ShowMessage(this, QMessageBox::Information,
@@ -593,25 +593,25 @@ void TFormMain::showEvent(QShowEvent* event) {
 // --- composition and refresh ---------------------------------------------
 
 void TFormMain::ReadOptionState() {
-  compose::OptionState& o = composer_.Options;
-  o[Option::CheckBoxAll] = CheckBoxAll->isChecked();
-  o[Option::RadioButtonConsole] = RadioButtonConsole->isChecked();
-  o[Option::RadioButtonGUI] = RadioButtonGUI->isChecked();
-  o[Option::CheckBoxHints] = CheckBoxHints->isChecked();
-  o[Option::CheckBoxWarnings] = CheckBoxWarnings->isChecked();
-  o[Option::CheckBoxQuiet] = CheckBoxQuiet->isChecked();
-  o[Option::CheckBoxDOS] = CheckBoxDOS->isChecked();
-  o[Option::CheckBoxMapfile] = CheckBoxMapfile->isChecked();
-  o[Option::CheckBoxObject] = CheckBoxObject->isChecked();
-  o[Option::CheckBoxObjectCPP] = CheckBoxObjectCPP->isChecked();
-  o[Option::RadioButtonO3] = RadioButtonO3->isChecked();
-  o[Option::RadioButtonO4] = RadioButtonO4->isChecked();
-  o[Option::RadioButtonO5] = RadioButtonO5->isChecked();
-  o[Option::RadioButtonO6] = RadioButtonO6->isChecked();
-  o[TargetButton::RadioButtonBPL] = RadioButtonBPL->isChecked();
-  o[TargetButton::RadioButtonUnit] = RadioButtonUnit->isChecked();
-  o[TargetButton::RadioButtonDll] = RadioButtonDll->isChecked();
-  o[TargetButton::RadioButtonProgram] = RadioButtonProgram->isChecked();
+  compose::OptionState& o = input_.options;
+  o[Option::BuildAll] = CheckBoxAll->isChecked();
+  o[Option::Console] = RadioButtonConsole->isChecked();
+  o[Option::Gui] = RadioButtonGUI->isChecked();
+  o[Option::Hints] = CheckBoxHints->isChecked();
+  o[Option::Warnings] = CheckBoxWarnings->isChecked();
+  o[Option::Quiet] = CheckBoxQuiet->isChecked();
+  o[Option::DosFileNames] = CheckBoxDOS->isChecked();
+  o[Option::DetailedMapFile] = CheckBoxMapfile->isChecked();
+  o[Option::ObjectFile] = CheckBoxObject->isChecked();
+  o[Option::CppObjectFile] = CheckBoxObjectCPP->isChecked();
+  o[Option::I386] = RadioButtonO3->isChecked();
+  o[Option::I486] = RadioButtonO4->isChecked();
+  o[Option::Pentium] = RadioButtonO5->isChecked();
+  o[Option::PentiumPro] = RadioButtonO6->isChecked();
+  o[TargetButton::Bpl] = RadioButtonBPL->isChecked();
+  o[TargetButton::Unit] = RadioButtonUnit->isChecked();
+  o[TargetButton::Dll] = RadioButtonDll->isChecked();
+  o[TargetButton::Program] = RadioButtonProgram->isChecked();
 }
 
 void TFormMain::ShowCommandLine(const std::string& line) {
@@ -632,21 +632,29 @@ void TFormMain::ShowMakefile(const std::vector<std::string>& lines) {
   MemoMakefile->setPlainText(text);
 }
 
-void TFormMain::BuildCommandLine() {
+compose::CommandLineComposition TFormMain::BuildCommandLine() {
   ReadOptionState();
-  ShowCommandLine(composer_.BuildCommandLine());
+  compose::CommandLineComposition composed = compose::ComposeCommandLine(input_);
+  // The target type read here is what a later composition keeps when no
+  // target button is on.
+  input_.previousTargetType = composed.targetType;
+  ShowCommandLine(composed.commandLine);
+  return composed;
 }
 
 void TFormMain::BuildMakefile() {
   ReadOptionState();
-  ShowMakefile(composer_.BuildMakefile());
+  const compose::Composition composed = compose::Compose(input_);
+  input_.previousTargetType = composed.targetType;
+  ShowMakefile(composed.makefile);
 }
 
 void TFormMain::RefreshState() {
   ReadOptionState();
-  const shell::Refresh refresh = shell::RefreshState(composer_);
-  ShowCommandLine(refresh.commandLine);
-  ShowMakefile(refresh.makefile);
+  const shell::Refresh refresh = shell::RefreshState(input_);
+  input_.previousTargetType = refresh.composition.targetType;
+  ShowCommandLine(refresh.composition.commandLine);
+  ShowMakefile(refresh.composition.makefile);
   fTargetExe_ = refresh.targetExe;
   ActionRun->setEnabled(refresh.runAvailable);
   ActionCompile->setEnabled(refresh.compileAvailable);
@@ -658,7 +666,7 @@ void TFormMain::AppIdle() { BuildCommandLine(); }
 
 void TFormMain::FileOpenActionExecute() {
   if (const auto chosen = CurrentPlatform().ExecFileDialog(*OpenDialogMain)) {
-    composer_.FSourcePath = ToBytes(*chosen);
+    input_.sourcePath = ToBytes(*chosen);
     EditSource->setText(*chosen);
     BuildCommandLine();
     BuildMakefile();
@@ -686,11 +694,11 @@ void TFormMain::ExportMakefileActionExecute() {
 }
 
 void TFormMain::CompileActionExecute() {
-  if (shell::FileExistsDated(composer_.FSourcePath)) {
+  if (shell::FileExistsDated(input_.sourcePath)) {
     ListBoxConsole->Clear();
-    BuildCommandLine();
+    const compose::CommandLineComposition composed = BuildCommandLine();
     ListBoxConsole->RunRedirected(
-        composer_.FCompilerPath, composer_.FParams, ListBoxConsole->Items(),
+        input_.compilerPath, composed.params, ListBoxConsole->Items(),
         [this](pid_t process, const std::string& line) { ConsoleLineAdded(process, line); });
   }
   RefreshState();
@@ -699,7 +707,7 @@ void TFormMain::CompileActionExecute() {
 void TFormMain::ConsoleLineAdded(pid_t, const std::string&) { ListBoxConsole->Update(); }
 
 void TFormMain::ActionRunExecute() {
-  const std::string target = shell::TargetExeFor(composer_.FSourcePath);
+  const std::string target = shell::TargetExeFor(input_.sourcePath);
   if (!shell::FileExistsDated(target)) {
     ActionRun->setEnabled(false);
     return;
@@ -726,7 +734,7 @@ bool TFormMain::SetToolPath(QFileDialog* dialog, std::string& field, QLineEdit* 
 }
 
 void TFormMain::ButtonDCC32Click() {
-  SetToolPath(OpenDialogDCC32, composer_.FCompilerPath, EditCompiler, "DCC32");
+  SetToolPath(OpenDialogDCC32, input_.compilerPath, EditCompiler, "DCC32");
   RefreshState();
 }
 
@@ -743,16 +751,16 @@ void TFormMain::PickFolder(QFileDialog* dialog, QLineEdit* edit) {
 }
 
 void TFormMain::AddDirectory(QListWidget* list, QLineEdit* edit,
-                             void (compose::Composer::*add)(std::string)) {
+                             compose::DirectoryList& entries) {
   list->addItem(edit->text());
-  (composer_.*add)(ToBytes(edit->text()));
+  entries.Add(ToBytes(edit->text()));
   RefreshState();
 }
 
 void TFormMain::ActionGetUnitsExecute() { PickFolder(DirDialogUnits, EditUnits); }
 
 void TFormMain::ActionAddUnitExecute() {
-  AddDirectory(ListBoxUnits, EditUnits, &compose::Composer::AddUnitDirectory);
+  AddDirectory(ListBoxUnits, EditUnits, input_.unitDirectories);
 }
 
 void TFormMain::ActionGetIncludesExecute() {
@@ -766,7 +774,7 @@ void TFormMain::ActionGetIncludesExecute() {
 }
 
 void TFormMain::ActionAddIncludeExecute() {
-  AddDirectory(ListBoxInclude, EditInclude, &compose::Composer::AddIncludeDirectory);
+  AddDirectory(ListBoxInclude, EditInclude, input_.includeDirectories);
 }
 
 void TFormMain::ActionHelpContentsExecute() {

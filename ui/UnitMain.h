@@ -36,7 +36,7 @@ class TFormMain final : public QMainWindow {
   ~TFormMain() override;
 
   // Composition and refresh.
-  void BuildCommandLine();
+  compose::CommandLineComposition BuildCommandLine();
   void BuildMakefile();
   void RefreshState();
   void AppIdle();
@@ -80,7 +80,7 @@ class TFormMain final : public QMainWindow {
   const std::string& HelpFile() const noexcept { return helpFile_; }
   const std::string& FMakePath() const noexcept { return fMakePath_; }
   const std::string& FTargetExe() const noexcept { return fTargetExe_; }
-  const compose::Composer& Composer() const noexcept { return composer_; }
+  const compose::CompositionInput& CompositionState() const noexcept { return input_; }
   const std::string& ShownCommandLine() const noexcept { return commandLine_; }
 
   // Controls, named as their objectNames.
@@ -202,14 +202,14 @@ class TFormMain final : public QMainWindow {
   void ShowCommandLine(const std::string& line);
   void ShowMakefile(const std::vector<std::string>& lines);
   void PickFolder(QFileDialog* dialog, QLineEdit* edit);
-  void AddDirectory(QListWidget* list, QLineEdit* edit, void (compose::Composer::*add)(std::string));
+  void AddDirectory(QListWidget* list, QLineEdit* edit, compose::DirectoryList& entries);
   bool SetToolPath(QFileDialog* dialog, std::string& field, QLineEdit* edit, const char* key);
   // Accelerators: the first enabled, visible control whose caption has the
   // letter, looked for in a fixed order; the menu bar comes last.
   // With `run` false it only tells whether a control would take the key.
   bool HandleAccelerator(QChar letter, bool run);
 
-  compose::Composer composer_;
+  compose::CompositionInput input_;
   std::string fIniPath_;
   std::string helpFile_;
   std::string fMakePath_;

@@ -1,38 +1,39 @@
-// BuildCommandLine runs every time the window's event queue runs empty, so
-// its cost per call matters: default state, and 50 entries in each list.
+// The command line is composed every time the window's event queue runs
+// empty, so its cost per call matters: default state, and 50 entries in each
+// list.
 #include <benchmark/benchmark.h>
 
 #include "compose/compose.h"
 
-using velmoran::compose::Composer;
+using velmoran::compose::CompositionInput;
 
-static Composer Typical() {
-  Composer c;
-  c.FCompilerPath = R"(C:\Program Files\Borland\Delphi7\Bin\DCC32.EXE)";
-  c.FSourcePath = R"(C:\Projects\Hello\Hello.dpr)";
-  return c;
+static CompositionInput Typical() {
+  CompositionInput in;
+  in.compilerPath = R"(C:\Program Files\Borland\Delphi7\Bin\DCC32.EXE)";
+  in.sourcePath = R"(C:\Projects\Hello\Hello.dpr)";
+  return in;
 }
 
-static void BM_BuildCommandLineDefault(benchmark::State& state) {
-  Composer c = Typical();
-  for (auto _ : state) benchmark::DoNotOptimize(c.BuildCommandLine());
+static void BM_ComposeCommandLineDefault(benchmark::State& state) {
+  const CompositionInput in = Typical();
+  for (auto _ : state) benchmark::DoNotOptimize(velmoran::compose::ComposeCommandLine(in));
 }
-BENCHMARK(BM_BuildCommandLineDefault);
+BENCHMARK(BM_ComposeCommandLineDefault);
 
-static void BM_BuildCommandLine50Dirs(benchmark::State& state) {
-  Composer c = Typical();
+static void BM_ComposeCommandLine50Dirs(benchmark::State& state) {
+  CompositionInput in = Typical();
   for (int i = 0; i < 50; ++i) {
-    c.AddUnitDirectory(R"(C:\Projects\Shared\Units\Library)" + std::to_string(i));
-    c.AddIncludeDirectory(R"(C:\Projects\Shared\Include\Set)" + std::to_string(i));
+    in.unitDirectories.Add(R"(C:\Projects\Shared\Units\Library)" + std::to_string(i));
+    in.includeDirectories.Add(R"(C:\Projects\Shared\Include\Set)" + std::to_string(i));
   }
-  for (auto _ : state) benchmark::DoNotOptimize(c.BuildCommandLine());
+  for (auto _ : state) benchmark::DoNotOptimize(velmoran::compose::ComposeCommandLine(in));
 }
-BENCHMARK(BM_BuildCommandLine50Dirs);
+BENCHMARK(BM_ComposeCommandLine50Dirs);
 
-static void BM_BuildMakefile(benchmark::State& state) {
-  Composer c = Typical();
-  for (auto _ : state) benchmark::DoNotOptimize(c.BuildMakefile());
+static void BM_Compose(benchmark::State& state) {
+  const CompositionInput in = Typical();
+  for (auto _ : state) benchmark::DoNotOptimize(velmoran::compose::Compose(in));
 }
-BENCHMARK(BM_BuildMakefile);
+BENCHMARK(BM_Compose);
 
 BENCHMARK_MAIN();

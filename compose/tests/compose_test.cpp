@@ -10,21 +10,20 @@ namespace {
 constexpr const char* kCompiler = R"(C:\Bin\DCC32.EXE)";
 constexpr const char* kSource = R"(C:\Src\Hello.dpr)";
 
-Composer Make(const OptionState& options, std::string compiler = kCompiler,
-              std::string source = kSource) {
-  Composer c;
-  c.Options = options;
-  c.FCompilerPath = std::move(compiler);
-  c.FSourcePath = std::move(source);
+CompositionInput Make(const OptionState& options, std::string compiler = kCompiler,
+                      std::string source = kSource) {
+  CompositionInput c;
+  c.options = options;
+  c.compilerPath = std::move(compiler);
+  c.sourcePath = std::move(source);
   return c;
 }
 
 OptionState EverythingGuiPentiumPro() {
   OptionState s = OptionState::AllOff();
-  for (Option o : {Option::CheckBoxAll, Option::RadioButtonGUI, Option::CheckBoxHints,
-                   Option::CheckBoxWarnings, Option::CheckBoxQuiet, Option::CheckBoxDOS,
-                   Option::CheckBoxMapfile, Option::CheckBoxObject, Option::CheckBoxObjectCPP,
-                   Option::RadioButtonO6}) {
+  for (Option o : {Option::BuildAll, Option::Gui, Option::Hints, Option::Warnings, Option::Quiet,
+                   Option::DosFileNames, Option::DetailedMapFile, Option::ObjectFile,
+                   Option::CppObjectFile, Option::PentiumPro}) {
     s[o] = true;
   }
   return s;
@@ -32,7 +31,7 @@ OptionState EverythingGuiPentiumPro() {
 
 struct CommandLineCase {
   const char* name;
-  std::function<Composer()> setup;
+  std::function<CompositionInput()> setup;
   std::string params;
   std::string commandLine;
 };
@@ -40,10 +39,9 @@ struct CommandLineCase {
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, ComposesParamsAndCommandLine) {
-  Composer c = GetParam().setup();
-  const std::string line = c.BuildCommandLine();
-  EXPECT_EQ(c.FParams, GetParam().params);
-  EXPECT_EQ(line, GetParam().commandLine);
+  const CommandLineComposition c = ComposeCommandLine(GetParam().setup());
+  EXPECT_EQ(c.params, GetParam().params);
+  EXPECT_EQ(c.commandLine, GetParam().commandLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,19 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
                         R"( -CC -H -W -O3  "C:\Src\Hello.dpr")"},
         CommandLineCase{"Directories",
                         [] {
-                          Composer c = Make(OptionState::Defaults());
-                          c.AddIncludeDirectory(R"(C:\Inc)");
-                          c.AddUnitDirectory(R"(C:\Lib)");
-                          c.AddUnitDirectory(R"(D:\Units)");
+                          CompositionInput c = Make(OptionState::Defaults());
+                          c.includeDirectories.Add(R"(C:\Inc)");
+                          c.unitDirectories.Add(R"(C:\Lib)");
+                          c.unitDirectories.Add(R"(D:\Units)");
                           return c;
                         },
                         R"( -CC -H -W -O3 -IC:\Inc; -UC:\Lib;D:\Units;  "C:\Src\Hello.dpr")",
                         R"(C:\Bin\DCC32.EXE -CC -H -W -O3 -IC:\Inc; -UC:\Lib;D:\Units;  "C:\Src\Hello.dpr")"},
         CommandLineCase{"UnitsFilledFirstStillIncludeFirst",
                         [] {
-                          Composer c = Make(OptionState::AllOff());
-                          c.AddUnitDirectory("U");
-                          c.AddIncludeDirectory("I");
+                          CompositionInput c = Make(OptionState::AllOff());
+                          c.unitDirectories.Add("U");
+                          c.includeDirectories.Add("I");
                           return c;
                         },
                         R"( -II; -UU;  "C:\Src\Hello.dpr")",
@@ -85,17 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
                         R"(  "")", R"(  "")"},
         CommandLineCase{"OnlyEmptyUnitEntry",
                         [] {
-                          Composer c = Make(OptionState::AllOff());
-                          c.AddUnitDirectory("");
+                          CompositionInput c = Make(OptionState::AllOff());
+                          c.unitDirectories.Add("");
                           return c;
                         },
                         R"( -U;  "C:\Src\Hello.dpr")", R"(C:\Bin\DCC32.EXE -U;  "C:\Src\Hello.dpr")"},
         CommandLineCase{"BlanksAreNeverQuotedButTheSource",
                         [] {
-                          Composer c = Make(OptionState::AllOff(), R"(C:\Program Files\dcc32.exe)",
+                          CompositionInput c = Make(OptionState::AllOff(), R"(C:\Program Files\dcc32.exe)",
                                             R"(C:\My Src\a.dpr)");
-                          c.AddUnitDirectory(R"(C:\My Lib)");
-                          c.AddUnitDirectory(R"(C:\My Lib)");
+                          c.unitDirectories.Add(R"(C:\My Lib)");
+                          c.unitDirectories.Add(R"(C:\My Lib)");
                           return c;
                         },
                         R"( -UC:\My Lib;C:\My Lib;  "C:\My Src\a.dpr")",
@@ -103,80 +101,75 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST(CommandLine, FourCharactersWhenNothingIsSet) {
-  Composer c = Make(OptionState::AllOff(), "", "");
-  EXPECT_EQ(c.BuildCommandLine().size(), 4u);
+  EXPECT_EQ(ComposeCommandLine(Make(OptionState::AllOff(), "", "")).commandLine.size(), 4u);
 }
 
 TEST(CommandLine, BatchFileOfTheDefaultExampleIsFiftyBytes) {
-  Composer c = Make(OptionState::Defaults());
   // The batch file is the command line itself, with no line end.
-  EXPECT_EQ(c.BuildCommandLine().size(), 50u);
+  EXPECT_EQ(ComposeCommandLine(Make(OptionState::Defaults())).commandLine.size(), 50u);
 }
 
-TEST(CommandLine, SwitchesHoldDirectorySwitchesOnlyUntilTheNextBuildSwitches) {
-  Composer c = Make(OptionState::Defaults());
-  c.AddIncludeDirectory("I");
-  c.BuildCommandLine();
-  EXPECT_EQ(c.FSwitches, " -CC -H -W -O3 -II;");
-  const std::string params = c.FParams;
-  c.BuildMakefile();
-  EXPECT_EQ(c.FSwitches, " -CC -H -W -O3");
-  EXPECT_EQ(c.FParams, params) << "FParams keeps its value until the next BuildCommandLine";
+TEST(CommandLine, OnlyTheCommandLineSwitchesHoldDirectorySwitches) {
+  CompositionInput c = Make(OptionState::Defaults());
+  c.includeDirectories.Add("I");
+  const CommandLineComposition line = ComposeCommandLine(c);
+  EXPECT_EQ(line.switches, " -CC -H -W -O3 -II;");
+  const Composition all = Compose(c);
+  EXPECT_EQ(all.switches, line.switches);
+  EXPECT_EQ(all.optionSwitches, " -CC -H -W -O3");
+  EXPECT_EQ(all.params, line.params) << "the makefile leaves the parameter string as it is";
 }
 
 TEST(CommandLine, TargetTypeChangesNothingInTheCommandLine) {
-  Composer c = Make(OptionState::Defaults());
-  const std::string before = c.BuildCommandLine();
-  for (TargetButton b : {TargetButton::RadioButtonBPL, TargetButton::RadioButtonDll,
-                         TargetButton::RadioButtonProgram}) {
-    c.Options.targets = {};
-    c.Options[b] = true;
-    EXPECT_EQ(c.BuildCommandLine(), before);
+  CompositionInput c = Make(OptionState::Defaults());
+  const std::string before = ComposeCommandLine(c).commandLine;
+  for (TargetButton b : {TargetButton::Bpl, TargetButton::Dll, TargetButton::Program}) {
+    c.options.targets = {};
+    c.options[b] = true;
+    EXPECT_EQ(ComposeCommandLine(c).commandLine, before);
   }
 }
 
 TEST(TargetType, ReadOrderAndKeepingThePreviousValue) {
   struct Case {
     std::array<bool, kTargetButtonCount> checked;  // BPL, Unit, Dll, Program
-    std::uint8_t before;
-    std::uint8_t after;
+    TargetType before;
+    TargetType after;
   };
   const Case cases[] = {
-      {{false, false, false, false}, ttNone, ttNone},
-      {{false, false, false, false}, ttDll, ttDll},  // none checked keeps the old code
-      {{true, false, false, false}, ttNone, ttBpl},
-      {{false, true, false, false}, ttNone, ttUnit},
-      {{false, false, true, false}, ttNone, ttDll},
-      {{false, false, false, true}, ttNone, ttProgram},
-      {{true, true, true, true}, ttNone, ttUnit},      // Unit is tested last
-      {{true, false, true, true}, ttNone, ttProgram},  // then Program
-      {{true, false, true, false}, ttNone, ttDll},
+      {{false, false, false, false}, TargetType::None, TargetType::None},
+      {{false, false, false, false}, TargetType::Dll, TargetType::Dll},  // none checked keeps the old code
+      {{true, false, false, false}, TargetType::None, TargetType::Bpl},
+      {{false, true, false, false}, TargetType::None, TargetType::Unit},
+      {{false, false, true, false}, TargetType::None, TargetType::Dll},
+      {{false, false, false, true}, TargetType::None, TargetType::Program},
+      {{true, true, true, true}, TargetType::None, TargetType::Unit},      // Unit is tested last
+      {{true, false, true, true}, TargetType::None, TargetType::Program},  // then Program
+      {{true, false, true, false}, TargetType::None, TargetType::Dll},
   };
   for (const Case& k : cases) {
-    Composer c;
-    c.Options.targets = k.checked;
-    c.FTargetType = k.before;
-    c.ReadTargetType();
-    EXPECT_EQ(c.FTargetType, k.after);
+    CompositionInput c;
+    c.options.targets = k.checked;
+    c.previousTargetType = k.before;
+    EXPECT_EQ(ComposeCommandLine(c).targetType, k.after);
+    EXPECT_EQ(Compose(c).targetType, k.after);
   }
 }
 
-TEST(TargetType, NewComposerStartsAtZeroAndDefaultsReadAsUnit) {
-  Composer c;
-  EXPECT_EQ(c.FTargetType, ttNone);
-  c.BuildCommandLine();
-  EXPECT_EQ(c.FTargetType, ttUnit);
+TEST(TargetType, NewInputStartsAtNoneAndDefaultsReadAsUnit) {
+  const CompositionInput c;
+  EXPECT_EQ(c.previousTargetType, TargetType::None);
+  EXPECT_EQ(ComposeCommandLine(c).targetType, TargetType::Unit);
 }
 
 TEST(Switches, EachOptionAloneGivesItsOwnSwitch) {
   const char* expected[kOptionCount] = {" -B",  " -CC", " -CG", " -H", " -W",  " -Q",  " -P",
                                         " -GD", " -J",  " -JP", " -O3", " -O4", " -O5", " -O6"};
   for (std::size_t i = 0; i < kOptionCount; ++i) {
-    Composer c;
-    c.Options = OptionState::AllOff();
-    c.Options.options[i] = true;
-    c.BuildSwitches();
-    EXPECT_EQ(c.FSwitches, expected[i]) << "option " << i;
+    CompositionInput c;
+    c.options = OptionState::AllOff();
+    c.options.options[i] = true;
+    EXPECT_EQ(Compose(c).optionSwitches, expected[i]) << "option " << i;
   }
 }
 
@@ -216,29 +209,30 @@ std::vector<std::string> FullExampleLines() {
 }
 
 TEST(Makefile, FullExampleIsFourteenLinesAnd218Bytes) {
-  Composer c = Make(OptionState::Defaults());
-  c.Options[TargetButton::RadioButtonUnit] = false;
-  c.Options[TargetButton::RadioButtonProgram] = true;
-  c.AddIncludeDirectory(R"(C:\Inc)");
-  c.AddUnitDirectory(R"(C:\Lib)");
-  c.AddUnitDirectory(R"(D:\Units)");
-  const auto lines = c.BuildMakefile();
+  CompositionInput c = Make(OptionState::Defaults());
+  c.options[TargetButton::Unit] = false;
+  c.options[TargetButton::Program] = true;
+  c.includeDirectories.Add(R"(C:\Inc)");
+  c.unitDirectories.Add(R"(C:\Lib)");
+  c.unitDirectories.Add(R"(D:\Units)");
+  const Composition result = Compose(c);
+  const auto& lines = result.makefile;
   EXPECT_EQ(lines, FullExampleLines());
   EXPECT_EQ(MakefileBytes(lines).size(), 218u);
-  EXPECT_EQ(c.FTargetType, ttProgram);
+  EXPECT_EQ(result.targetType, TargetType::Program);
 }
 
 TEST(Makefile, UnitWithoutDirectoriesIs177Bytes) {
-  Composer c = Make(OptionState::Defaults(), kCompiler, R"(C:\Src\Tools.pas)");
-  const auto lines = c.BuildMakefile();
+  CompositionInput c = Make(OptionState::Defaults(), kCompiler, R"(C:\Src\Tools.pas)");
+  const auto lines = Compose(c).makefile;
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[2], "TARGET=Tools.dcu");
   EXPECT_EQ(MakefileBytes(lines).size(), 177u);
 }
 
 TEST(Makefile, EverythingEmptyIs118Bytes) {
-  Composer c = Make(OptionState::AllOff(), "", "");
-  const auto lines = c.BuildMakefile();
+  CompositionInput c = Make(OptionState::AllOff(), "", "");
+  const auto lines = Compose(c).makefile;
   const std::vector<std::string> expected = {
       "CC=", "CFLAGS=", "", "all: $(TARGET)", "", "$(TARGET): ",
       "  $(CC) $(CFLAGS) $(INC) $(UNITS) ", "", "clean:", "  del $(TARGET) *.dcu", ""};
@@ -255,46 +249,46 @@ TEST(Makefile, TargetNames) {
     const char* targetLine;
   };
   const Case cases[] = {
-      {R"(C:\SRC\HELLO.DPR)", TargetButton::RadioButtonProgram, "TARGET=HELLO.exe"},
-      {R"(C:\Src\my.unit.pas)", TargetButton::RadioButtonUnit, "TARGET=my.unit.dcu"},
-      {R"(C:\src.dir\prog)", TargetButton::RadioButtonProgram, "TARGET=prog.exe"},
-      {"name.", TargetButton::RadioButtonUnit, "TARGET=name.dcu"},
-      {R"(C:\Src\lib.dpk)", TargetButton::RadioButtonBPL, "TARGET=lib.bpl"},
-      {R"(C:\Src\lib.dpr)", TargetButton::RadioButtonDll, "TARGET=lib.dll"},
-      {"/home/ann/my.src/prog", TargetButton::RadioButtonProgram, "TARGET=prog.exe"},
-      {"", TargetButton::RadioButtonUnit, "TARGET=.dcu"},
+      {R"(C:\SRC\HELLO.DPR)", TargetButton::Program, "TARGET=HELLO.exe"},
+      {R"(C:\Src\my.unit.pas)", TargetButton::Unit, "TARGET=my.unit.dcu"},
+      {R"(C:\src.dir\prog)", TargetButton::Program, "TARGET=prog.exe"},
+      {"name.", TargetButton::Unit, "TARGET=name.dcu"},
+      {R"(C:\Src\lib.dpk)", TargetButton::Bpl, "TARGET=lib.bpl"},
+      {R"(C:\Src\lib.dpr)", TargetButton::Dll, "TARGET=lib.dll"},
+      {"/home/ann/my.src/prog", TargetButton::Program, "TARGET=prog.exe"},
+      {"", TargetButton::Unit, "TARGET=.dcu"},
   };
   for (const Case& k : cases) {
-    Composer c = Make(OptionState::AllOff(), kCompiler, k.source);
-    c.Options[k.button] = true;
-    const auto lines = c.BuildMakefile();
+    CompositionInput c = Make(OptionState::AllOff(), kCompiler, k.source);
+    c.options[k.button] = true;
+    const auto lines = Compose(c).makefile;
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], k.targetLine) << k.source;
   }
 }
 
 TEST(Makefile, NoTargetLineForTypeZeroAndRulesStillNameTarget) {
-  Composer c = Make(OptionState::Defaults());
-  c.Options.targets = {};
-  const auto lines = c.BuildMakefile();
+  CompositionInput c = Make(OptionState::Defaults());
+  c.options.targets = {};
+  const auto lines = Compose(c).makefile;
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], "all: $(TARGET)");
 }
 
 TEST(Makefile, DirectoryLinesFollowListsNotTheOrderOfFilling) {
-  Composer c = Make(OptionState::AllOff());
-  c.AddUnitDirectory("B");
-  c.AddUnitDirectory("A");
-  c.AddIncludeDirectory("I");
-  const auto lines = c.BuildMakefile();
+  CompositionInput c = Make(OptionState::AllOff());
+  c.unitDirectories.Add("B");
+  c.unitDirectories.Add("A");
+  c.includeDirectories.Add("I");
+  const auto lines = Compose(c).makefile;
   EXPECT_EQ(lines[2], "INC=-II;");
   EXPECT_EQ(lines[3], "UNITS=-UB;A;");
 }
 
 TEST(Makefile, ToolAndSourceAppearByFileNameOnly) {
-  Composer c = Make(OptionState::AllOff(), "/opt/delphi/bin/dcc32", "/home/ann/src/Hello.dpr");
-  const auto lines = c.BuildMakefile();
+  CompositionInput c = Make(OptionState::AllOff(), "/opt/delphi/bin/dcc32", "/home/ann/src/Hello.dpr");
+  const auto lines = Compose(c).makefile;
   EXPECT_EQ(lines[0], "CC=dcc32");
   EXPECT_EQ(lines[5], "$(TARGET): Hello.dpr");
   EXPECT_EQ(lines[6], "  $(CC) $(CFLAGS) $(INC) $(UNITS) Hello.dpr");

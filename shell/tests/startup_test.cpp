@@ -82,12 +82,12 @@ TEST_F(StartupTest, ConfigurationFileInAnotherLetterCaseIsReadAndWritten) {
 }
 
 TEST_F(StartupTest, RefreshFollowsTheTarget) {
-  compose::Composer c;
-  c.FCompilerPath = "dcc32";
-  c.FSourcePath = Path("Hello.dpr");
+  compose::CompositionInput c;
+  c.compilerPath = "dcc32";
+  c.sourcePath = Path("Hello.dpr");
   Refresh r = RefreshState(c);
-  EXPECT_EQ(r.commandLine, "dcc32 -CC -H -W -O3  \"" + Path("Hello.dpr") + "\"");
-  EXPECT_EQ(r.makefile.size(), 12u);
+  EXPECT_EQ(r.composition.commandLine, "dcc32 -CC -H -W -O3  \"" + Path("Hello.dpr") + "\"");
+  EXPECT_EQ(r.composition.makefile.size(), 12u);
   EXPECT_EQ(r.targetExe, Path("Hello.EXE"));
   EXPECT_FALSE(r.runAvailable);
   EXPECT_FALSE(r.compileAvailable);
@@ -99,8 +99,8 @@ TEST_F(StartupTest, RefreshFollowsTheTarget) {
   EXPECT_TRUE(r.compileAvailable);
 
   // A unit source still runs the .EXE of the same name.
-  c.Options[compose::TargetButton::RadioButtonUnit] = true;
-  c.FSourcePath = Path("my.src");
+  c.options[compose::TargetButton::Unit] = true;
+  c.sourcePath = Path("my.src");
   EXPECT_EQ(RefreshState(c).targetExe, Path("my.EXE"));
 }
 
