@@ -50,27 +50,32 @@ TargetType ReadTargetType(const OptionState& options, TargetType previous) noexc
   return type;
 }
 
-std::string OptionSwitches(const OptionState& options) {
-  std::string switches;
+// The longest option switch string, every option on.
+constexpr std::size_t kMaxOptionSwitchesSize = [] {
+  std::size_t size = 0;
+  for (const auto& row : kOptionRows) size += row.switchText.size();
+  return size;
+}();
+
+void AppendOptionSwitches(std::string& out, const OptionState& options) {
   for (std::size_t i = 0; i < kOptionCount; ++i) {
-    if (options.options[i]) switches += kOptionRows[i].switchText;
+    if (options.options[i]) out += kOptionRows[i].switchText;
   }
-  return switches;
 }
 
-std::vector<std::string> MakefileLines(const CompositionInput& input, TargetType targetType,
-                                       const std::string& optionSwitches) {
+std::vector<std::string> MakefileLines(const CompositionInput& input,
+                                       const CommandLineComposition& commandLine) {
   const std::string_view sourceName = FileNamePart(input.sourcePath);
 
   std::vector<std::string> lines;
   lines.reserve(14);
   lines.push_back("CC=" + std::string(FileNamePart(input.compilerPath)));
-  lines.push_back("CFLAGS=" + optionSwitches);
+  lines.push_back(std::string("CFLAGS=").append(commandLine.OptionSwitches()));
   if (!input.includeDirectories.Empty()) {
     lines.push_back("INC=-I" + input.includeDirectories.Joined());
   }
   if (!input.unitDirectories.Empty()) lines.push_back("UNITS=-U" + input.unitDirectories.Joined());
-  if (const std::string_view ext = TargetExtension(targetType); !ext.empty()) {
+  if (const std::string_view ext = TargetExtension(commandLine.targetType); !ext.empty()) {
     lines.push_back("TARGET=" + ChangeFileExt(sourceName, ext));
   }
   lines.emplace_back();
@@ -133,33 +138,38 @@ void DirectoryList::Add(std::string entry) {
 }
 
 CommandLineComposition ComposeCommandLine(const CompositionInput& input) {
+  const DirectoryList& includes = input.includeDirectories;
+  const DirectoryList& units = input.unitDirectories;
   CommandLineComposition result;
   result.targetType = ReadTargetType(input.options, input.previousTargetType);
-  result.switches = OptionSwitches(input.options);
-  // Include before unit, whatever order the lists were filled in.
-  if (!input.includeDirectories.Empty()) {
-    result.switches += " -I";
-    result.switches += input.includeDirectories.Joined();
-  }
-  if (!input.unitDirectories.Empty()) {
-    result.switches += " -U";
-    result.switches += input.unitDirectories.Joined();
-  }
-  result.params.reserve(result.switches.size() + input.sourcePath.size() + 4);
-  result.params += result.switches;
-  result.params += "  \"";
-  result.params += input.sourcePath;
-  result.params += '"';
 
-  result.commandLine.reserve(input.compilerPath.size() + result.params.size());
-  result.commandLine += input.compilerPath;
-  result.commandLine += result.params;
+  std::string& line = result.commandLine;
+  // 10 for " -I", " -U", the two blanks and the two quotes.
+  line.reserve(input.compilerPath.size() + kMaxOptionSwitchesSize + includes.Joined().size() +
+               units.Joined().size() + input.sourcePath.size() + 10);
+  line += input.compilerPath;
+  result.paramsBegin = line.size();
+  AppendOptionSwitches(line, input.options);
+  result.optionSwitchesSize = line.size() - result.paramsBegin;
+  // Include before unit, whatever order the lists were filled in.
+  if (!includes.Empty()) {
+    line += " -I";
+    line += includes.Joined();
+  }
+  if (!units.Empty()) {
+    line += " -U";
+    line += units.Joined();
+  }
+  result.switchesSize = line.size() - result.paramsBegin;
+  line += "  \"";
+  line += input.sourcePath;
+  line += '"';
   return result;
 }
 
 Composition Compose(const CompositionInput& input) {
-  Composition result{ComposeCommandLine(input), OptionSwitches(input.options), {}};
-  result.makefile = MakefileLines(input, result.targetType, result.optionSwitches);
+  Composition result{ComposeCommandLine(input), {}};
+  result.makefile = MakefileLines(input, result);
   return result;
 }
 

@@ -93,26 +93,39 @@ struct CompositionInput {
   DirectoryList includeDirectories;
 };
 
-// What the compiler is started with.
+// What the compiler is started with. The parameter string is the tail of the
+// command line and the switch strings are at its head, so one string holds
+// them all; composing at every idle moment then costs one allocation.
 struct CommandLineComposition {
   // From the target buttons: the last one on in the order Bpl, Dll, Program,
   // Unit; previousTargetType when none is on.
   TargetType targetType = TargetType::None;
+  // compilerPath directly followed by Params(); also the batch file's content.
+  std::string commandLine;
+  // Where the parts below lie in commandLine.
+  std::size_t paramsBegin = 0;
+  std::size_t switchesSize = 0;
+  std::size_t optionSwitchesSize = 0;
+
+  // Switches(), two spaces and the source path in double quotes.
+  std::string_view Params() const noexcept {
+    return std::string_view(commandLine).substr(paramsBegin);
+  }
   // The option switches, then " -I" and the joined include directories, then
   // " -U" and the joined unit directories, each only when its list has an
   // entry.
-  std::string switches;
-  // switches, two spaces and the source path in double quotes.
-  std::string params;
-  // compilerPath directly followed by params; also the batch file's content.
-  std::string commandLine;
+  std::string_view Switches() const noexcept {
+    return std::string_view(commandLine).substr(paramsBegin, switchesSize);
+  }
+  // The option switches alone, without directory switches: the makefile's
+  // CFLAGS.
+  std::string_view OptionSwitches() const noexcept {
+    return std::string_view(commandLine).substr(paramsBegin, optionSwitchesSize);
+  }
 };
 
 // The command line and the makefile.
 struct Composition : CommandLineComposition {
-  // The option switches alone, without directory switches: the CFLAGS of the
-  // makefile.
-  std::string optionSwitches;
   // 11 to 14 lines.
   std::vector<std::string> makefile;
 };

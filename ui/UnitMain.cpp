@@ -698,7 +698,7 @@ void TFormMain::CompileActionExecute() {
     ListBoxConsole->Clear();
     const compose::CommandLineComposition composed = BuildCommandLine();
     ListBoxConsole->RunRedirected(
-        input_.compilerPath, composed.params, ListBoxConsole->Items(),
+        input_.compilerPath, std::string(composed.Params()), ListBoxConsole->Items(),
         [this](pid_t process, const std::string& line) { ConsoleLineAdded(process, line); });
   }
   RefreshState();

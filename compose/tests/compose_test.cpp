@@ -40,7 +40,7 @@ class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, ComposesParamsAndCommandLine) {
   const CommandLineComposition c = ComposeCommandLine(GetParam().setup());
-  EXPECT_EQ(c.params, GetParam().params);
+  EXPECT_EQ(c.Params(), GetParam().params);
   EXPECT_EQ(c.commandLine, GetParam().commandLine);
 }
 
@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                         R"( -U;  "C:\Src\Hello.dpr")", R"(C:\Bin\DCC32.EXE -U;  "C:\Src\Hello.dpr")"},
         CommandLineCase{"BlanksAreNeverQuotedButTheSource",
                         [] {
-                          CompositionInput c = Make(OptionState::AllOff(), R"(C:\Program Files\dcc32.exe)",
-                                            R"(C:\My Src\a.dpr)");
+                          CompositionInput c = Make(OptionState::AllOff(),
+                                                    R"(C:\Program Files\dcc32.exe)",
+                                                    R"(C:\My Src\a.dpr)");
                           c.unitDirectories.Add(R"(C:\My Lib)");
                           c.unitDirectories.Add(R"(C:\My Lib)");
                           return c;
@@ -113,11 +114,11 @@ TEST(CommandLine, OnlyTheCommandLineSwitchesHoldDirectorySwitches) {
   CompositionInput c = Make(OptionState::Defaults());
   c.includeDirectories.Add("I");
   const CommandLineComposition line = ComposeCommandLine(c);
-  EXPECT_EQ(line.switches, " -CC -H -W -O3 -II;");
+  EXPECT_EQ(line.Switches(), " -CC -H -W -O3 -II;");
   const Composition all = Compose(c);
-  EXPECT_EQ(all.switches, line.switches);
-  EXPECT_EQ(all.optionSwitches, " -CC -H -W -O3");
-  EXPECT_EQ(all.params, line.params) << "the makefile leaves the parameter string as it is";
+  EXPECT_EQ(all.Switches(), line.Switches());
+  EXPECT_EQ(all.OptionSwitches(), " -CC -H -W -O3");
+  EXPECT_EQ(all.Params(), line.Params()) << "the makefile leaves the parameter string as it is";
 }
 
 TEST(CommandLine, TargetTypeChangesNothingInTheCommandLine) {
@@ -138,7 +139,8 @@ TEST(TargetType, ReadOrderAndKeepingThePreviousValue) {
   };
   const Case cases[] = {
       {{false, false, false, false}, TargetType::None, TargetType::None},
-      {{false, false, false, false}, TargetType::Dll, TargetType::Dll},  // none checked keeps the old code
+      // none checked keeps the old code
+      {{false, false, false, false}, TargetType::Dll, TargetType::Dll},
       {{true, false, false, false}, TargetType::None, TargetType::Bpl},
       {{false, true, false, false}, TargetType::None, TargetType::Unit},
       {{false, false, true, false}, TargetType::None, TargetType::Dll},
@@ -169,7 +171,7 @@ TEST(Switches, EachOptionAloneGivesItsOwnSwitch) {
     CompositionInput c;
     c.options = OptionState::AllOff();
     c.options.options[i] = true;
-    EXPECT_EQ(Compose(c).optionSwitches, expected[i]) << "option " << i;
+    EXPECT_EQ(Compose(c).OptionSwitches(), expected[i]) << "option " << i;
   }
 }
 
@@ -186,7 +188,14 @@ TEST(JoinDirectoryList, Table) {
       {{"a", "a"}, "a;a;"},
       {{R"(C:\Lib)", R"(D:\Units)"}, R"(C:\Lib;D:\Units;)"},
   };
-  for (const Case& k : cases) EXPECT_EQ(JoinDirectoryList(k.entries), k.joined);
+  for (const Case& k : cases) {
+    EXPECT_EQ(JoinDirectoryList(k.entries), k.joined);
+    // The list joins as it grows; it must end where a join of the whole list does.
+    DirectoryList list;
+    for (const std::string& e : k.entries) list.Add(e);
+    EXPECT_EQ(list.Joined(), k.joined);
+    EXPECT_EQ(list.Entries(), k.entries);
+  }
 }
 
 // ---- Makefile ----
@@ -287,7 +296,8 @@ TEST(Makefile, DirectoryLinesFollowListsNotTheOrderOfFilling) {
 }
 
 TEST(Makefile, ToolAndSourceAppearByFileNameOnly) {
-  CompositionInput c = Make(OptionState::AllOff(), "/opt/delphi/bin/dcc32", "/home/ann/src/Hello.dpr");
+  const CompositionInput c =
+      Make(OptionState::AllOff(), "/opt/delphi/bin/dcc32", "/home/ann/src/Hello.dpr");
   const auto lines = Compose(c).makefile;
   EXPECT_EQ(lines[0], "CC=dcc32");
   EXPECT_EQ(lines[5], "$(TARGET): Hello.dpr");
