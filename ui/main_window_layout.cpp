@@ -17,9 +17,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <map>
-#include <type_traits>
 
 #include "ui/application.h"
+#include "ui/controls.h"
 #include "ui/main_window.h"
 #include "ui/output_list.h"
 
@@ -29,155 +29,9 @@ namespace {
 using compose::Option;
 using compose::TargetButton;
 
-// The page control's tabs are all 110 pixels wide.
-class FixedTabBar final : public QTabBar {
- public:
-  using QTabBar::QTabBar;
-
- protected:
-  QSize tabSizeHint(int index) const override {
-    return {110, QTabBar::tabSizeHint(index).height()};
-  }
-};
-
-class PageControl final : public QTabWidget {
- public:
-  explicit PageControl(QWidget* parent) : QTabWidget(parent) {
-    auto* tabs = new FixedTabBar(this);
-    setTabBar(tabs);
-    tabs->setObjectName(QStringLiteral("PageControlCompilerTabs"));
-  }
-};
-
 // The twelve pictures of the menu and the actions.
 QIcon ImageListMain(int index) {
   return QIcon(QStringLiteral(":/images/image%1.png").arg(index, 2, 10, QChar(u'0')));
-}
-
-template <class W>
-W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* widget = new W(parent);
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(left, top, width, height);
-  return widget;
-}
-
-QGroupBox* MakeGroup(QWidget* parent, const char* name, int left, int top, int width, int height,
-                     const char* caption) {
-  auto* box = Make<QGroupBox>(parent, name, left, top, width, height);
-  box->setTitle(QString::fromUtf8(caption));
-  return box;
-}
-
-template <class B>
-B* MakeButton(QWidget* parent, const char* name, int left, int top, int width, int height,
-              const char* caption) {
-  auto* button = Make<B>(parent, name, left, top, width, height);
-  button->setText(QString::fromUtf8(caption));
-  if constexpr (std::is_same_v<B, QPushButton>) {
-    button->setAutoDefault(true);  // Enter presses it while it has the focus
-  } else {
-    // The toolkit's check mark and text spacing are wider than the designed
-    // sizes allow for; a caption is never cut short.
-    if (button->sizeHint().width() > width) button->resize(button->sizeHint().width(), height);
-  }
-  return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const char* caption) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setObjectName(QLatin1String(name));
-  label->move(left, top);
-  label->adjustSize();
-  return label;
-}
-
-QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, int left, int top, int width,
-                         int height, bool wrap) {
-  auto* memo = Make<QPlainTextEdit>(parent, name, left, top, width, height);
-  memo->setReadOnly(true);
-  memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  memo->setFocusPolicy(Qt::StrongFocus);
-  memo->setTabChangesFocus(true);
-  memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo->setFont(DisplayFont());
-  return memo;
-}
-
-// A button bound to an action keeps a caption of its own, follows the
-// action's enabled state and runs the action on a click (QAction::trigger
-// does nothing while the action is disabled).
-void BindButton(QPushButton* button, QAction* action) {
-  if (button->text().isEmpty()) button->setText(action->text());
-  const auto follow = [button, action] { button->setEnabled(action->isEnabled()); };
-  follow();
-  QObject::connect(action, &QAction::changed, button, follow);
-  QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-}
-
-// A menu item bound to an action shows the action's caption and picture.
-void BindMenuItem(QAction* item, QAction* action) {
-  const auto follow = [item, action] {
-    item->setText(action->text());
-    item->setIcon(action->icon());
-    item->setEnabled(action->isEnabled());
-  };
-  follow();
-  QObject::connect(action, &QAction::changed, item, follow);
-  QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
-}
-
-// In a radio group only the checked button is a tab stop; arrow keys still
-// move between the buttons of the group.
-void KeepCheckedTabStop(QRadioButton* button) {
-  const auto follow = [button](bool checked) {
-    button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
-  };
-  follow(button->isChecked());
-  QObject::connect(button, &QRadioButton::toggled, button, follow);
-}
-
-// The five dialog filters, written as description|patterns pairs. Qt reads
-// the patterns from the last parenthesised group of each entry and its "*"
-// is the Windows "*.*"; the details are hidden so the descriptions read as
-// given.
-QStringList NameFilters(const char* pairs) {
-  const QStringList parts = QString::fromLatin1(pairs).split(u'|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
-    for (QString& pattern : patterns)
-      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
-    filters << parts[i] + QLatin1String(" (") + patterns.join(u' ') + u')';
-  }
-  return filters;
-}
-
-QFileDialog* MakeFileDialog(QWidget* owner, const char* name, bool save, const char* title,
-                            const char* initialName, const char* defaultExt, const char* filter) {
-  auto* dialog = new QFileDialog(owner);
-  dialog->setObjectName(QLatin1String(name));
-  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  // The commands make their own checks: no existence requirement, no
-  // overwrite question from the dialog.
-  dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setOption(QFileDialog::DontConfirmOverwrite);
-  dialog->setOption(QFileDialog::HideNameFilterDetails);
-  if (title) dialog->setWindowTitle(QString::fromLatin1(title));
-  if (defaultExt) dialog->setDefaultSuffix(QString::fromLatin1(defaultExt));
-  dialog->setNameFilters(NameFilters(filter));
-  if (initialName) dialog->selectFile(QString::fromLatin1(initialName));
-  return dialog;
-}
-
-QFileDialog* MakeFolderDialog(QWidget* owner, const char* name) {
-  auto* dialog = new QFileDialog(owner);
-  dialog->setObjectName(QLatin1String(name));
-  dialog->setFileMode(QFileDialog::Directory);
-  dialog->setOption(QFileDialog::ShowDirsOnly);
-  return dialog;
 }
 
 // The option controls of the Options and Makefile pages in creation order:
