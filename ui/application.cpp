@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "shell/startup.h"
-#include "ui/UnitMain.h"
+#include "ui/main_window.h"
 #include "ui/platform.h"
 
 // The resources live in a static library, so they must be registered by hand.
@@ -45,9 +45,9 @@ void ShowCurrentException() {
                                 QMessageBox::Ok);
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
@@ -71,6 +71,12 @@ void InitResources() {
 QFont WindowFont() {
   QFont font(QStringLiteral("Tahoma"));
   font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
+QFont DisplayFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setPixelSize(11);
   return font;
 }
@@ -125,7 +131,7 @@ int RunApplication(int argc, char** argv, const FirstIdleProbe& probe) {
     std::fprintf(stderr, "velmoran: %s\n", reason.c_str());
     return 1;
   }
-  TApplication application(argc, argv);
+  Application application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("velmoran"));
   QApplication::setApplicationVersion(QStringLiteral(VELMORAN_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("velmoran"));
@@ -138,18 +144,18 @@ int RunApplication(int argc, char** argv, const FirstIdleProbe& probe) {
 
   std::string executable = shell::ExecutablePath();
   if (executable.empty()) executable = QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
-  TFormMain formMain(executable);
-  formMain.show();
+  MainWindow mainWindow(executable);
+  mainWindow.show();
   if (probe) {
     auto* dispatcher = QAbstractEventDispatcher::instance();
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &formMain,
-                                   [connection, probe, &formMain] {
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &mainWindow,
+                                   [connection, probe, &mainWindow] {
                                      QObject::disconnect(*connection);
-                                     probe(formMain);
+                                     probe(mainWindow);
                                    });
   }
-  return TApplication::exec();
+  return Application::exec();
 }
 
 }  // namespace velmoran::ui

@@ -9,11 +9,11 @@
 
 namespace velmoran::ui {
 
-class TFormMain;
+class MainWindow;
 
 // Called once at the first idle moment after start-up; the start-up
 // benchmark uses it to take its measurements and quit.
-using FirstIdleProbe = std::function<void(TFormMain&)>;
+using FirstIdleProbe = std::function<void(MainWindow&)>;
 
 // Creates the application and the main window and runs the event loop.
 int RunApplication(int argc, char** argv, const FirstIdleProbe& probe = {});
@@ -48,9 +48,9 @@ auto Guarded(F handler) {
 
 // The application object: any error that still reaches the event loop is
 // shown in the same error box.
-class TApplication final : public QApplication {
+class Application final : public QApplication {
  public:
-  TApplication(int& argc, char** argv);
+  Application(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
@@ -58,6 +58,8 @@ class TApplication final : public QApplication {
 void InitResources();
 // The windows' font: Tahoma with a character height of 11 pixels.
 QFont WindowFont();
+// The fixed-pitch font of the three text displays, of the same height.
+QFont DisplayFont();
 
 // Why the window cannot be shown here, or empty when a display is at hand.
 std::string NoDisplayReason();

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
@@ -21,8 +23,8 @@
 #include <string>
 
 #include "console/run_redirected.h"
-#include "ui/ExecListBox.h"
-#include "ui/UnitMain.h"
+#include "ui/output_list.h"
+#include "ui/main_window.h"
 #include "ui/platform.h"
 #include "ui/application.h"
 
@@ -39,7 +41,7 @@ long long NowNs() {
 
 // The child: the program's own start-up, stopped at its first idle moment.
 int StartupChild(int argc, char** argv, long long startedNs) {
-  return velmoran::ui::RunApplication(argc, argv, [startedNs](velmoran::ui::TFormMain&) {
+  return velmoran::ui::RunApplication(argc, argv, [startedNs](velmoran::ui::MainWindow&) {
     const double ms = static_cast<double>(NowNs() - startedNs) / 1e6;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -73,7 +75,7 @@ int Startup(const char* self) {
 }
 
 int Output(int argc, char** argv, long lines) {
-  velmoran::ui::TApplication app(argc, argv);
+  velmoran::ui::Application app(argc, argv);
   QTemporaryDir dir;
   const QString ini = dir.filePath(QStringLiteral("velmoran.INI"));
   QFile iniFile(ini);
@@ -86,7 +88,7 @@ int Output(int argc, char** argv, long lines) {
   sourceFile.write(QByteArray("lines ") + QByteArray::number(qlonglong(lines)) + " 80\n");
   sourceFile.close();
 
-  velmoran::ui::TFormMain form(dir.filePath(QStringLiteral("velmoran")).toStdString());
+  velmoran::ui::MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
   form.show();
   QApplication::processEvents();
   const std::string sourcePath = source.toStdString();
@@ -99,15 +101,18 @@ int Output(int argc, char** argv, long lines) {
   } platform;
   platform.answer = source;
   velmoran::ui::SetPlatform(&platform);
-  form.FileOpenActionExecute();
+  form.findChild<QAction*>(QStringLiteral("FileOpenAction"))->trigger();
   velmoran::ui::SetPlatform(nullptr);
+  // The Compile button compiles whether or not ActionCompile is enabled.
+  auto* compile = form.findChild<QPushButton*>(QStringLiteral("ButtonCompile"));
+  auto* output = form.findChild<velmoran::ui::OutputList*>(QStringLiteral("ListBoxConsole"));
 
   for (int run = 0; run < 3; ++run) {
     auto start = Clock::now();
-    form.CompileActionExecute();
+    compile->click();
     const double window = Seconds(Clock::now() - start);
-    const long shown = form.ListBoxConsole->model()->rowCount();
-    const long repaints = form.ListBoxConsole->RepaintCount();
+    const long shown = output->model()->rowCount();
+    const long repaints = output->RepaintCount();
 
     velmoran::console::VectorLineList plain;
     start = Clock::now();

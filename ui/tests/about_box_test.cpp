@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "test_platform.h"
-#include "ui/UnitAbout.h"
+#include "ui/about_box.h"
 
 using namespace velmoran::ui;
 
@@ -15,34 +15,34 @@ class AboutBoxTest : public QObject {
 
  private Q_SLOTS:
   void showsItsTexts() {
-    TFormAbout about(nullptr);
+    AboutBox about(nullptr);
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
     QCOMPARE(about.size(), QSize(301, 126));
-    QCOMPARE(about.LabelVelmoran->text(), QStringLiteral("Velmoran"));
-    QVERIFY(about.LabelVelmoran->font().bold());
+    QCOMPARE(test::Find<QLabel>(about, "LabelVelmoran")->text(), QStringLiteral("Velmoran"));
+    QVERIFY(test::Find<QLabel>(about, "LabelVelmoran")->font().bold());
     // The box's own version, not the main caption's.
-    QCOMPARE(about.LabelVersion->text(), QStringLiteral("Version 1.9.1.1 (Beta)"));
-    QCOMPARE(about.LabelURL->text(), QString::fromLatin1(kHomePage));
-    QCOMPARE(about.ButtonOK->geometry(), QRect(102, 96, 97, 25));
-    QVERIFY(!about.ButtonOK->isDefault());
+    QCOMPARE(test::Find<QLabel>(about, "LabelVersion")->text(), QStringLiteral("Version 1.9.1.1 (Beta)"));
+    QCOMPARE(test::Find<QLabel>(about, "LabelURL")->text(), QString::fromLatin1(kHomePage));
+    QCOMPARE(test::Find<QPushButton>(about, "ButtonOK")->geometry(), QRect(102, 96, 97, 25));
+    QVERIFY(!test::Find<QPushButton>(about, "ButtonOK")->isDefault());
   }
 
   void keysAndLink() {
     test::ScriptedPlatform platform;
-    TFormAbout about(nullptr);
+    AboutBox about(nullptr);
     about.show();
     QVERIFY(QTest::qWaitForWindowActive(&about));
-    QCOMPARE(QApplication::focusWidget(), about.ButtonOK);
+    QCOMPARE(QApplication::focusWidget(), test::Find<QPushButton>(about, "ButtonOK"));
 
-    QTest::keyClick(about.ButtonOK, Qt::Key_Escape);
+    QTest::keyClick(test::Find<QPushButton>(about, "ButtonOK"), Qt::Key_Escape);
     QVERIFY(about.isVisible());
 
-    for (int i = 0; i < 2; ++i) QTest::mouseClick(about.LabelURL, Qt::LeftButton);
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(test::Find<QLabel>(about, "LabelURL"), Qt::LeftButton);
     QCOMPARE(platform.urls.size(), 2);
     QCOMPARE(platform.urls.front(), QUrl(QString::fromLatin1(kHomePage)));
     QVERIFY(about.isVisible());
 
-    QTest::keyClick(about.ButtonOK, Qt::Key_Return);
+    QTest::keyClick(test::Find<QPushButton>(about, "ButtonOK"), Qt::Key_Return);
     QVERIFY(!about.isVisible());
   }
 };

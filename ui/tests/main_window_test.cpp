@@ -2,6 +2,7 @@
 // error box, keyboard and accessibility. Dialogs and questions are answered
 // by a scripted platform; Compile runs a stand-in compiler.
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -19,10 +20,10 @@
 
 #include "compose/compose.h"
 #include "test_platform.h"
-#include "ui/ExecListBox.h"
+#include "ui/output_list.h"
 #include "ui/application.h"
-#include "ui/UnitAbout.h"
-#include "ui/UnitMain.h"
+#include "ui/about_box.h"
+#include "ui/main_window.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;
@@ -44,16 +45,16 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 struct Fixture {
   QTemporaryDir dir;
   test::ScriptedPlatform platform;
-  std::unique_ptr<TFormMain> form;
+  std::unique_ptr<MainWindow> form;
 
   QString Path(const QString& name) const { return dir.filePath(name); }
-  TFormMain& Open(const char* ini = nullptr, const QString& folder = QString()) {
+  MainWindow& Open(const char* ini = nullptr, const QString& folder = QString()) {
     if (ini) WriteFile(Path(QStringLiteral("velmoran.INI")), ini);
     const QString base = folder.isEmpty() ? dir.path() : folder;
-    form = std::make_unique<TFormMain>((base + QStringLiteral("/velmoran")).toStdString());
+    form = std::make_unique<MainWindow>((base + QStringLiteral("/velmoran")).toStdString());
     return *form;
   }
-  TFormMain& Shown(const char* ini = "") {
+  MainWindow& Shown(const char* ini = "") {
     Open(ini);
     form->show();
     if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
@@ -62,9 +63,9 @@ struct Fixture {
   // Chooses `source` through the Open command.
   void OpenSource(const QString& source) {
     platform.fileAnswers << source;
-    form->FileOpenActionExecute();
+    test::Find<QAction>(*form, "FileOpenAction")->trigger();
   }
-  QString CommandLine() const { return form->MemoCommandline->toPlainText(); }
+  QString CommandLine() const { return test::Find<QPlainTextEdit>(*form, "MemoCommandline")->toPlainText(); }
 };
 
 }  // namespace
@@ -75,7 +76,7 @@ class MainWindowTest : public QObject {
  private Q_SLOTS:
   void startsWithoutConfiguration() {
     Fixture f;
-    TFormMain& form = f.Open();
+    MainWindow& form = f.Open();
     QCOMPARE(f.platform.messages.size(), std::size_t{1});
     const test::ShownMessage& box = f.platform.messages.front();
     QVERIFY(!box.ownerVisible);  // before the window shows
@@ -83,27 +84,34 @@ class MainWindowTest : public QObject {
     QCOMPARE(box.text, QStringLiteral("The program needs to be configured."));
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(form.pos(), QPoint(0, 0));
-    QVERIFY(form.EditCompiler->text().isEmpty());
-    QVERIFY(form.EditMake->text().isEmpty());
+    QVERIFY(test::Find<QLineEdit>(form, "EditCompiler")->text().isEmpty());
+    QVERIFY(test::Find<QLineEdit>(form, "EditMake")->text().isEmpty());
     QCOMPARE(f.CommandLine(), QStringLiteral(" -CC -H -W -O3  \"\""));
-    QCOMPARE(form.FIniPath(), f.Path(QStringLiteral("velmoran.INI")).toStdString());
-    QCOMPARE(form.HelpFile(), f.Path(QStringLiteral("velmoran.CHM")).toStdString());
+    // The configuration and help files lie beside the executable.
+    const QString compiler = f.Path(QStringLiteral("DCC32.EXE"));
+    WriteFile(compiler, "");
+    f.platform.fileAnswers << compiler;
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();
+    QVERIFY(QFile::exists(f.Path(QStringLiteral("velmoran.INI"))));
+    test::Find<QAction>(form, "ActionHelpContents")->trigger();
+    QCOMPARE(f.platform.urls,
+             QList<QUrl>{QUrl::fromLocalFile(f.Path(QStringLiteral("velmoran.CHM")))});
   }
 
   void startsWithConfiguration() {
     Fixture f;
-    TFormMain& form = f.Open("[APPS]\r\nDCC32=C:\\Bin\\DCC32.EXE\r\n[WINDOW]\r\nLEFT=0x20\r\nTOP=-5\r\n");
+    MainWindow& form = f.Open("[APPS]\r\nDCC32=C:\\Bin\\DCC32.EXE\r\n[WINDOW]\r\nLEFT=0x20\r\nTOP=-5\r\n");
     QVERIFY(f.platform.messages.empty());
-    QCOMPARE(form.EditCompiler->text(), QStringLiteral("C:\\Bin\\DCC32.EXE"));
-    QCOMPARE(form.EditMake->text(), QStringLiteral("MAKE.EXE"));
+    QCOMPARE(test::Find<QLineEdit>(form, "EditCompiler")->text(), QStringLiteral("C:\\Bin\\DCC32.EXE"));
+    QCOMPARE(test::Find<QLineEdit>(form, "EditMake")->text(), QStringLiteral("MAKE.EXE"));
     QCOMPARE(form.pos(), QPoint(32, -5));
     QVERIFY(f.CommandLine().startsWith(QStringLiteral("C:\\Bin\\DCC32.EXE -CC")));
   }
 
   void defaultsAndBindings() {
     Fixture f;
-    TFormMain& form = f.Open("");
-    QCOMPARE(form.PageControlCompiler->currentWidget(), form.TabSheetMain);
+    MainWindow& form = f.Open("");
+    QCOMPARE(test::Find<QTabWidget>(form, "PageControlCompiler")->currentWidget(), test::Find<QWidget>(form, "TabSheetMain"));
     const QSet<QString> checked = {"RadioButtonConsole", "RadioButtonO3", "RadioButtonUnit",
                                    "CheckBoxHints", "CheckBoxWarnings"};
     for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
@@ -111,22 +119,22 @@ class MainWindowTest : public QObject {
       QVERIFY2(button->isChecked() == checked.contains(button->objectName()),
                qPrintable(button->objectName()));
     }
-    QCOMPARE(form.ButtonUnitsAdd->text(), QStringLiteral("Add &Unit Directory"));
-    QCOMPARE(form.ButtonUnitBrowse->text(), QStringLiteral("Get Units"));
+    QCOMPARE(test::Find<QPushButton>(form, "ButtonUnitsAdd")->text(), QStringLiteral("Add &Unit Directory"));
+    QCOMPARE(test::Find<QPushButton>(form, "ButtonUnitBrowse")->text(), QStringLiteral("Get Units"));
     QCOMPARE(form.centralWidget()->size(), QSize(571, 406));
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(form.minimumSize(), form.maximumSize());
 
     // Run's controls follow ActionRun together; Compile's never grey out.
-    QVERIFY(!form.ActionRun->isEnabled());
-    QVERIFY(!form.ButtonRun->isEnabled());
-    QVERIFY(!form.MenuItemActionsRun->isEnabled());
-    QVERIFY(!form.ActionCompile->isEnabled());
-    QVERIFY(form.ButtonCompile->isEnabled());
-    QVERIFY(form.MenuItemCompile->isEnabled());
-    form.ActionRun->setEnabled(true);
-    QVERIFY(form.ButtonRun->isEnabled());
-    QVERIFY(form.MenuItemActionsRun->isEnabled());
+    QVERIFY(!test::Find<QAction>(form, "ActionRun")->isEnabled());
+    QVERIFY(!test::Find<QPushButton>(form, "ButtonRun")->isEnabled());
+    QVERIFY(!test::Find<QAction>(form, "MenuItemActionsRun")->isEnabled());
+    QVERIFY(!test::Find<QAction>(form, "ActionCompile")->isEnabled());
+    QVERIFY(test::Find<QPushButton>(form, "ButtonCompile")->isEnabled());
+    QVERIFY(test::Find<QAction>(form, "MenuItemCompile")->isEnabled());
+    test::Find<QAction>(form, "ActionRun")->setEnabled(true);
+    QVERIFY(test::Find<QPushButton>(form, "ButtonRun")->isEnabled());
+    QVERIFY(test::Find<QAction>(form, "MenuItemActionsRun")->isEnabled());
   }
 
   void radioGroups_data() {
@@ -143,7 +151,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, click);
     QFETCH(QStringList, checkedAfter);
     Fixture f;
-    TFormMain& form = f.Open("");
+    MainWindow& form = f.Open("");
     form.findChild<QRadioButton*>(click)->click();
     QStringList checked;
     for (QRadioButton* radio : form.findChildren<QRadioButton*>())
@@ -165,64 +173,64 @@ class MainWindowTest : public QObject {
     QFETCH(QString, flag);
     QFETCH(bool, refreshesAtOnce);
     Fixture f;
-    TFormMain& form = f.Open("");
+    MainWindow& form = f.Open("");
     form.findChild<QCheckBox*>(box)->click();
     QCOMPARE(f.CommandLine().contains(flag), refreshesAtOnce);
-    QCOMPARE(form.MemoMakefile->toPlainText().contains(flag), refreshesAtOnce);
+    QCOMPARE(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(flag), refreshesAtOnce);
     test::RunUntilIdle();
     QVERIFY(f.CommandLine().contains(flag));  // every change shows at the next idle moment
-    QCOMPARE(form.MemoMakefile->toPlainText().contains(flag), refreshesAtOnce);
-    form.CheckBoxAll->click();  // any refresh brings the makefile up to date
-    QVERIFY(form.MemoMakefile->toPlainText().contains(flag));
+    QCOMPARE(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(flag), refreshesAtOnce);
+    test::Find<QCheckBox>(form, "CheckBoxAll")->click();  // any refresh brings the makefile up to date
+    QVERIFY(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(flag));
   }
 
   void idleLeavesAnUnchangedCommandLineAlone() {
     Fixture f;
-    TFormMain& form = f.Open("");
-    QTextCursor cursor = form.MemoCommandline->textCursor();
+    MainWindow& form = f.Open("");
+    QTextCursor cursor = test::Find<QPlainTextEdit>(form, "MemoCommandline")->textCursor();
     cursor.setPosition(10);
     cursor.setPosition(13, QTextCursor::KeepAnchor);
-    form.MemoCommandline->setTextCursor(cursor);
+    test::Find<QPlainTextEdit>(form, "MemoCommandline")->setTextCursor(cursor);
     // Typed text is never read back.
-    form.EditSource->setText(QStringLiteral("typed.dpr"));
-    form.EditCompiler->setText(QStringLiteral("typed.exe"));
+    test::Find<QLineEdit>(form, "EditSource")->setText(QStringLiteral("typed.dpr"));
+    test::Find<QLineEdit>(form, "EditCompiler")->setText(QStringLiteral("typed.exe"));
     test::RunUntilIdle();
-    QCOMPARE(form.MemoCommandline->textCursor().selectedText(), QStringLiteral("-CC"));
+    QCOMPARE(test::Find<QPlainTextEdit>(form, "MemoCommandline")->textCursor().selectedText(), QStringLiteral("-CC"));
     QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"\""));
   }
 
   void compileFillsTheOutputList() {
     Fixture f;
-    TFormMain& form = f.Open("");
+    MainWindow& form = f.Open("");
     const QString compiler = f.Path(QStringLiteral("DCC32.EXE"));
     QVERIFY(QFile::copy(QStringLiteral(FAKE_DCC32), compiler));
     f.platform.fileAnswers << compiler;
-    form.ButtonDCC32Click();
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();
     const QString source = f.Path(QStringLiteral("Hello.dpr"));
     WriteFile(source, "progress\n");
     f.OpenSource(source);
 
-    form.ListBoxConsole->Items()->Append("old run");
-    form.CheckBoxDOS->click();  // no refresh, yet Compile passes -P
-    form.ButtonCompile->click();
-    QCOMPARE(form.ListBoxConsole->Lines(), (Lines{"Hello.dpr(3)", "Done.", ""}));
-    QCOMPARE(form.ListBoxConsole->model()->rowCount(), 3);
-    QVERIFY(!form.ActionRun->isEnabled());  // nothing was built
+    test::Find<OutputList>(form, "ListBoxConsole")->Items()->Append("old run");
+    test::Find<QCheckBox>(form, "CheckBoxDOS")->click();  // no refresh, yet Compile passes -P
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->Lines(), (Lines{"Hello.dpr(3)", "Done.", ""}));
+    QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->model()->rowCount(), 3);
+    QVERIFY(!test::Find<QAction>(form, "ActionRun")->isEnabled());  // nothing was built
 
     WriteFile(source, "build\n");
-    form.MenuItemCompile->trigger();
-    QVERIFY(form.ListBoxConsole->Lines().at(1).find(" -P ") != std::string::npos);
-    QVERIFY(form.ActionRun->isEnabled());  // Hello.exe counts for Hello.EXE
+    test::Find<QAction>(form, "MenuItemCompile")->trigger();
+    QVERIFY(test::Find<OutputList>(form, "ListBoxConsole")->Lines().at(1).find(" -P ") != std::string::npos);
+    QVERIFY(test::Find<QAction>(form, "ActionRun")->isEnabled());  // Hello.exe counts for Hello.EXE
     QVERIFY(f.platform.messages.empty());
   }
 
   void compileWithoutSourceDoesNothing() {
     Fixture f;
-    TFormMain& form = f.Open("");
-    form.ListBoxConsole->Items()->Append("kept");
+    MainWindow& form = f.Open("");
+    test::Find<OutputList>(form, "ListBoxConsole")->Items()->Append("kept");
     f.OpenSource(f.Path(QStringLiteral("missing.dpr")));
-    form.ButtonCompile->click();
-    QCOMPARE(form.ListBoxConsole->Lines(), (Lines{"kept"}));
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->Lines(), (Lines{"kept"}));
     QVERIFY(f.platform.messages.empty());
   }
 
@@ -283,13 +291,13 @@ class MainWindowTest : public QObject {
     Fixture f;
     // The program's folder does not exist, so no configuration can be stored.
     const QString folder = f.Path(QStringLiteral("gone"));
-    TFormMain& form = f.Open(nullptr, folder);
+    MainWindow& form = f.Open(nullptr, folder);
     f.platform.messages.clear();
     const QString compiler = f.Path(QStringLiteral("DCC32.EXE"));
     WriteFile(compiler, "");
     f.platform.fileAnswers << compiler << folder + QStringLiteral("/Make.bat");
-    form.ButtonDCC32->click();
-    form.ButtonSaveBat->click();
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();
+    test::Find<QPushButton>(form, "ButtonSaveBat")->click();
 
     QCOMPARE(f.platform.messages.size(), std::size_t{2});
     for (const test::ShownMessage& box : f.platform.messages) {
@@ -303,7 +311,7 @@ class MainWindowTest : public QObject {
              QStringLiteral("Cannot create file \"%1/Make.bat\". No such file or directory.")
                  .arg(folder));
     // The new path is in use although it was not stored; the window goes on.
-    QCOMPARE(form.EditCompiler->text(), compiler);
+    QCOMPARE(test::Find<QLineEdit>(form, "EditCompiler")->text(), compiler);
     test::RunUntilIdle();
     QVERIFY(f.CommandLine().startsWith(compiler));
   }
@@ -323,13 +331,13 @@ class MainWindowTest : public QObject {
     QFETCH(bool, asked);
     QFETCH(bool, written);
     Fixture f;
-    TFormMain& form = f.Open("");
+    MainWindow& form = f.Open("");
     const QString target = f.Path(QStringLiteral("Makefile"));
     if (exists) WriteFile(target, "old");
-    const QByteArray shown = form.MemoMakefile->toPlainText().toLocal8Bit();
+    const QByteArray shown = test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().toLocal8Bit();
     f.platform.messageAnswers.push_back(static_cast<QMessageBox::StandardButton>(answer));
     f.platform.fileAnswers << target;
-    form.ButtonMakefile->click();
+    test::Find<QPushButton>(form, "ButtonMakefile")->click();
 
     QCOMPARE(f.platform.fileDialogsShown, QStringList{"SaveDialogMake"});
     QCOMPARE(f.platform.messages.size(), std::size_t{asked ? 1u : 0u});
@@ -346,47 +354,47 @@ class MainWindowTest : public QObject {
 
   void saveBatchfileWritesTheCommandLine() {
     Fixture f;
-    TFormMain& form = f.Open("[APPS]\r\nDCC32=C:\\Bin\\DCC32.EXE\r\n");
+    MainWindow& form = f.Open("[APPS]\r\nDCC32=C:\\Bin\\DCC32.EXE\r\n");
     f.OpenSource(QStringLiteral("C:\\Src\\Hello.dpr"));
     const QString batch = f.Path(QStringLiteral("Make.bat"));
     WriteFile(batch, "an older, longer batch file\r\n");
     f.platform.fileAnswers << batch;
-    form.FileSaveAction->trigger();
+    test::Find<QAction>(form, "FileSaveAction")->trigger();
     QCOMPARE(ReadAll(batch), QByteArray("C:\\Bin\\DCC32.EXE -CC -H -W -O3  \"C:\\Src\\Hello.dpr\""));
     QVERIFY(f.platform.messages.empty());
   }
 
   void setCompilerStoresOneKey() {
     Fixture f;
-    TFormMain& form = f.Open();
+    MainWindow& form = f.Open();
     const QString compiler = f.Path(QStringLiteral("DCC32.EXE"));
     WriteFile(compiler, "");
     f.platform.fileAnswers << f.Path(QStringLiteral("absent.exe")) << compiler;
-    form.ButtonDCC32Click();  // a name that does not exist is ignored
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();  // a name that does not exist is ignored
     QVERIFY(!QFile::exists(f.Path(QStringLiteral("velmoran.INI"))));
-    form.ButtonDCC32Click();
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();
     QCOMPARE(ReadAll(f.Path(QStringLiteral("velmoran.INI"))),
              QByteArray("[APPS]\r\nDCC32=") + compiler.toLocal8Bit() + "\r\n");
-    QCOMPARE(form.EditCompiler->text(), compiler);
+    QCOMPARE(test::Find<QLineEdit>(form, "EditCompiler")->text(), compiler);
     QVERIFY(f.CommandLine().startsWith(compiler + QStringLiteral(" -CC")));
     QCOMPARE(f.platform.fileDialogsShown, (QStringList{"OpenDialogDCC32", "OpenDialogDCC32"}));
   }
 
   void addDirectories() {
     Fixture f;
-    TFormMain& form = f.Open("");
-    form.ActionAddUnit->trigger();  // an empty box adds an empty entry
-    QCOMPARE(form.ListBoxUnits->count(), 1);
+    MainWindow& form = f.Open("");
+    test::Find<QAction>(form, "ActionAddUnit")->trigger();  // an empty box adds an empty entry
+    QCOMPARE(test::Find<QListWidget>(form, "ListBoxUnits")->count(), 1);
     QVERIFY(f.CommandLine().contains(QStringLiteral(" -U;  ")));
 
     f.platform.fileAnswers << QStringLiteral("/inc") << QString();
-    form.ButtonInclude->click();
-    QCOMPARE(form.EditInclude->text(), QStringLiteral("/inc"));
-    form.ButtonInclude->click();  // cancelled: the box keeps its text
-    QCOMPARE(form.EditInclude->text(), QStringLiteral("/inc"));
-    form.ButtonAddIncludes->click();
-    form.ButtonAddIncludes->click();
-    QCOMPARE(form.ListBoxInclude->count(), 2);
+    test::Find<QPushButton>(form, "ButtonInclude")->click();
+    QCOMPARE(test::Find<QLineEdit>(form, "EditInclude")->text(), QStringLiteral("/inc"));
+    test::Find<QPushButton>(form, "ButtonInclude")->click();  // cancelled: the box keeps its text
+    QCOMPARE(test::Find<QLineEdit>(form, "EditInclude")->text(), QStringLiteral("/inc"));
+    test::Find<QPushButton>(form, "ButtonAddIncludes")->click();
+    test::Find<QPushButton>(form, "ButtonAddIncludes")->click();
+    QCOMPARE(test::Find<QListWidget>(form, "ListBoxInclude")->count(), 2);
     QVERIFY(f.CommandLine().contains(QStringLiteral(" -I/inc;/inc; -U;  ")));
   }
 
@@ -404,13 +412,13 @@ class MainWindowTest : public QObject {
     QFETCH(QByteArray, image);
     QFETCH(bool, throughWine);
     Fixture f;
-    TFormMain& form = f.Open("");
+    MainWindow& form = f.Open("");
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("my src")));
     const QString target = f.Path(QStringLiteral("my src/Hello.EXE"));
     WriteFile(target, image);
     f.OpenSource(f.Path(QStringLiteral("my src/Hello.dpr")));
-    QVERIFY(form.ActionRun->isEnabled());
-    form.ButtonRun->click();
+    QVERIFY(test::Find<QAction>(form, "ActionRun")->isEnabled());
+    test::Find<QPushButton>(form, "ButtonRun")->click();
     QCOMPARE(f.platform.started.size(), std::size_t{1});
     if (throughWine) {
       QCOMPARE(f.platform.started[0].first, QStringLiteral("wine"));
@@ -421,26 +429,26 @@ class MainWindowTest : public QObject {
     }
     // Gone since the last refresh: Run greys out and starts nothing.
     QFile::remove(target);
-    form.ActionRun->trigger();
-    QVERIFY(!form.ActionRun->isEnabled());
+    test::Find<QAction>(form, "ActionRun")->trigger();
+    QVERIFY(!test::Find<QAction>(form, "ActionRun")->isEnabled());
     QCOMPARE(f.platform.started.size(), std::size_t{1});
   }
 
   void helpAndAbout() {
     Fixture f;
-    TFormMain& form = f.Open("");
-    form.MenuItemHelpContents->trigger();
+    MainWindow& form = f.Open("");
+    test::Find<QAction>(form, "MenuItemHelpContents")->trigger();
     QCOMPARE(f.platform.urls, QList<QUrl>{QUrl::fromLocalFile(f.Path(QStringLiteral("velmoran.CHM")))});
 
     // A fresh box each time, gone once closed.
     std::vector<QString> versions;
     f.platform.onDialog = [&](QDialog& dialog) {
-      auto& about = dynamic_cast<TFormAbout&>(dialog);
-      versions.push_back(about.LabelVersion->text());
-      about.LabelVersion->setText(QStringLiteral("changed"));
+      auto& about = dynamic_cast<AboutBox&>(dialog);
+      versions.push_back(test::Find<QLabel>(about, "LabelVersion")->text());
+      test::Find<QLabel>(about, "LabelVersion")->setText(QStringLiteral("changed"));
     };
-    form.MenuItemHelpAbout->trigger();
-    form.MenuItemHelpAbout->trigger();
+    test::Find<QAction>(form, "MenuItemHelpAbout")->trigger();
+    test::Find<QAction>(form, "MenuItemHelpAbout")->trigger();
     QCOMPARE(f.platform.dialogs.size(), std::size_t{2});
     for (const auto& dialog : f.platform.dialogs) QVERIFY(dialog.isNull());
     QCOMPARE(versions, (std::vector<QString>(2, QStringLiteral("Version 1.9.1.1 (Beta)"))));
@@ -459,19 +467,19 @@ class MainWindowTest : public QObject {
     QFETCH(QString, page);
     QFETCH(QStringList, dialogs);
     Fixture f;
-    TFormMain& form = f.Shown();
+    MainWindow& form = f.Shown();
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), Qt::AltModifier);
-    QCOMPARE(form.PageControlCompiler->currentWidget()->objectName(), page);
+    QCOMPARE(test::Find<QTabWidget>(form, "PageControlCompiler")->currentWidget()->objectName(), page);
     QCOMPARE(f.platform.fileDialogsShown, dialogs);
     QVERIFY(!form.menuBar()->activeAction());
   }
 
   void ctrlTabStepsThroughPages() {
     Fixture f;
-    TFormMain& form = f.Shown();
-    form.EditSource->setFocus();
-    QTest::keyClick(form.EditSource, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(form.PageControlCompiler->currentIndex(), 1);
+    MainWindow& form = f.Shown();
+    test::Find<QLineEdit>(form, "EditSource")->setFocus();
+    QTest::keyClick(test::Find<QLineEdit>(form, "EditSource"), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(test::Find<QTabWidget>(form, "PageControlCompiler")->currentIndex(), 1);
   }
 
   void tabOrder_data() {
@@ -491,9 +499,9 @@ class MainWindowTest : public QObject {
     QFETCH(int, page);
     QFETCH(QStringList, order);
     Fixture f;
-    TFormMain& form = f.Shown();
-    form.PageControlCompiler->setCurrentIndex(page);
-    form.ListBoxConsole->setFocus();
+    MainWindow& form = f.Shown();
+    test::Find<QTabWidget>(form, "PageControlCompiler")->setCurrentIndex(page);
+    test::Find<OutputList>(form, "ListBoxConsole")->setFocus();
     QStringList seen{QApplication::focusWidget()->objectName()};
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -504,8 +512,8 @@ class MainWindowTest : public QObject {
 
   void firstFocusIsTheOutputList() {
     Fixture f;
-    TFormMain& form = f.Shown();
-    QCOMPARE(QApplication::focusWidget(), form.ListBoxConsole);
+    MainWindow& form = f.Shown();
+    QCOMPARE(QApplication::focusWidget(), test::Find<OutputList>(form, "ListBoxConsole"));
   }
 
   void accessibleNames_data() {
@@ -521,7 +529,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, control);
     QFETCH(QString, name);
     Fixture f;
-    TFormMain& form = f.Open("");
+    MainWindow& form = f.Open("");
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.findChild<QWidget*>(control));
     QVERIFY(face);
     QCOMPARE(face->text(QAccessible::Name), name);

@@ -17,6 +17,15 @@
 
 namespace velmoran::ui::test {
 
+// A control of a window by its objectName; a missing one ends the test run
+// with its name rather than with a null pointer.
+template <class W>
+W* Find(const QObject& window, const char* name) {
+  auto* found = window.findChild<W*>(QLatin1String(name));
+  if (!found) qFatal("no control named %s", name);
+  return found;
+}
+
 struct ShownMessage {
   bool ownerVisible;
   QMessageBox::Icon icon;

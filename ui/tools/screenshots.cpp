@@ -1,5 +1,6 @@
 // Saves a picture of each page of the main window and of the About box into
 // the folder given as the only argument. Run under the offscreen platform.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -11,9 +12,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ui/ExecListBox.h"
-#include "ui/UnitAbout.h"
-#include "ui/UnitMain.h"
+#include "ui/output_list.h"
+#include "ui/about_box.h"
+#include "ui/main_window.h"
 #include "ui/application.h"
 #include "ui/platform.h"
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velmoran_screenshots FOLDER\n");
     return 2;
   }
-  velmoran::ui::TApplication app(argc, argv);
+  velmoran::ui::Application app(argc, argv);
   velmoran::ui::InitResources();
   QApplication::setFont(velmoran::ui::WindowFont());
   const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -55,25 +56,33 @@ int main(int argc, char** argv) {
   const std::string exe = dir.filePath(QStringLiteral("velmoran")).toStdString();
   std::ofstream(dir.filePath(QStringLiteral("velmoran.INI")).toStdString())
       << "[APPS]\r\nDCC32=/opt/delphi/bin/DCC32.EXE\r\nMAKE=/opt/delphi/bin/MAKE.EXE\r\n";
-  velmoran::ui::TFormMain form(exe);
-  form.EditUnits->setText(QStringLiteral("/home/ann/lib/units"));
-  form.ActionAddUnitExecute();
-  form.EditInclude->setText(QStringLiteral("/home/ann/lib/include"));
-  form.ActionAddIncludeExecute();
-  form.FileOpenActionExecute();
+  velmoran::ui::MainWindow form(exe);
+  const auto action = [&form](const char* name) {
+    form.findChild<QAction*>(QLatin1String(name))->trigger();
+  };
+  const auto edit = [&form](const char* name) {
+    return form.findChild<QLineEdit*>(QLatin1String(name));
+  };
+  edit("EditUnits")->setText(QStringLiteral("/home/ann/lib/units"));
+  action("ActionAddUnit");
+  edit("EditInclude")->setText(QStringLiteral("/home/ann/lib/include"));
+  action("ActionAddInclude");
+  action("FileOpenAction");
+  auto* output = form.findChild<velmoran::ui::OutputList*>(QStringLiteral("ListBoxConsole"));
   for (const char* line : {"Delphi for Win32 compiler version 35.0",
                            "Hello.dpr(12)", "13 lines, 0.05 seconds, 20816 bytes code."})
-    form.ListBoxConsole->Items()->Append(line);
-  form.ListBoxConsole->RepaintNow();
+    output->Items()->Append(line);
+  output->RepaintNow();
   form.show();
   QApplication::processEvents();
 
-  const char* pages[] = {"main", "options", "directories", "makefile", "configure"};
+  const char* pageNames[] = {"main", "options", "directories", "makefile", "configure"};
+  auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControlCompiler"));
   for (int i = 0; i < 5; ++i) {
-    form.PageControlCompiler->setCurrentIndex(i);
+    pages->setCurrentIndex(i);
     QApplication::processEvents();
-    form.grab().save(out.filePath(QStringLiteral("screenshot-%1.png").arg(QLatin1String(pages[i]))));
+    form.grab().save(out.filePath(QStringLiteral("screenshot-%1.png").arg(QLatin1String(pageNames[i]))));
   }
-  form.ActionHelpAboutExecute();
+  action("ActionHelpAbout");
   return 0;
 }

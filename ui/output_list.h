@@ -45,11 +45,11 @@ class ConsoleLineModel final : public QAbstractListModel {
   int dirtyLast_ = -1;
 };
 
-class TExecListBox final : public QListView {
+class OutputList final : public QListView {
   Q_OBJECT
 
  public:
-  explicit TExecListBox(QWidget* parent = nullptr);
+  explicit OutputList(QWidget* parent = nullptr);
 
   // The entries as the runner sees them.
   LineList* Items() noexcept { return &items_; }

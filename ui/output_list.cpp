@@ -1,4 +1,4 @@
-#include "ui/ExecListBox.h"
+#include "ui/output_list.h"
 
 #include <QScrollBar>
 #include <atomic>
@@ -54,7 +54,7 @@ void ConsoleLineModel::Publish() {
   }
 }
 
-TExecListBox::TExecListBox(QWidget* parent) : QListView(parent), model_(this) {
+OutputList::OutputList(QWidget* parent) : QListView(parent), model_(this) {
   setModel(&model_);
   setUniformItemSizes(true);
   setWordWrap(false);
@@ -67,17 +67,17 @@ TExecListBox::TExecListBox(QWidget* parent) : QListView(parent), model_(this) {
   sinceRepaint_.start();
 }
 
-void TExecListBox::Clear() {
+void OutputList::Clear() {
   model_.Clear();
   pending_ = false;
 }
 
-void TExecListBox::Update() {
+void OutputList::Update() {
   pending_ = true;
   if (sinceRepaint_.elapsed() >= kRepaintIntervalMs) RepaintNow();
 }
 
-void TExecListBox::RepaintNow() {
+void OutputList::RepaintNow() {
   model_.Publish();
   executeDelayedItemsLayout();
   repaint();
@@ -140,7 +140,7 @@ class QueuedLines final : public LineList {
 
 }  // namespace
 
-std::uint32_t TExecListBox::RunRedirected(const std::string& fileName, const std::string& params,
+std::uint32_t OutputList::RunRedirected(const std::string& fileName, const std::string& params,
                                           LineList* lines, const TConsoleLineEvent& onLine,
                                           const Runner& runner) {
   LineQueue queue;

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "base/errors.h"
-#include "ui/ExecListBox.h"
+#include "ui/output_list.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;
@@ -20,7 +20,7 @@ struct Step {
   std::string text;
 };
 
-TExecListBox::Runner Script(std::vector<Step> steps) {
+OutputList::Runner Script(std::vector<Step> steps) {
   return [steps = std::move(steps)](const std::string&, const std::string&, LineList* lines,
                                     const TConsoleLineEvent& onLine) -> std::uint32_t {
     for (const Step& step : steps) {
@@ -45,12 +45,12 @@ TExecListBox::Runner Script(std::vector<Step> steps) {
 
 }  // namespace
 
-class ExecListBoxTest : public QObject {
+class OutputListTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
   void handsLinesOverInOrder() {
-    TExecListBox list;
+    OutputList list;
     list.show();
     list.Items()->Append("left from before");
     Lines heard;
@@ -73,13 +73,13 @@ class ExecListBoxTest : public QObject {
   }
 
   void runsWithoutListOrCallback() {
-    TExecListBox list;
+    OutputList list;
     QCOMPARE(list.RunRedirected("cc", "", nullptr, nullptr, Script({{Step::Append, "x"}})), 7u);
     QVERIFY(list.Lines().empty());
   }
 
   void errorEndsTheRunKeepingItsLines() {
-    TExecListBox list;
+    OutputList list;
     list.show();
     QVERIFY_THROWS_EXCEPTION(
         velmoran::EInOutError,
@@ -90,7 +90,7 @@ class ExecListBoxTest : public QObject {
   }
 
   void callbackErrorStopsTheRunner() {
-    TExecListBox list;
+    OutputList list;
     bool reachedEnd = false;
     const auto runner = [&](const std::string&, const std::string&, LineList* lines,
                             const TConsoleLineEvent& onLine) -> std::uint32_t {
@@ -111,7 +111,7 @@ class ExecListBoxTest : public QObject {
   }
 
   void repaintsAreCoalescedButNoLineWaits() {
-    TExecListBox list;
+    OutputList list;
     list.show();
     long seenDuringSilence = -1;
     long before = 0;
@@ -139,14 +139,14 @@ class ExecListBoxTest : public QObject {
   }
 
   void looksLikeAnOutputList() {
-    TExecListBox list;
+    OutputList list;
     QVERIFY(list.uniformItemSizes());
     QCOMPARE(list.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(list.textElideMode(), Qt::ElideNone);
   }
 
   void clearEmptiesListAndView() {
-    TExecListBox list;
+    OutputList list;
     list.Items()->Append("a");
     list.RepaintNow();
     list.Clear();
@@ -155,5 +155,5 @@ class ExecListBoxTest : public QObject {
   }
 };
 
-QTEST_MAIN(ExecListBoxTest)
-#include "exec_list_box_test.moc"
+QTEST_MAIN(OutputListTest)
+#include "output_list_test.moc"

@@ -3,16 +3,13 @@
 #include <QDialog>
 #include <QLabel>
 
-class QGroupBox;
-class QPushButton;
-
 namespace velmoran::ui {
 
 inline constexpr char kHomePage[] = "https://velmoran.example.org/";
 inline constexpr char kCopyright[] = "Copyright \u00a9 2026 The Velmoran developers";
 
 // A label that reports clicks, for the web link.
-class TLinkLabel final : public QLabel {
+class LinkLabel final : public QLabel {
   Q_OBJECT
 
  public:
@@ -25,24 +22,14 @@ class TLinkLabel final : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class TFormAbout final : public QDialog {
+// Its controls are reached by their objectNames (findChild).
+class AboutBox final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFormAbout(QWidget* owner);
+  explicit AboutBox(QWidget* owner);
 
-  void LabelURLClick();
-  void ButtonOKClick();
-
-  QGroupBox* GroupBoxAbout;
-  QLabel* ImageIcon;
-  QLabel* LabelVelmoran;
-  TLinkLabel* LabelURL;
-  QLabel* LabelVersion;
-  QLabel* LabelCopyright;
-  QPushButton* ButtonOK;
-
- protected:
+ private:
   // Escape does nothing: the box has no cancel button.
   void keyPressEvent(QKeyEvent* event) override;
 };

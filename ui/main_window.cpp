@@ -1,0 +1,239 @@
+// The main window's commands: start-up, composition and refresh, and what
+// each action and button does.
+#include "ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QUrl>
+
+#include "shell/files.h"
+#include "shell/startup.h"
+#include "ui/about_box.h"
+#include "ui/application.h"
+#include "ui/output_list.h"
+#include "ui/platform.h"
+
+namespace velmoran::ui {
+namespace {
+
+// True for a Windows image (it starts with the "MZ" signature): Wine runs
+// it, and says so itself when it cannot. Native programs and scripts start
+// directly.
+bool IsWindowsImage(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
+}
+
+}  // namespace
+
+void MainWindow::ReadConfiguration(const std::string& executablePath) {
+  const shell::ProgramFiles files = shell::ProgramFilesFor(executablePath);
+  iniPath_ = files.iniPath;
+  helpFile_ = files.helpPath;
+  if (const auto config = shell::LoadConfiguration(iniPath_)) {
+    input_.compilerPath = config->compilerPath;
+    makePath_ = config->makePath;
+    move(config->left, config->top);
+    editCompiler_->setText(FromBytes(input_.compilerPath));
+    editMake_->setText(FromBytes(makePath_));
+  } else {
+    CurrentPlatform().ShowMessage(this, QMessageBox::Information,
+                                  QStringLiteral("Needs Configured"),
+                                  QStringLiteral("The program needs to be configured."),
+                                  QMessageBox::Ok);
+  }
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          Guarded([this] { OnIdle(); }));
+  Refresh();
+}
+
+// --- composition and refresh ---------------------------------------------
+
+void MainWindow::ReadOptionState() {
+  compose::OptionState& state = input_.options;
+  for (const OptionControl& control : optionControls_)
+    std::visit([&](auto option) { state[option] = control.button->isChecked(); },
+               control.option);
+}
+
+void MainWindow::ShowCommandLine(const std::string& line) {
+  // Rewriting an unchanged text would reset the box's scroll position and
+  // any selection in it.
+  if (line == commandLine_) return;
+  commandLine_ = line;
+  memoCommandline_->setPlainText(FromBytes(line));
+}
+
+void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
+  makefileLines_ = lines;
+  QString text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += u'\n';
+    text += FromBytes(lines[i]);
+  }
+  memoMakefile_->setPlainText(text);
+}
+
+compose::CommandLineComposition MainWindow::ComposeCommandLine() {
+  ReadOptionState();
+  compose::CommandLineComposition composed = compose::ComposeCommandLine(input_);
+  // The target type read here is what a later composition keeps when no
+  // target button is on.
+  input_.previousTargetType = composed.targetType;
+  ShowCommandLine(composed.commandLine);
+  return composed;
+}
+
+void MainWindow::ComposeMakefile() {
+  ReadOptionState();
+  const compose::Composition composed = compose::Compose(input_);
+  input_.previousTargetType = composed.targetType;
+  ShowMakefile(composed.makefile);
+}
+
+void MainWindow::Refresh() {
+  ReadOptionState();
+  const shell::Refresh refresh = shell::RefreshState(input_);
+  input_.previousTargetType = refresh.composition.targetType;
+  ShowCommandLine(refresh.composition.commandLine);
+  ShowMakefile(refresh.composition.makefile);
+  actionRun_->setEnabled(refresh.runAvailable);
+  actionCompile_->setEnabled(refresh.compileAvailable);
+}
+
+// Each time the event queue runs empty the command line follows the option
+// state, so a change without a handler of its own shows too.
+void MainWindow::OnIdle() { ComposeCommandLine(); }
+
+// --- commands --------------------------------------------------------------
+
+void MainWindow::OpenSource() {
+  if (const auto chosen = CurrentPlatform().ExecFileDialog(*openDialogMain_)) {
+    input_.sourcePath = ToBytes(*chosen);
+    editSource_->setText(*chosen);
+    ComposeCommandLine();
+    ComposeMakefile();
+  }
+  Refresh();
+}
+
+void MainWindow::SaveBatchFile() {
+  if (const auto chosen = CurrentPlatform().ExecFileDialog(*saveDialogMain_))
+    shell::SaveFileReplacing(ToBytes(*chosen), commandLine_);
+  Refresh();
+}
+
+void MainWindow::ExportMakefile() {
+  if (const auto chosen = CurrentPlatform().ExecFileDialog(*saveDialogMake_)) {
+    const QFileInfo target(*chosen);
+    const bool replace =
+        !target.exists() || target.isDir() ||
+        CurrentPlatform().ShowMessage(nullptr, QMessageBox::Warning, QStringLiteral("File Exists"),
+                                      QStringLiteral("The file already exists. Overwrite the file?"),
+                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (replace) shell::SaveFileReplacing(ToBytes(*chosen), compose::MakefileBytes(makefileLines_));
+  }
+  Refresh();
+}
+
+void MainWindow::Compile() {
+  if (shell::FileExistsDated(input_.sourcePath)) {
+    listBoxConsole_->Clear();
+    const compose::CommandLineComposition composed = ComposeCommandLine();
+    // Each line shows as it arrives.
+    listBoxConsole_->RunRedirected(input_.compilerPath, std::string(composed.Params()),
+                                   listBoxConsole_->Items(),
+                                   [this](pid_t, const std::string&) { listBoxConsole_->Update(); });
+  }
+  Refresh();
+}
+
+void MainWindow::Run() {
+  const std::string target = shell::TargetExeFor(input_.sourcePath);
+  if (!shell::FileExistsDated(target)) {
+    actionRun_->setEnabled(false);
+    return;
+  }
+  actionRun_->setEnabled(true);
+  // Started by its exact path, never by splitting a command line at blanks,
+  // and by the name the compiler really wrote (Hello.exe for Hello.EXE).
+  const std::string found = shell::ResolveLetterCase(target);
+  const QString path = QFileInfo(FromBytes(found)).absoluteFilePath();
+  if (IsWindowsImage(path))
+    CurrentPlatform().StartDetached(QStringLiteral("wine"), {path});
+  else
+    CurrentPlatform().StartDetached(path, {});
+}
+
+bool MainWindow::SetToolPath(QFileDialog* dialog, std::string& field, QLineEdit* edit,
+                             const char* key) {
+  const auto chosen = CurrentPlatform().ExecFileDialog(*dialog);
+  if (!chosen || !shell::FileExistsDated(ToBytes(*chosen))) return false;
+  field = ToBytes(*chosen);
+  edit->setText(*chosen);
+  shell::StoreToolPath(iniPath_, key, field);
+  return true;
+}
+
+void MainWindow::SetCompiler() {
+  SetToolPath(openDialogDCC32_, input_.compilerPath, editCompiler_, "DCC32");
+  Refresh();
+}
+
+void MainWindow::SetMake() {
+  SetToolPath(openDialogMake_, makePath_, editMake_, "MAKE");
+  Refresh();
+}
+
+void MainWindow::PickFolder(QFileDialog* dialog, QLineEdit* edit) {
+  if (const auto chosen = CurrentPlatform().ExecFileDialog(*dialog)) {
+    edit->setText(*chosen);
+    dialog->setDirectory(*chosen);  // the next opening starts there
+  }
+}
+
+void MainWindow::AddDirectory(QListWidget* list, QLineEdit* edit,
+                              compose::DirectoryList& entries) {
+  list->addItem(edit->text());
+  entries.Add(ToBytes(edit->text()));
+  Refresh();
+}
+
+void MainWindow::PickUnitDirectory() { PickFolder(dirDialogUnits_, editUnits_); }
+
+void MainWindow::AddUnitDirectory() {
+  AddDirectory(listBoxUnits_, editUnits_, input_.unitDirectories);
+}
+
+void MainWindow::PickIncludeDirectory() {
+  // This one opens centred on the screen rather than over the window.
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    const QSize size = dirDialogInclude_->size();
+    dirDialogInclude_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+  PickFolder(dirDialogInclude_, editInclude_);
+}
+
+void MainWindow::AddIncludeDirectory() {
+  AddDirectory(listBoxInclude_, editInclude_, input_.includeDirectories);
+}
+
+void MainWindow::ShowHelp() {
+  CurrentPlatform().OpenUrl(QUrl::fromLocalFile(FromBytes(helpFile_)));
+}
+
+void MainWindow::ShowAbout() {
+  AboutBox about(this);
+  CurrentPlatform().ExecDialog(about);
+}
+
+}  // namespace velmoran::ui

@@ -1,0 +1,131 @@
+#pragma once
+// The main window: a notebook of five pages above the output group, the
+// actions, the menu bar and the dialogs, and the commands behind them.
+//
+// Its controls are reached by their objectNames (findChild), its commands
+// through their actions and buttons, as a user reaches them. The code is
+// split by concern: construction and layout in main_window_layout.cpp, the
+// commands in main_window.cpp, the keyboard in main_window_keys.cpp.
+#include <QMainWindow>
+#include <QString>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "compose/compose.h"
+
+class QAbstractButton;
+class QAction;
+class QChar;
+class QFileDialog;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace velmoran::ui {
+
+class OutputList;
+
+class MainWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds every control, then reads the configuration file beside
+  // `executablePath` and shows the first composition.
+  explicit MainWindow(const std::string& executablePath, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+ private:
+  // One option control and the value of the option state it stands for.
+  struct OptionControl {
+    QAbstractButton* button;
+    std::variant<compose::Option, compose::TargetButton> option;
+  };
+
+  // Construction (main_window_layout.cpp).
+  void CreateActions();
+  void CreateControls();
+  void CreateOptionControls();
+  void CreateMenu();
+  void CreateDialogs();
+  void SetTabOrder();
+  void NameForScreenReaders();
+  QAction* ActionNamed(const char* name) const;
+
+  // Start-up: configuration, idle hook, first refresh.
+  void ReadConfiguration(const std::string& executablePath);
+
+  // Composition and refresh.
+  void ReadOptionState();
+  compose::CommandLineComposition ComposeCommandLine();
+  void ComposeMakefile();
+  void Refresh();
+  void OnIdle();
+  void ShowCommandLine(const std::string& line);
+  void ShowMakefile(const std::vector<std::string>& lines);
+
+  // Commands.
+  void OpenSource();
+  void SaveBatchFile();
+  void ExportMakefile();
+  void Compile();
+  void Run();
+  void SetCompiler();
+  void SetMake();
+  void PickUnitDirectory();
+  void AddUnitDirectory();
+  void PickIncludeDirectory();
+  void AddIncludeDirectory();
+  void ShowHelp();
+  void ShowAbout();
+  void PickFolder(QFileDialog* dialog, QLineEdit* edit);
+  void AddDirectory(QListWidget* list, QLineEdit* edit, compose::DirectoryList& entries);
+  bool SetToolPath(QFileDialog* dialog, std::string& field, QLineEdit* edit, const char* key);
+
+  // Keyboard (main_window_keys.cpp).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // Accelerators: the first enabled, visible control whose caption has the
+  // letter, looked for in a fixed order; the menu bar comes last.
+  // With `run` false it only tells whether a control would take the key.
+  bool HandleAccelerator(QChar letter, bool run);
+
+  compose::CompositionInput input_;
+  std::string iniPath_;
+  std::string helpFile_;
+  std::string makePath_;
+  std::string commandLine_;                 // as shown in MemoCommandline
+  std::vector<std::string> makefileLines_;  // as shown in MemoMakefile
+  bool firstShow_ = true;
+
+  // The controls the commands and the keyboard work with; the rest are
+  // owned by their parents and found by name when needed.
+  std::vector<OptionControl> optionControls_;
+  OutputList* listBoxConsole_ = nullptr;
+  std::vector<QPushButton*> outputButtons_;  // in accelerator order
+  QTabWidget* pageControlCompiler_ = nullptr;
+  QLineEdit* editSource_ = nullptr;
+  QPlainTextEdit* memoCommandline_ = nullptr;
+  QListWidget* listBoxUnits_ = nullptr;
+  QLineEdit* editUnits_ = nullptr;
+  QListWidget* listBoxInclude_ = nullptr;
+  QLineEdit* editInclude_ = nullptr;
+  QPlainTextEdit* memoMakefile_ = nullptr;
+  QLineEdit* editCompiler_ = nullptr;
+  QLineEdit* editMake_ = nullptr;
+  QAction* actionCompile_ = nullptr;
+  QAction* actionRun_ = nullptr;
+  std::vector<QMenu*> menus_;
+  QFileDialog* openDialogMain_ = nullptr;
+  QFileDialog* saveDialogMain_ = nullptr;
+  QFileDialog* saveDialogMake_ = nullptr;
+  QFileDialog* openDialogDCC32_ = nullptr;
+  QFileDialog* openDialogMake_ = nullptr;
+  QFileDialog* dirDialogUnits_ = nullptr;
+  QFileDialog* dirDialogInclude_ = nullptr;
+};
+
+}  // namespace velmoran::ui

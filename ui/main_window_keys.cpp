@@ -1,0 +1,105 @@
+// The main window's keyboard: accelerators by caption letter, and the
+// output list's focus when the window first shows.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "ui/main_window.h"
+#include "ui/output_list.h"
+
+namespace velmoran::ui {
+namespace {
+
+// The letter after a single "&" of a caption, upper-cased; null when none.
+QChar AcceleratorOf(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return caption[i + 1].toUpper();
+  }
+  return {};
+}
+
+}  // namespace
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (firstShow_) {
+    firstShow_ = false;
+    listBoxConsole_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  const bool letterKey = (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) ||
+                         (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9);
+  if (!letterKey) return false;
+  if (modifiers != Qt::AltModifier) {
+    // A bare letter is an accelerator only where typing means nothing.
+    const QWidget* focus = QApplication::focusWidget();
+    if (modifiers != Qt::NoModifier ||
+        !(qobject_cast<const QAbstractButton*>(focus) || qobject_cast<const QTabBar*>(focus)))
+      return false;
+  }
+  const QChar letter(static_cast<char16_t>(key->key()));
+  if (type == QEvent::ShortcutOverride) {
+    // Claim the key so the toolkit's own mnemonic shortcuts do not compete;
+    // the key press that follows is handled below.
+    if (!HandleAccelerator(letter, false)) return false;
+    event->accept();
+    return true;
+  }
+  return HandleAccelerator(letter, true);
+}
+
+bool MainWindow::HandleAccelerator(QChar letter, bool run) {
+  const auto usable = [](const QWidget* w) { return w->isVisible() && w->isEnabled(); };
+  for (QPushButton* button : outputButtons_) {
+    if (usable(button) && AcceleratorOf(button->text()) == letter) {
+      if (run) button->click();
+      return true;
+    }
+  }
+  for (int i = 0; i < pageControlCompiler_->count(); ++i) {
+    if (pageControlCompiler_->isTabEnabled(i) &&
+        AcceleratorOf(pageControlCompiler_->tabText(i)) == letter) {
+      if (run) {
+        pageControlCompiler_->setCurrentIndex(i);
+        pageControlCompiler_->tabBar()->setFocus(Qt::ShortcutFocusReason);
+      }
+      return true;
+    }
+  }
+  if (QWidget* page = pageControlCompiler_->currentWidget()) {
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+      if (!usable(button) || AcceleratorOf(button->text()) != letter) continue;
+      if (run) {
+        if (!qobject_cast<QPushButton*>(button)) button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+      }
+      return true;
+    }
+  }
+  for (QMenu* menu : menus_) {
+    if (AcceleratorOf(menu->title()) == letter) {
+      if (run) menuBar()->setActiveAction(menu->menuAction());
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace velmoran::ui
