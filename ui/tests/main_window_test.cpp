@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -403,6 +405,8 @@ class MainWindowTest : public QObject {
   void runStartsTheTargetByItsPath() {
     QFETCH(QByteArray, image);
     QFETCH(bool, throughWine);
+    if (throughWine && QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
+      QSKIP("Wine is not installed");
     Fixture f;
     TFormMain& form = f.Open("");
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("my src")));
@@ -413,7 +417,7 @@ class MainWindowTest : public QObject {
     form.ButtonRun->click();
     QCOMPARE(f.platform.started.size(), std::size_t{1});
     if (throughWine) {
-      QCOMPARE(f.platform.started[0].first, QStringLiteral("wine"));
+      QCOMPARE(QFileInfo(f.platform.started[0].first).fileName(), QStringLiteral("wine"));
       QCOMPARE(f.platform.started[0].second, QStringList{target});
     } else {
       QCOMPARE(f.platform.started[0].first, target);
