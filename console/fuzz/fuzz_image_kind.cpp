@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     GetImageKind(memoryFileName, kind, subsystem);
     if (expected.error != nullptr || kind != expected.kind || subsystem != expected.subsystem) {
-      std::fprintf(stderr, "classified as %d/%d, expected %d/%d/%s\n", kind, subsystem, expected.kind,
+      std::fprintf(stderr, "classified as %d/%d, expected %d/%d/%s\n", static_cast<int>(kind), subsystem,
+                   static_cast<int>(expected.kind),
                    expected.subsystem, expected.error ? expected.error : "-");
       std::abort();
     }
