@@ -1,6 +1,7 @@
 #include "shell/profile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -57,19 +58,18 @@ class LineCursor {
   bool Next(Line& line) {
     const char* const data = text_.data();
     const std::size_t size = text_.size();
-    std::size_t i = pos_;
-    // The byte-order mark belongs to no line's text, but to the first line's bytes.
-    std::size_t begin = lineStart_;
-    while (i < size && IsBlankOrControl(data[i])) {
-      if (data[i] == '\r' || data[i] == '\n') begin = i + 1;
-      ++i;
-    }
+    const std::size_t from = pos_;
+    const std::size_t i = SkipBlanks(from);
     if (i == size) {
       pos_ = size;
       return false;
     }
-    std::size_t stop = i;
-    while (stop < size && data[stop] != '\r' && data[stop] != '\n') ++stop;
+    // The skipped blank lines end at the last line end of the run; the
+    // byte-order mark belongs to no line's text, but to the first line's bytes.
+    std::size_t begin = lineStart_;
+    const std::string_view run(data + from, i - from);
+    if (const std::size_t end = run.find_last_of("\r\n"); end != std::string_view::npos) begin = from + end + 1;
+    const std::size_t stop = LineEnd(i);
     std::size_t next = stop;
     if (next < size && data[next++] == '\r' && next < size && data[next] == '\n') ++next;
     line = {begin, i, stop, next};
@@ -82,9 +82,43 @@ class LineCursor {
   }
 
  private:
+  // The first byte at or after `i` that is not blank or a control character;
+  // eight bytes at a time while none of them can be one.
+  std::size_t SkipBlanks(std::size_t i) const {
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kAbove20 = 0x5F5F5F5F5F5F5F5Full;  // + 0x5F sets the top bit above 0x20
+    while (size - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, sizeof word);
+      if (((word + kAbove20) | word) & kHigh) break;
+      i += 8;
+    }
+    while (i < size && IsBlankOrControl(data[i])) ++i;
+    return i;
+  }
+
+  // The next CR or LF at or after `i`, or the end. The positions found are
+  // kept, so that a text with only one kind of line end is not searched to
+  // its end for the other kind at every line.
+  std::size_t LineEnd(std::size_t i) {
+    const auto find = [this, i](char c, std::size_t& cached) {
+      if (cached < i || cached == kUnknown) {
+        const void* hit = std::memchr(text_.data() + i, c, text_.size() - i);
+        cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+      }
+      return cached;
+    };
+    return std::min(find('\r', nextCr_), find('\n', nextLf_));
+  }
+
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
   std::string_view text_;
   std::size_t pos_;
   std::size_t lineStart_ = 0;
+  std::size_t nextCr_ = kUnknown;
+  std::size_t nextLf_ = kUnknown;
 };
 
 ParsedLine Parse(std::string_view raw) {
@@ -157,22 +191,25 @@ std::vector<std::optional<std::string>> FindProfileValues(std::string_view text,
   std::vector<SectionState> states(keys.size(), SectionState::NotYet);
   std::vector<std::optional<std::string>> values(keys.size());
   std::size_t open = keys.size();  // keys whose section may still come or go on
+  std::size_t inside = 0;          // keys whose section the lines are in
   LineCursor cursor(text);
   Line line;
   while (open > 0 && cursor.Next(line)) {
     const std::string_view raw = cursor.TextOf(line);
     const bool header = raw.front() == '[';
     // Only a section line or a line inside a wanted section needs parsing.
-    if (!header && std::find(states.begin(), states.end(), SectionState::Inside) == states.end()) continue;
+    if (!header && inside == 0) continue;
     const ParsedLine p = Parse(raw);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (p.kind == LineKind::Section) {
         // The first matching section is the only one used.
         if (states[i] == SectionState::Inside) {
           states[i] = SectionState::Done;
+          --inside;
           if (!values[i]) --open;
         } else if (states[i] == SectionState::NotYet && EqualsNoCase(p.name, keys[i].section)) {
           states[i] = SectionState::Inside;
+          ++inside;
         }
       } else if (p.kind == LineKind::Key && states[i] == SectionState::Inside && !values[i] &&
                  EqualsNoCase(p.name, keys[i].key)) {
