@@ -47,9 +47,10 @@ void LineAssembler::Feed(const char* data, std::size_t size) {
 
 void LineAssembler::FlushLine() {
   if (continued_ && length_ == 0) {
-    // The line ended exactly at a full entry, which is delivered already.
+    // The line ended exactly at a full entry, which is delivered already. A
+    // line feed that came after that entry still opens a new line, as it
+    // would after a line ended by this carriage return.
     continued_ = false;
-    newLine_ = false;
     return;
   }
   Deliver(newLine_ || continued_);

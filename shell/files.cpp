@@ -2,14 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <thread>
 
 #include "base/errors.h"
 #include "base/posix.h"
@@ -49,6 +53,173 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+
+// Hops through symbolic links before giving up, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+// How long a write waits for another writer of the same folder.
+constexpr auto kLockWait = std::chrono::seconds(5);
+// Marks our temporaries: ".<name>" + kTempMarker + six characters.
+constexpr std::string_view kTempMarker = ".velmoran-";
+constexpr std::size_t kTempSuffix = 6;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path names once the symbolic links of its last part are
+// followed, whether or not that file exists. Relative link targets are
+// joined to the link's folder as they are, for the system to resolve.
+std::optional<std::string> FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) {
+      if (n >= 0) errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    const std::string link(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = current.rfind('/');
+    current = link.front() == '/' || slash == std::string::npos ? link : current.substr(0, slash + 1) + link;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+// An flock on a folder. It outlives the rename that replaces a file in it,
+// which a lock on the file itself would not. Without a readable folder there
+// is no lock, and the caller goes on without one.
+class FolderLock {
+ public:
+  FolderLock(const std::string& folder, int operation)
+      : fd_(base::OpenFd(folder, O_RDONLY | O_DIRECTORY)) {
+    if (!fd_.Valid()) return;
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    auto pause = std::chrono::microseconds(200);
+    while (::flock(fd_.Get(), operation | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+        timedOut_ = errno == EWOULDBLOCK;
+        fd_.Reset();
+        return;
+      }
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+    held_ = true;
+  }
+
+  bool Held() const noexcept { return held_; }
+  bool TimedOut() const noexcept { return timedOut_; }
+
+ private:
+  base::UniqueFd fd_;  // closing it releases the lock
+  bool held_ = false;
+  bool timedOut_ = false;
+};
+
+// Under the folder lock no other Velmoran is writing, so every temporary of
+// this file is left over from a writer that was killed.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name, bool lockHeld) {
+  if (!lockHeld) return;
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) return;
+  const std::string prefix = "." + name + std::string(kTempMarker);
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view entryName = entry->d_name;
+    if (entryName.size() != prefix.size() + kTempSuffix || !entryName.starts_with(prefix)) continue;
+    const std::string stale = folder + "/" + std::string(entryName);
+    struct stat st {};
+    if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(stale.c_str());
+  }
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+enum class RenameOutcome { Done, NotPossible, WriteFailed };
+
+// Writes a complete temporary and renames it over `target`. NotPossible,
+// with errno set and nothing changed, when the folder takes no new file or
+// refuses the rename, or the old file's owner and group cannot be kept.
+RenameOutcome WriteByRename(const std::string& target, const std::string& folder, std::string_view bytes,
+                            const struct stat* old) {
+  std::string temp = folder + "/." + NameOf(target) + std::string(kTempMarker) + std::string(kTempSuffix, 'X');
+  base::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd.Valid()) return RenameOutcome::NotPossible;
+  const auto discard = [&](RenameOutcome outcome) {
+    const int saved = errno;
+    fd.Reset();
+    ::unlink(temp.c_str());
+    errno = saved;
+    return outcome;
+  };
+  struct stat made {};
+  if (::fstat(fd.Get(), &made) != 0) return discard(RenameOutcome::WriteFailed);
+  if (old != nullptr && (made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+      ::fchown(fd.Get(), old->st_uid, old->st_gid) != 0) {
+    return discard(RenameOutcome::NotPossible);
+  }
+  // After the chown, which may clear the set-user-ID bits.
+  const mode_t mode = old != nullptr ? (old->st_mode & 07777) : NewFileMode();
+  if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), mode) != 0 || ::fsync(fd.Get()) != 0) {
+    return discard(RenameOutcome::WriteFailed);
+  }
+  if (!fd.Close()) return discard(RenameOutcome::WriteFailed);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    // A sticky folder or a file mounted in place refuses the rename; the
+    // file itself can still be written.
+    const bool refused = errno == EPERM || errno == EACCES || errno == EBUSY || errno == EROFS;
+    return discard(refused ? RenameOutcome::NotPossible : RenameOutcome::WriteFailed);
+  }
+  return RenameOutcome::Done;
+}
+
+// Writes the file itself, keeping its inode and with it every link, owner,
+// group and permission. Its space is reserved first, so a full disk or a
+// size limit stops the write before the old content is touched.
+WriteResult WriteInPlace(const std::string& target, std::string_view bytes) {
+  base::UniqueFd fd = base::OpenFd(target, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (!fd.Valid()) return WriteResult::CreateFailed;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return WriteResult::CreateFailed;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return WriteResult::CreateFailed;
+  }
+  if (!bytes.empty()) {
+    const int reserved = ::posix_fallocate(fd.Get(), 0, static_cast<off_t>(bytes.size()));
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+      errno = reserved;
+      return WriteResult::WriteFailed;
+    }
+  }
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const ssize_t n = ::pwrite(fd.Get(), bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return WriteResult::WriteFailed;
+    }
+    at += static_cast<std::size_t>(n);
+  }
+  if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0 || !fd.Close()) {
+    return WriteResult::WriteFailed;
+  }
+  return WriteResult::Ok;
+}
+
 }  // namespace
 
 std::string ResolveLetterCase(const std::string& path) {
@@ -78,30 +249,65 @@ bool FileExistsDated(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const base::UniqueFd fd = base::OpenFd(path, O_RDONLY);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  const base::UniqueFd fd = base::OpenFd(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!fd.Valid()) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return std::nullopt;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxReadSize) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
   std::string text;
-  char buffer[65536];
+  text.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
   for (;;) {
-    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    // The file may grow while it is read; the bound holds all the same.
+    if (got == text.size()) {
+      if (text.size() > kMaxReadSize) {
+        errno = EFBIG;
+        return std::nullopt;
+      }
+      text.resize(std::min(std::max<std::size_t>(text.size() * 2, 4096), kMaxReadSize + 1));
+    }
+    const ssize_t n = ::read(fd.Get(), text.data() + got, text.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
-    if (n == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
+  text.resize(got);
+  return text;
 }
 
-WriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-  // Write through a symbolic link to the file it names, not over the link.
-  std::string target = path;
-  if (char resolved[PATH_MAX]; ::realpath(path.c_str(), resolved) != nullptr) target = resolved;
+std::optional<std::string> ReadWholeFileLocked(const std::string& path) {
+  const std::string target = FollowLinks(path).value_or(path);
+  const FolderLock lock(FolderOf(target), LOCK_SH);
+  return ReadWholeFile(target);
+}
+
+WriteResult UpdateFile(const std::string& path, bool readOld, const ContentChange& change) {
+  const std::optional<std::string> followed = FollowLinks(path);
+  if (!followed) return WriteResult::CreateFailed;
+  const std::string& target = *followed;
+  const std::string folder = FolderOf(target);
+  const FolderLock lock(folder, LOCK_EX);
+  if (lock.TimedOut()) {
+    errno = EWOULDBLOCK;
+    return WriteResult::CreateFailed;
+  }
 
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return WriteResult::CreateFailed;
   if (exists) {
-    // Only a regular file is replaced: renaming over a folder, a device or a
+    // Only a regular file is written: renaming over a folder, a device or a
     // pipe would destroy it. A file without any write permission bit is
     // read-only, for root too, as a read-only file is on Windows.
     if (!S_ISREG(old.st_mode)) {
@@ -114,37 +320,39 @@ WriteResult ReplaceFileAtomically(const std::string& path, std::string_view byte
     }
   }
 
-  std::string temp = target + ".XXXXXX";
-  base::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  // No temporary beside it means the file itself could not be created there
-  // either; errno from mkostemp tells why.
-  if (fd.Get() < 0) return WriteResult::CreateFailed;
+  std::optional<std::string> oldContent;
+  if (readOld && exists) {
+    oldContent = ReadWholeFile(target);
+    if (!oldContent) return WriteResult::ReadFailed;
+  }
+  const std::string bytes = change(oldContent);
 
-  mode_t mode;
-  if (exists) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  // A file with other hard links is written in place: a rename would part
+  // it from them.
+  if (!exists || old.st_nlink == 1) {
+    const RenameOutcome outcome = WriteByRename(target, folder, bytes, exists ? &old : nullptr);
+    if (outcome == RenameOutcome::Done) {
+      RemoveStaleTemporaries(folder, NameOf(target), lock.Held());
+      return WriteResult::Ok;
+    }
+    if (outcome == RenameOutcome::WriteFailed) return WriteResult::WriteFailed;
+    if (!exists) return WriteResult::CreateFailed;
   }
-  const bool written = WriteAll(fd.Get(), bytes) && ::fchmod(fd.Get(), mode) == 0 &&
-                       ::fsync(fd.Get()) == 0;
-  const int writeErrno = errno;
-  if (!fd.Close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
-    const int savedErrno = written ? errno : writeErrno;
-    ::unlink(temp.c_str());
-    errno = savedErrno;
-    return WriteResult::WriteFailed;
-  }
-  return WriteResult::Ok;
+  const WriteResult result = WriteInPlace(target, bytes);
+  if (result == WriteResult::Ok) RemoveStaleTemporaries(folder, NameOf(target), lock.Held());
+  return result;
+}
+
+WriteResult ReplaceFile(const std::string& path, std::string_view bytes) {
+  return UpdateFile(path, false, [bytes](const std::optional<std::string>&) { return std::string(bytes); });
 }
 
 void SaveFileReplacing(const std::string& path, std::string_view bytes) {
-  switch (ReplaceFileAtomically(path, bytes)) {
+  switch (ReplaceFile(path, bytes)) {
     case WriteResult::Ok:
       return;
     case WriteResult::CreateFailed:
+    case WriteResult::ReadFailed:
       throw InOutError("Cannot create file \"" + path + "\". " + base::SystemErrorText(errno));
     case WriteResult::WriteFailed:
       throw InOutError("Stream write error");

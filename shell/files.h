@@ -1,6 +1,10 @@
 #pragma once
-// File-system rules of the shell: the existence test and whole-file writes
-// that never leave a half-written file behind.
+// File-system rules of the shell: the existence test, bounded reads of
+// regular files only, and whole-file writes that never leave a half-written
+// file behind where the folder allows it and keep what the user set up
+// around a file (owner, group, permissions, hard and symbolic links).
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,22 +20,57 @@ bool FileExistsDated(const std::string& path);
 // `path` itself when anything by that exact name exists; otherwise the name
 // in its folder that differs from it only in ASCII letter case (a dated
 // regular file first), or `path` unchanged when there is none. Files that
-// Windows would find whatever their case are found the same way here.
+// Windows would find whatever their case are found the same way here. The
+// path is never cleaned up lexically: "a/link/../b" stays as it is, so that
+// the system resolves it.
 std::string ResolveLetterCase(const std::string& path);
 
-// The whole content of a file; nullopt with errno set when it cannot be read.
+// Larger files are not read: far above any configuration file, and a bound
+// on the memory a stray link (to a huge file) can take.
+inline constexpr std::size_t kMaxReadSize = std::size_t{16} << 20;
+
+// The whole content of a regular file of at most kMaxReadSize bytes, opened
+// without blocking (a FIFO never stalls the caller). nullopt with errno set
+// when it cannot be read: ENOENT when absent, EINVAL when it is not a
+// regular file, EFBIG when it is too large.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-enum class WriteResult { Ok, CreateFailed, WriteFailed };
+// The same under a shared lock on the file's folder, so that a write in
+// place by another Velmoran is never seen half done. A lock that cannot be
+// had within a few seconds is not waited for.
+std::optional<std::string> ReadWholeFileLocked(const std::string& path);
 
-// Writes `bytes` to a temporary file in the folder of `path` and renames it
-// over `path` once all of it is written and synced; the permissions of an
-// existing file are kept. On failure nothing at `path` changes, errno tells
-// why, and the result tells whether the file could not be created or the
-// writing stopped short.
-WriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+enum class WriteResult { Ok, CreateFailed, WriteFailed, ReadFailed };
 
-// The same, raising InOutError on failure: `Cannot create file "<path>". <system text>`
+// The new content of a file from its current one (nullopt when there is no
+// file yet).
+using ContentChange = std::function<std::string(const std::optional<std::string>& old)>;
+
+// Writes a file under an exclusive lock on its folder, which every write of
+// this module takes, so concurrent writers never lose each other's changes.
+// `change` is given the content read under that lock, right before the write
+// (only when `readOld`). A symbolic link is followed to the file it names
+// (created when missing), never replaced.
+//
+// The new content goes to a temporary ".<name>.velmoran-XXXXXX" in the same
+// folder and is renamed over the file once complete, so a failure leaves the
+// old file whole. Where that rename would change what the user set up (the
+// file has other hard links, or its owner or group cannot be given to the
+// new file) or is not allowed (the folder is not writable, or sticky), the
+// file itself is written instead, after its space has been reserved.
+// Temporaries of the same file left by a killed writer are removed after
+// each successful write.
+//
+// Only regular files are written; anything else, and a file without any
+// write permission bit (read-only, for root too, as on Windows), is
+// CreateFailed with errno set. WriteFailed: the writing stopped short;
+// ReadFailed: the old content could not be read.
+WriteResult UpdateFile(const std::string& path, bool readOld, const ContentChange& change);
+
+// UpdateFile with fixed content.
+WriteResult ReplaceFile(const std::string& path, std::string_view bytes);
+
+// ReplaceFile, raising InOutError on failure: `Cannot create file "<path>". <system text>`
 // when the file cannot be created, "Stream write error" when writing stops short.
 void SaveFileReplacing(const std::string& path, std::string_view bytes);
 

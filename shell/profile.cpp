@@ -1,6 +1,7 @@
 #include "shell/profile.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -28,12 +29,14 @@ std::string_view Trim(std::string_view s) noexcept {
 using base::EqualsNoCase;
 using base::LowerAscii;
 
-// One physical line: [begin, contentEnd) is its text, [contentEnd, end) its
-// terminator (CR, LF or CR LF; empty for a last line without one).
+// One line that holds more than blanks and control characters (the others
+// never matter): [begin, end) are its bytes with the line end, [textBegin,
+// contentEnd) its text after the leading blanks.
 struct Line {
-  std::size_t begin;
-  std::size_t contentEnd;
-  std::size_t end;
+  std::size_t begin = 0;
+  std::size_t textBegin = 0;
+  std::size_t contentEnd = 0;
+  std::size_t end = 0;
 };
 
 enum class LineKind { Other, Section, Key };
@@ -44,30 +47,79 @@ struct ParsedLine {
   std::string_view value;  // key value, trimmed
 };
 
-std::vector<Line> SplitLines(std::string_view text) {
-  std::vector<Line> lines;
-  std::size_t pos = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-  // The byte-order mark belongs to no line's text, but to the first line's bytes.
-  std::size_t begin = 0;
-  while (pos < text.size()) {
-    const std::size_t stop = text.find_first_of("\r\n", pos);
-    if (stop == std::string_view::npos) {
-      lines.push_back({begin, text.size(), text.size()});
-      return lines;
-    }
-    std::size_t next = stop + 1;
-    if (text[stop] == '\r' && next < text.size() && text[next] == '\n') ++next;
-    lines.push_back({begin, stop, next});
-    begin = pos = next;
-  }
-  return lines;
-}
+// Walks the text once, line by line, without keeping the lines: runs of
+// blank lines are skipped byte by byte, so even a file of nothing but line
+// ends costs no more than a look at each byte. Lines end at CR, LF or CR LF.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text)
+      : text_(text), pos_(text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0) {}
 
-std::string_view TextOf(std::string_view text, const Line& line) {
-  std::size_t begin = line.begin;
-  if (begin == 0 && text.starts_with(kUtf8Bom)) begin = std::min(kUtf8Bom.size(), line.contentEnd);
-  return text.substr(begin, line.contentEnd - begin);
-}
+  bool Next(Line& line) {
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    const std::size_t from = pos_;
+    const std::size_t i = SkipBlanks(from);
+    if (i == size) {
+      pos_ = size;
+      return false;
+    }
+    // The skipped blank lines end at the last line end of the run; the
+    // byte-order mark belongs to no line's text, but to the first line's bytes.
+    std::size_t begin = lineStart_;
+    const std::string_view run(data + from, i - from);
+    if (const std::size_t end = run.find_last_of("\r\n"); end != std::string_view::npos) begin = from + end + 1;
+    const std::size_t stop = LineEnd(i);
+    std::size_t next = stop;
+    if (next < size && data[next++] == '\r' && next < size && data[next] == '\n') ++next;
+    line = {begin, i, stop, next};
+    pos_ = lineStart_ = next;
+    return true;
+  }
+
+  std::string_view TextOf(const Line& line) const {
+    return text_.substr(line.textBegin, line.contentEnd - line.textBegin);
+  }
+
+ private:
+  // The first byte at or after `i` that is not blank or a control character;
+  // eight bytes at a time while none of them can be one.
+  std::size_t SkipBlanks(std::size_t i) const {
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kAbove20 = 0x5F5F5F5F5F5F5F5Full;  // + 0x5F sets the top bit above 0x20
+    while (size - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, sizeof word);
+      if (((word + kAbove20) | word) & kHigh) break;
+      i += 8;
+    }
+    while (i < size && IsBlankOrControl(data[i])) ++i;
+    return i;
+  }
+
+  // The next CR or LF at or after `i`, or the end. The positions found are
+  // kept, so that a text with only one kind of line end is not searched to
+  // its end for the other kind at every line.
+  std::size_t LineEnd(std::size_t i) {
+    const auto find = [this, i](char c, std::size_t& cached) {
+      if (cached < i || cached == kUnknown) {
+        const void* hit = std::memchr(text_.data() + i, c, text_.size() - i);
+        cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+      }
+      return cached;
+    };
+    return std::min(find('\r', nextCr_), find('\n', nextLf_));
+  }
+
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  std::string_view text_;
+  std::size_t pos_;
+  std::size_t lineStart_ = 0;
+  std::size_t nextCr_ = kUnknown;
+  std::size_t nextLf_ = kUnknown;
+};
 
 ParsedLine Parse(std::string_view raw) {
   const std::string_view s = Trim(raw);
@@ -93,30 +145,31 @@ ParsedLine Parse(std::string_view raw) {
 // Where a section and a key stand in the text.
 struct Location {
   bool sectionFound = false;
-  std::size_t keyLine = 0;  // index of the key's line, when keyFound
   bool keyFound = false;
-  std::size_t lastLineOfSection = 0;  // last non-blank line, header included
+  Line keyLine;            // when keyFound
+  Line lastLineOfSection;  // last non-blank line, header included
 };
 
-Location Locate(std::string_view text, const std::vector<Line>& lines, std::string_view section,
-                std::string_view key) {
+Location Locate(std::string_view text, std::string_view section, std::string_view key) {
   Location loc;
   bool inSection = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const ParsedLine p = Parse(TextOf(text, lines[i]));
+  LineCursor cursor(text);
+  Line line;
+  while (cursor.Next(line)) {
+    const ParsedLine p = Parse(cursor.TextOf(line));
     if (p.kind == LineKind::Section) {
       if (inSection) break;  // the first matching section is the only one used
       if (EqualsNoCase(p.name, section)) {
         inSection = loc.sectionFound = true;
-        loc.lastLineOfSection = i;
+        loc.lastLineOfSection = line;
       }
       continue;
     }
     if (!inSection) continue;
-    if (!Trim(TextOf(text, lines[i])).empty()) loc.lastLineOfSection = i;
+    loc.lastLineOfSection = line;
     if (p.kind == LineKind::Key && EqualsNoCase(p.name, key)) {
       loc.keyFound = true;
-      loc.keyLine = i;
+      loc.keyLine = line;
       break;
     }
   }
@@ -132,14 +185,48 @@ std::string_view Unquote(std::string_view v) noexcept {
 
 }  // namespace
 
+std::vector<std::optional<std::string>> FindProfileValues(std::string_view text,
+                                                          std::span<const ProfileKey> keys) {
+  enum class SectionState : unsigned char { NotYet, Inside, Done };
+  std::vector<SectionState> states(keys.size(), SectionState::NotYet);
+  std::vector<std::optional<std::string>> values(keys.size());
+  std::size_t open = keys.size();  // keys whose section may still come or go on
+  std::size_t inside = 0;          // keys whose section the lines are in
+  LineCursor cursor(text);
+  Line line;
+  while (open > 0 && cursor.Next(line)) {
+    const std::string_view raw = cursor.TextOf(line);
+    const bool header = raw.front() == '[';
+    // Only a section line or a line inside a wanted section needs parsing.
+    if (!header && inside == 0) continue;
+    const ParsedLine p = Parse(raw);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (p.kind == LineKind::Section) {
+        // The first matching section is the only one used.
+        if (states[i] == SectionState::Inside) {
+          states[i] = SectionState::Done;
+          --inside;
+          if (!values[i]) --open;
+        } else if (states[i] == SectionState::NotYet && EqualsNoCase(p.name, keys[i].section)) {
+          states[i] = SectionState::Inside;
+          ++inside;
+        }
+      } else if (p.kind == LineKind::Key && states[i] == SectionState::Inside && !values[i] &&
+                 EqualsNoCase(p.name, keys[i].key)) {
+        std::string_view value = Unquote(p.value);
+        if (value.size() > kMaxProfileValue) value = value.substr(0, kMaxProfileValue);
+        values[i] = std::string(value);
+        --open;
+      }
+    }
+  }
+  return values;
+}
+
 std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key) {
-  const std::vector<Line> lines = SplitLines(text);
-  const Location loc = Locate(text, lines, section, key);
-  if (!loc.keyFound) return std::nullopt;
-  std::string_view value = Unquote(Parse(TextOf(text, lines[loc.keyLine])).value);
-  if (value.size() > kMaxProfileValue) value = value.substr(0, kMaxProfileValue);
-  return std::string(value);
+  const ProfileKey wanted{section, key};
+  return std::move(FindProfileValues(text, std::span(&wanted, 1)).front());
 }
 
 std::optional<std::int32_t> ParseProfileInt(std::string_view value) {
@@ -178,22 +265,27 @@ std::optional<std::int32_t> ParseProfileInt(std::string_view value) {
   return static_cast<std::int32_t>(bits);
 }
 
+std::string ProfileStringOr(std::optional<std::string> value, std::string_view defaultValue) {
+  return value ? std::move(*value) : std::string(defaultValue);
+}
+
+std::int32_t ProfileIntegerOr(const std::optional<std::string>& value, std::int32_t defaultValue) {
+  return value ? ParseProfileInt(*value).value_or(defaultValue) : defaultValue;
+}
+
 std::string ReadProfileString(std::string_view text, std::string_view section, std::string_view key,
                               std::string_view defaultValue) {
-  auto value = FindProfileValue(text, section, key);
-  return value ? std::move(*value) : std::string(defaultValue);
+  return ProfileStringOr(FindProfileValue(text, section, key), defaultValue);
 }
 
 std::int32_t ReadProfileInteger(std::string_view text, std::string_view section,
                                 std::string_view key, std::int32_t defaultValue) {
-  const auto value = FindProfileValue(text, section, key);
-  return value ? ParseProfileInt(*value).value_or(defaultValue) : defaultValue;
+  return ProfileIntegerOr(FindProfileValue(text, section, key), defaultValue);
 }
 
 std::string SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view value) {
-  const std::vector<Line> lines = SplitLines(text);
-  const Location loc = Locate(text, lines, section, key);
+  const Location loc = Locate(text, section, key);
 
   std::string keyLine;
   keyLine.reserve(key.size() + value.size() + 3);
@@ -202,10 +294,10 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
   std::string out;
   out.reserve(text.size() + keyLine.size() + section.size() + 6);
   if (loc.keyFound) {
-    const Line& l = lines[loc.keyLine];
+    const Line& l = loc.keyLine;
     out.append(text.substr(0, l.begin)).append(keyLine).append(text.substr(l.end));
   } else if (loc.sectionFound) {
-    const Line& l = lines[loc.lastLineOfSection];
+    const Line& l = loc.lastLineOfSection;
     out.append(text.substr(0, l.end));
     if (l.end == l.contentEnd) out.append(kCRLF);  // that line had no line end
     out.append(keyLine).append(text.substr(l.end));
@@ -218,7 +310,7 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
   return out;
 }
 
-std::optional<std::string> ProfileFile::Load() const { return ReadWholeFile(path_); }
+std::optional<std::string> ProfileFile::Load() const { return ReadWholeFileLocked(path_); }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
@@ -239,17 +331,13 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
   };
   const std::string message = "Unable to write to " + path_;
   if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) throw InOutError(message);
-
-  std::string text;
-  if (auto loaded = Load()) {
-    text = std::move(*loaded);
-  } else if (errno != ENOENT) {
-    // An existing file we cannot read must not be replaced by our one key.
-    throw InOutError(message);
-  }
-  if (ReplaceFileAtomically(path_, SetProfileValue(text, section, key, value)) != WriteResult::Ok) {
-    throw InOutError(message);
-  }
+  // The change is made to the content read under the write's lock, so a key
+  // that another process or an editor wrote meanwhile stays. An existing
+  // file that cannot be read is never replaced by our one key.
+  const WriteResult result = UpdateFile(path_, true, [&](const std::optional<std::string>& old) {
+    return SetProfileValue(old.value_or(std::string()), section, key, value);
+  });
+  if (result != WriteResult::Ok) throw InOutError(message);
 }
 
 }  // namespace velmoran::shell

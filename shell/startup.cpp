@@ -31,16 +31,26 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   if (!FileExistsDated(path)) return std::nullopt;
   Configuration config;
   // A file that exists but cannot be read gives every default.
-  const std::string text = ReadWholeFile(path).value_or(std::string());
-  config.compilerPath = ReadProfileString(text, kApps, "DCC32", "DCC32.EXE");
-  config.makePath = ReadProfileString(text, kApps, "MAKE", "MAKE.EXE");
-  config.left = ReadProfileInteger(text, kWindow, "LEFT", config.left);
-  config.top = ReadProfileInteger(text, kWindow, "TOP", config.top);
+  const std::string text = ReadWholeFileLocked(path).value_or(std::string());
+  const ProfileKey keys[] = {{kApps, "DCC32"}, {kApps, "MAKE"}, {kWindow, "LEFT"}, {kWindow, "TOP"}};
+  auto values = FindProfileValues(text, keys);
+  config.compilerPath = ProfileStringOr(std::move(values[0]), "DCC32.EXE");
+  config.makePath = ProfileStringOr(std::move(values[1]), "MAKE.EXE");
+  config.left = ProfileIntegerOr(values[2], config.left);
+  config.top = ProfileIntegerOr(values[3], config.top);
   return config;
 }
 
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path) {
   ProfileFile(ResolveLetterCase(iniPath)).WriteString(kApps, key, path);
+}
+
+compose::CompositionInput CompileInput(const compose::CompositionInput& input) {
+  compose::CompositionInput run = input;
+  // A bare compiler name is looked up in PATH by the launch, not here.
+  if (run.compilerPath.find('/') != std::string::npos) run.compilerPath = ResolveLetterCase(run.compilerPath);
+  run.sourcePath = ResolveLetterCase(run.sourcePath);
+  return run;
 }
 
 std::string TargetExeFor(const std::string& sourcePath) {

@@ -47,6 +47,13 @@ struct Refresh {
 // Composes the command line and the makefile and tests the source and the target.
 Refresh RefreshState(const compose::CompositionInput& input);
 
+// The input Compile composes the compiler's start from: the compiler and the
+// source by the names they really have on disk where the existence test
+// accepted another letter case (dcc32.exe for DCC32.EXE), by the rule Run
+// follows. A bare compiler name is left to the search. The window keeps
+// showing the command line of the names as typed.
+compose::CompositionInput CompileInput(const compose::CompositionInput& input);
+
 // The program that Run starts for a source path.
 std::string TargetExeFor(const std::string& sourcePath);
 

@@ -66,7 +66,6 @@ Result Reference(const std::string& bytes) {
   auto flush = [&] {
     if (continued && line.empty()) {
       continued = false;
-      newLine = false;
     } else {
       deliver(newLine || continued);
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +66,9 @@ class PosixLaunchHost final : public LaunchHost {
       found = SearchOnce(fileName + ".EXE");
       if (!found) found = SearchOnce(fileName + ".exe");
     }
-    if (found) return std::filesystem::absolute(*found).lexically_normal().string();
+    // Made absolute, never cleaned up lexically: in "tools/ln/../dcc32" the
+    // ".." leaves the folder the link "ln" names, as the system reads it.
+    if (found) return std::filesystem::absolute(*found).string();
     return found;
   }
 
@@ -84,7 +87,14 @@ class PosixLaunchHost final : public LaunchHost {
 
   std::string WindowsPath(const std::string& path) const override {
     if (path.size() >= 2 && path[1] == ':') return path;  // a Windows path already
-    std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    // Windows programs clean ".." up lexically, so the folder is handed over
+    // as the system resolves it, links and ".." included.
+    std::string absolute = std::filesystem::absolute(path).string();
+    const std::size_t slash = absolute.rfind('/');
+    if (char folder[PATH_MAX]; ::realpath(absolute.substr(0, slash).c_str(), folder) != nullptr) {
+      const std::string_view resolved = folder;
+      absolute = std::string(resolved == "/" ? "" : resolved) + absolute.substr(slash);
+    }
     for (char& c : absolute) {
       if (c == '/') c = '\\';
     }

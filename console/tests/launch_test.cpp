@@ -237,5 +237,24 @@ TEST(SystemLaunchHost, SearchAndNativeTest) {
   EXPECT_EQ(host.WindowsPath(R"(C:\x.bat)"), R"(C:\x.bat)");
 }
 
+TEST(SystemLaunchHost, DotDotAfterALinkIsResolvedByTheSystem) {
+  // tools/ln names other/deep, so tools/ln/../dcc32 is other/dcc32 for the
+  // kernel, while a lexical clean-up would make it tools/dcc32.
+  const testing::TempDir dir;
+  std::filesystem::create_directories(dir.Path("tools"));
+  std::filesystem::create_directories(dir.Path("other/deep"));
+  dir.Write("tools/dcc32", "#!/bin/sh\necho wrong\n", 0755);
+  const std::string real = dir.Write("other/dcc32", "#!/bin/sh\necho right\n", 0755);
+  std::filesystem::create_directory_symlink("../other/deep", dir.Path("tools/ln"));
+  const LaunchHost& host = SystemLaunchHost();
+
+  const std::optional<std::string> found = host.Search(dir.Path("tools/ln/../dcc32"));
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(std::filesystem::equivalent(*found, real)) << *found;
+  std::string expected = "Z:" + std::filesystem::canonical(real).string();
+  for (char& c : expected) c = c == '/' ? '\\' : c;
+  EXPECT_EQ(host.WindowsPath(dir.Path("tools/ln/../dcc32")), expected);
+}
+
 }  // namespace
 }  // namespace velmoran::console

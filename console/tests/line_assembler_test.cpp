@@ -87,6 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblerCase{"Line256Unended", k256, {k256}, {k256}},
         // A carriage return still rewrites the line's last entry.
         AssemblerCase{"Line256ThenProgress", k256 + "\r1%\r\n", {"1%", ""}, {k256, "1%", ""}},
+        // A line feed after the full entry opens a new line even when a
+        // carriage return follows it, as after a shorter line ended by CR LF.
+        AssemblerCase{"Line256LfCrThenText", k256 + "\n\rabc\r\n", {k256, "abc", ""}, {k256, "abc", ""}},
+        AssemblerCase{"Line255LfCrThenText", k255 + "\n\rabc\r\n", {"abc", ""}, {k255, "abc", ""}},
+        AssemblerCase{"Line256LfCrCrThenText", k256 + "\n\r\rabc\r\n", {k256, "abc", ""},
+                      {k256, "", "abc", ""}},
         AssemblerCase{"NulInLongLine", std::string(10, 'h') + std::string(1, '\0') + std::string(290, 'i') + "\r\n",
                       {std::string(10, 'h'), std::string(45, 'i'), ""},
                       {std::string(10, 'h'), std::string(45, 'i'), ""}}),

@@ -1,12 +1,20 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <ctime>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "shell/files.h"
+#include "shell/profile.h"
 #include "testing/expect_throw.h"
 #include "testing/temp_dir.h"
 
@@ -116,6 +124,151 @@ TEST_F(FilesTest, WriteStoppingShortIsAStreamWriteErrorAndKeepsTheOldFile) {
   EXPECT_EQ(message, "Stream write error");
   EXPECT_EQ(Read(path), "old makefile");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1) << "no temporary left";
+}
+
+}  // namespace
+}  // namespace velmoran::shell
+
+namespace velmoran::shell {
+namespace {
+
+using FileKeepingTest = testing::TempDirTest;
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Entries of the folder other than `keep`: temporaries left behind.
+std::vector<std::string> Litter(const std::string& folder, const std::vector<std::string>& keep) {
+  std::vector<std::string> litter;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(keep.begin(), keep.end(), name) == keep.end()) litter.push_back(name);
+  }
+  return litter;
+}
+
+// Runs `write` in a child as an unprivileged user (uid and gid 65534) when
+// we are root, since root may create files in any folder; returns whether it
+// succeeded.
+bool WriteAsUnprivileged(const std::function<void()>& write) {
+  if (::geteuid() != 0) {
+    try {
+      write();
+      return true;
+    } catch (const InOutError&) {
+      return false;
+    }
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    try {
+      write();
+    } catch (const InOutError&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileKeepingTest, FileInAReadOnlyFolderIsWrittenInPlace) {
+  const std::string path = Write("Make.bat", "old");
+  ::chown(path.c_str(), 65534, 65534);
+  ::chmod(path.c_str(), 0644);
+  ::chmod(dir_.Path().c_str(), 0555);
+  const ino_t inode = StatOf(path).st_ino;
+  EXPECT_TRUE(WriteAsUnprivileged([&] { SaveFileReplacing(path, "new content"); }));
+  EXPECT_TRUE(WriteAsUnprivileged([&] { SaveFileReplacing(path, "short"); }));
+  EXPECT_EQ(Read(path), "short");
+  EXPECT_EQ(StatOf(path).st_ino, inode);
+  // A new file there cannot be made at all.
+  EXPECT_FALSE(WriteAsUnprivileged([&] { SaveFileReplacing(Path("new.bat"), "x"); }));
+  ::chmod(dir_.Path().c_str(), 0755);
+  EXPECT_FALSE(std::filesystem::exists(Path("new.bat")));
+}
+
+TEST_F(FileKeepingTest, OwnerGroupModeAndLinksStay) {
+  const std::string owned = Write("owned.INI", "[APPS]\r\nMAKE=m\r\n");
+  ASSERT_EQ(::chown(owned.c_str(), 4321, 4322), 0);
+  ::chmod(owned.c_str(), 0640);
+  const std::string linked = Write("linked.bat", "old");
+  std::filesystem::create_hard_link(linked, Path("partner.bat"));
+  std::filesystem::create_symlink("target.mak", Path("link.mak"));  // target missing
+  std::filesystem::create_directory(Path("sub"));
+  const std::string target = Write("sub/real.bat", "old");
+  std::filesystem::create_symlink("sub/real.bat", Path("rel.bat"));
+
+  ProfileFile(owned).WriteString("APPS", "DCC32", "d");
+  SaveFileReplacing(linked, "new");
+  SaveFileReplacing(Path("link.mak"), "made");
+  SaveFileReplacing(Path("rel.bat"), "through");
+
+  EXPECT_EQ(Read(owned), "[APPS]\r\nMAKE=m\r\nDCC32=d\r\n");
+  EXPECT_EQ(StatOf(owned).st_uid, 4321u);
+  EXPECT_EQ(StatOf(owned).st_gid, 4322u);
+  EXPECT_EQ(StatOf(owned).st_mode & 07777, 0640u);
+  EXPECT_EQ(Read(Path("partner.bat")), "new");
+  EXPECT_EQ(StatOf(linked).st_nlink, 2u);
+  EXPECT_TRUE(S_ISLNK(StatOf(Path("link.mak")).st_mode));
+  EXPECT_EQ(Read(Path("target.mak")), "made");
+  EXPECT_TRUE(S_ISLNK(StatOf(Path("rel.bat")).st_mode));
+  EXPECT_EQ(Read(target), "through");
+  EXPECT_TRUE(Litter(dir_.Path(), {"owned.INI", "linked.bat", "partner.bat", "link.mak", "target.mak",
+                                   "sub", "rel.bat"}).empty());
+}
+
+TEST_F(FileKeepingTest, OnlyBoundedRegularFilesAreReadOrWritten) {
+  ASSERT_EQ(::mkfifo(Path("fifo.INI").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", Path("zero.INI"));
+  {
+    std::ofstream big(Path("big.INI"), std::ios::binary);
+    big.seekp(static_cast<std::streamoff>(kMaxReadSize));
+    big.put('x');
+  }
+  for (const char* name : {"fifo.INI", "zero.INI", "big.INI"}) {
+    const std::string path = Path(name);
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(path)) << name;
+    EXPECT_NE(errno, ENOENT) << name;
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.ReadString("APPS", "DCC32", "DCC32.EXE"), "DCC32.EXE") << name;
+    testing::ExpectThrowWithMessage<InOutError>([&] { ini.WriteString("APPS", "DCC32", "d"); },
+                                                "Unable to write to " + path, name);
+  }
+  EXPECT_TRUE(S_ISFIFO(StatOf(Path("fifo.INI")).st_mode));
+  EXPECT_TRUE(S_ISLNK(StatOf(Path("zero.INI")).st_mode));
+  EXPECT_EQ(std::filesystem::file_size(Path("big.INI")), kMaxReadSize + 1);
+}
+
+TEST_F(FileKeepingTest, AKilledWriterLeavesAWholeFileAndLitterOnlyUntilTheNextWrite) {
+  const std::string path = Path("velmoran.INI");
+  const std::string first = "[APPS]\r\nDCC32=" + std::string(100000, 'a') + "\r\n";
+  const std::string second = "[APPS]\r\nDCC32=" + std::string(200000, 'b') + "\r\n";
+  SaveFileReplacing(path, first);
+  for (int round = 0; round < 5; ++round) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (int i = 0; i < 100000; ++i) ReplaceFile(path, i % 2 == 0 ? second : first);
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string now = Read(path);
+    EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
+  }
+  // A temporary as a killed writer leaves it.
+  Write(".velmoran.INI.velmoran-Ab12Cd", "half");
+  Write(".other.INI.velmoran-Ab12Cd", "not ours to remove");
+  SaveFileReplacing(path, first);
+  EXPECT_EQ(Read(path), first);
+  EXPECT_EQ(Litter(dir_.Path(), {"velmoran.INI"}), std::vector<std::string>{".other.INI.velmoran-Ab12Cd"});
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 
 #include "base/errors.h"
 #include "shell/profile.h"
@@ -146,6 +150,73 @@ TEST_F(ProfileFileTest, FailedWriteRaisesAndKeepsTheOldFile) {
                                                 "Unable to write to " + path, k.name);
     if (std::filesystem::is_regular_file(path)) {
       EXPECT_EQ(Read(path), before) << k.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmoran::shell
+
+namespace velmoran::shell {
+namespace {
+
+TEST(FindProfileValues, OnePassGivesWhatSingleLookupsGive) {
+  const std::string text =
+      "\xEF\xBB\xBF; c\r\n[apps]\r\n  DCC32 = 'd' \r\n\r\r\n[WINDOW]\nLEFT=1\n[APPS]\nMAKE=late\n"
+      "[window]\nTOP=2\n[B]\nK=v";
+  const ProfileKey keys[] = {{"APPS", "DCC32"}, {"APPS", "MAKE"}, {"WINDOW", "LEFT"},
+                             {"WINDOW", "TOP"}, {"b", "k"},       {"none", "x"}};
+  const auto values = FindProfileValues(text, keys);
+  ASSERT_EQ(values.size(), std::size(keys));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(values[i], FindProfileValue(text, keys[i].section, keys[i].key)) << keys[i].key;
+  }
+  EXPECT_EQ(values[0], "d");
+  EXPECT_EQ(values[1], std::nullopt);  // only the first APPS section counts
+  EXPECT_EQ(values[3], std::nullopt);
+  EXPECT_EQ(values[4], "v");
+}
+
+using ProfileWritersTest = testing::TempDirTest;
+
+TEST_F(ProfileWritersTest, ConcurrentProcessesKeepEveryKey) {
+  const std::string path = Path("velmoran.INI");
+  Write(path, "; kept\r\n[APPS]\r\nMAKE=m\r\n");
+  constexpr int kWriters = 2;
+  constexpr int kMaxKeys = 150;
+  pid_t children[kWriters];
+  for (int w = 0; w < kWriters; ++w) {
+    children[w] = ::fork();
+    if (children[w] == 0) {
+      // Each writer adds its own keys for a bounded time, then tells how many.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      int written = 0;
+      try {
+        ProfileFile ini(path);
+        while (written < kMaxKeys && std::chrono::steady_clock::now() < deadline) {
+          ini.WriteString(w == 0 ? "APPS" : "WINDOW", "K" + std::to_string(written), std::to_string(w));
+          ++written;
+        }
+      } catch (const InOutError&) {
+        ::_exit(1);
+      }
+      std::ofstream(Path("count" + std::to_string(w))) << written;
+      ::_exit(0);
+    }
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string text = Read(path);
+  EXPECT_TRUE(text.starts_with("; kept\r\n[APPS]\r\nMAKE=m\r\n"));
+  for (int w = 0; w < kWriters; ++w) {
+    const int written = std::stoi(Read(Path("count" + std::to_string(w))));
+    EXPECT_GT(written, 0);
+    for (int i = 0; i < written; ++i) {
+      EXPECT_EQ(FindProfileValue(text, w == 0 ? "APPS" : "WINDOW", "K" + std::to_string(i)), std::to_string(w))
+          << "writer " << w << " key " << i;
     }
   }
 }

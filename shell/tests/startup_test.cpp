@@ -104,5 +104,27 @@ TEST_F(StartupTest, RefreshFollowsTheTarget) {
   EXPECT_EQ(RefreshState(c).targetExe, Path("my.EXE"));
 }
 
+TEST_F(StartupTest, CompileUsesTheSpellingOnDisk) {
+  Write("DCC32.EXE", "x");
+  Write("Hello.DPR", "program Hello; begin end.");
+  compose::CompositionInput typed;
+  typed.compilerPath = Path("dcc32.exe");
+  typed.sourcePath = Path("hello.dpr");
+  ASSERT_TRUE(FileExistsDated(typed.compilerPath));  // what Set Compiler accepted
+  const compose::CompositionInput run = CompileInput(typed);
+  EXPECT_EQ(run.compilerPath, Path("DCC32.EXE"));
+  EXPECT_EQ(run.sourcePath, Path("Hello.DPR"));
+  // Only the names change: the parameter string for the run names the real source.
+  EXPECT_EQ(std::string(compose::Compose(run).Params()),
+            " -CC -H -W -O3  \"" + Path("Hello.DPR") + "\"");
+
+  compose::CompositionInput bare;
+  bare.compilerPath = "dcc32.exe";  // searched in PATH by the launch
+  bare.sourcePath = Path("absent.dpr");
+  const compose::CompositionInput kept = CompileInput(bare);
+  EXPECT_EQ(kept.compilerPath, "dcc32.exe");
+  EXPECT_EQ(kept.sourcePath, Path("absent.dpr"));
+}
+
 }  // namespace
 }  // namespace velmoran::shell
