@@ -2,6 +2,8 @@
 // each action and button does.
 #include "ui/main_window.h"
 
+#include <filesystem>
+
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -182,9 +184,13 @@ std::optional<QString> MainWindow::ChooseFile(FileDialogKind kind) {
 void MainWindow::Compile() {
   if (shell::FileExistsDated(input_.sourcePath)) {
     listBoxConsole_->Clear();
-    const compose::CommandLineComposition composed = ComposeCommandLine();
+    ComposeCommandLine();
+    // The compiler and the source start by their real spelling on disk (the
+    // rule Run follows); the window keeps showing the names as typed.
+    const compose::CompositionInput run = shell::CompileInput(input_);
+    const compose::CommandLineComposition composed = compose::ComposeCommandLine(run);
     // Each line shows as it arrives.
-    listBoxConsole_->RunRedirected(input_.compilerPath, std::string(composed.Params()),
+    listBoxConsole_->RunRedirected(run.compilerPath, std::string(composed.Params()),
                                    listBoxConsole_->Items(),
                                    [this](pid_t, const std::string&) { listBoxConsole_->Update(); });
   }
@@ -201,7 +207,9 @@ void MainWindow::Run() {
   // Started by its exact path, never by splitting a command line at blanks,
   // and by the name the compiler really wrote (Hello.exe for Hello.EXE).
   const std::string found = shell::ResolveLetterCase(target);
-  const std::string path = ToBytes(QFileInfo(FromBytes(found)).absoluteFilePath());
+  // Made absolute without folding "..", so a link in the path leads where
+  // the kernel would go.
+  const std::string path = std::filesystem::absolute(found).string();
   const std::vector<std::string> argv = console::PlanDetachedStart(path, console::SystemLaunchHost());
   QStringList arguments;
   for (std::size_t i = 1; i < argv.size(); ++i) arguments << FromBytes(argv[i]);
