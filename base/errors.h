@@ -8,16 +8,16 @@ namespace velmoran {
 
 // A refusal of our own or a file error: bad extension, missing program,
 // unreadable image, a configuration file that cannot be written.
-class EInOutError : public std::runtime_error {
+class InOutError : public std::runtime_error {
  public:
-  explicit EInOutError(const std::string& message) : std::runtime_error(message) {}
+  explicit InOutError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // A system call failed; the message carries the system's error code and text.
-class EOSError : public std::runtime_error {
+class OsError : public std::runtime_error {
  public:
-  EOSError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
-  int code() const noexcept { return code_; }
+  OsError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+  int Code() const noexcept { return code_; }
 
  private:
   int code_;

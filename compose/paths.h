@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace velmoran::compose {
 
 // True for the characters that end a folder or drive part of a path.
-constexpr bool IsPathDelimiter(char c) noexcept { return c == '\\' || c == ':' || c == '/'; }
+using base::IsPathDelimiter;
 
 // The characters after the last delimiter; the whole path when it has none.
 std::string_view FileNamePart(std::string_view path) noexcept;

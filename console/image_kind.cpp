@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/posix.h"
 
 namespace velmoran::console {
 namespace {
@@ -44,20 +45,14 @@ T Field(const std::array<unsigned char, N>& bytes, std::size_t offset) noexcept 
   return value;
 }
 
-[[noreturn]] void ThrowFileError(int error) { throw EInOutError(FileErrorMessage(error)); }
+[[noreturn]] void ThrowFileError(int error) { throw InOutError(FileErrorMessage(error)); }
 
 // The image file, opened for reading and closed whatever way the probe ends.
 class ImageFile {
  public:
-  explicit ImageFile(const std::string& fileName) {
-    do {
-      fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) ThrowFileError(errno);
+  explicit ImageFile(const std::string& fileName) : fd_(base::OpenFd(fileName, O_RDONLY | O_NOCTTY)) {
+    if (!fd_.Valid()) ThrowFileError(errno);
   }
-  ImageFile(const ImageFile&) = delete;
-  ImageFile& operator=(const ImageFile&) = delete;
-  ~ImageFile() { ::close(fd_); }
 
   // Fills `out` from `position` on. Returns 0, an errno value, or kShortRead
   // when the file ends first. A negative position is refused as EINVAL, as
@@ -67,7 +62,7 @@ class ImageFile {
     if (position < 0) return EINVAL;
     std::size_t done = 0;
     while (done < N) {
-      const ssize_t got = ::pread(fd_, out.data() + done, N - done,
+      const ssize_t got = ::pread(fd_.Get(), out.data() + done, N - done,
                                   static_cast<off_t>(position) + static_cast<off_t>(done));
       if (got < 0) {
         if (errno == EINTR) continue;
@@ -85,7 +80,7 @@ class ImageFile {
   }
 
  private:
-  int fd_ = -1;
+  base::UniqueFd fd_;
 };
 
 }  // namespace
@@ -115,7 +110,7 @@ void GetImageKind(const std::string& fileName, ImageKind& kind, std::int32_t& su
 
   std::array<unsigned char, kDosHeaderSize> dos{};
   file.MustReadAt(0, dos);
-  if (Field<std::uint16_t>(dos, 0) != kDosSignature) throw EInOutError("Dos signature not present");
+  if (Field<std::uint16_t>(dos, 0) != kDosSignature) throw InOutError("Dos signature not present");
 
   // Widened before any offset is added to it, so N + 224 cannot overflow.
   const std::int64_t newHeader = Field<std::int32_t>(dos, kNewHeaderOffsetField);
@@ -127,20 +122,20 @@ void GetImageKind(const std::string& fileName, ImageKind& kind, std::int32_t& su
   subsystem = 0;
   switch (signature) {
     case kLeSignature:
-      kind = ikLinear;
+      kind = ImageKind::Linear;
       return;
     case kNeSignature: {
       std::array<unsigned char, 1> targetOs{};
       file.MustReadAt(newHeader + kNeTargetOsOffset, targetOs);
-      kind = targetOs[0] == kNeTargetOs2       ? ikOS2
-             : targetOs[0] == kNeTargetWindows ? ikWin16
-                                               : ikOtherNE;
+      kind = targetOs[0] == kNeTargetOs2       ? ImageKind::Os2
+             : targetOs[0] == kNeTargetWindows ? ImageKind::Win16
+                                               : ImageKind::OtherNE;
       return;
     }
     case kPeSignature:
       break;
     default:
-      kind = ikDos;
+      kind = ImageKind::Dos;
       return;
   }
 
@@ -148,14 +143,14 @@ void GetImageKind(const std::string& fileName, ImageKind& kind, std::int32_t& su
   file.MustReadAt(newHeader + kPeFileHeaderOffset, fileHeader);
   const auto characteristics = Field<std::uint16_t>(fileHeader, kPeCharacteristicsField);
   // Tested before the DLL flag: a DLL not flagged executable is refused too.
-  if ((characteristics & kImageFileExecutable) == 0) throw EInOutError("File is not executable");
+  if ((characteristics & kImageFileExecutable) == 0) throw InOutError("File is not executable");
   if ((characteristics & kImageFileDll) != 0) {
-    kind = ikWin32Dll;
+    kind = ImageKind::Win32Dll;
     return;
   }
   std::array<unsigned char, kPeOptionalHeaderSize> optionalHeader{};
   file.MustReadAt(newHeader + kPeOptionalHeaderOffset, optionalHeader);
-  kind = ikWin32;
+  kind = ImageKind::Win32;
   subsystem = Field<std::uint16_t>(optionalHeader, kPeSubsystemField);
 }
 

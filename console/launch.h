@@ -11,7 +11,7 @@
 
 namespace velmoran::console {
 
-enum class PlatformLine { NT, Older };
+enum class PlatformLine { Nt, Older };
 
 // The extension of the file name part (from its last "." on), upper-cased
 // for ASCII letters; empty when a path delimiter follows the last ".".
@@ -19,7 +19,7 @@ std::string UpperExtension(std::string_view fileName);
 
 // The launch command for Windows. `found` is the search result (absent when
 // the search found nothing); `kind` and `subsystem` are the probe's result
-// and are looked at only where the rule probes. Throws EInOutError with the
+// and are looked at only where the rule probes. Throws InOutError with the
 // refusal's message.
 std::string LaunchCommand(const std::string& fileName, const std::string& params, PlatformLine platform,
                           const std::optional<std::string>& found, ImageKind kind,
@@ -52,6 +52,9 @@ class LaunchHost {
   // Windows image that it is not.
   virtual bool IsNativeProgram(const std::string& path) const = 0;
   virtual void Probe(const std::string& path, ImageKind& kind, std::int32_t& subsystem) const = 0;
+  // A file starting with the "MZ" signature: a Windows image, for Wine to run
+  // or to refuse itself.
+  virtual bool IsWindowsImage(const std::string& path) const = 0;
   // The full path of `wine`, when it is installed.
   virtual std::optional<std::string> FindWine() const = 0;
   // A path Wine's programs understand ("Z:\..." for an absolute Linux path).
@@ -66,8 +69,13 @@ class LaunchHost {
 // The Linux launch: native programs directly, batch files through Wine's
 // command interpreter, Windows console programs through Wine; the Windows
 // rule's refusals otherwise, DOS programs included (Wine runs none).
-// Throws EInOutError, or what the probe throws.
+// Throws InOutError, or what the probe throws.
 LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host);
+
+// The detached start of a program at an exact path, with no arguments and no
+// shell (Run): a Windows image through Wine; anything else directly, so
+// that the system's start decides. Throws InOutError("Wine is needed to run <path>") as the launch does.
+std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host);
 
 // The host of this machine.
 const LaunchHost& SystemLaunchHost();

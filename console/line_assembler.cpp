@@ -10,7 +10,7 @@ constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
 }  // namespace
 
-LineAssembler::LineAssembler(LineList* lines, TConsoleLineEvent onLine, pid_t process)
+LineAssembler::LineAssembler(LineList* lines, LineCallback onLine, pid_t process)
     : lines_(lines), onLine_(std::move(onLine)), process_(process) {
   text_.reserve(kMaxLine);
 }

@@ -15,7 +15,7 @@ class LineAssembler {
   static constexpr std::size_t kMaxLine = 256;
 
   // Either of `lines` and `onLine` may be absent; `lines` must outlive this.
-  LineAssembler(LineList* lines, TConsoleLineEvent onLine, pid_t process = 0);
+  LineAssembler(LineList* lines, LineCallback onLine, pid_t process = 0);
 
   // Takes the next bytes of output; the result does not depend on how the
   // output is cut into chunks.
@@ -33,7 +33,7 @@ class LineAssembler {
   void Deliver(bool append);
 
   LineList* lines_;
-  TConsoleLineEvent onLine_;
+  LineCallback onLine_;
   pid_t process_;
   char buffer_[kMaxLine];
   std::size_t length_ = 0;

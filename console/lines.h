@@ -38,6 +38,6 @@ class VectorLineList final : public LineList {
 
 // Called after every change of the list with the child's process id and the
 // line's text. An empty function means no callback.
-using TConsoleLineEvent = std::function<void(pid_t process, const std::string& line)>;
+using LineCallback = std::function<void(pid_t process, const std::string& line)>;
 
 }  // namespace velmoran::console

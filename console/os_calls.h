@@ -1,7 +1,8 @@
 #pragma once
 // The system calls of the process layer behind one seam, so that tests can
 // make any of them fail or be interrupted. Each returns what the call
-// returns and leaves errno as the call does.
+// returns and leaves errno as the call does. The machine facts of the launch
+// (search, probe, Wine) come in through a LaunchHost beside it.
 #include <poll.h>
 #include <sys/types.h>
 
@@ -9,11 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/posix.h"
+#include "console/launch.h"
 #include "console/lines.h"
 
 namespace velmoran::console::detail {
 
-class OsCalls {
+class OsCalls : public base::FdCloser {
  public:
   OsCalls() = default;
   OsCalls(const OsCalls&) = delete;
@@ -24,17 +27,23 @@ class OsCalls {
   virtual int OpenNull();        // /dev/null, read-write, close-on-exec
   virtual pid_t Fork();
   virtual ssize_t Read(int fd, void* buffer, std::size_t size);
-  virtual int Close(int fd);
+  int Close(int fd) override;
   virtual int PidfdOpen(pid_t pid);
   virtual int Poll(pollfd* fds, nfds_t count, int timeoutMs);
   virtual pid_t WaitPid(pid_t pid, int* status, int options);
+  // Takes a child whose status the run did not collect (it still runs, or
+  // the run ended early) and reaps it when it ends, so that no zombie stays
+  // behind. The system's reaper waits on a thread of its own, beyond the
+  // run, so it waits with the system's call.
+  virtual void ReapLater(pid_t pid) noexcept;
 };
 
 OsCalls& SystemOsCalls();
 
-// RunRedirected over the given system calls and wait limit.
-std::uint32_t RunRedirectedWith(OsCalls& os, const std::string& fileName, const std::string& params,
-                                LineList* lines, const TConsoleLineEvent& onLine,
+// RunRedirected over the given system calls, launch host and wait limit.
+std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::string& fileName,
+                                const std::string& params,
+                                LineList* lines, const LineCallback& onLine,
                                 std::chrono::milliseconds waitLimit = std::chrono::seconds(5));
 
 }  // namespace velmoran::console::detail

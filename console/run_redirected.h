@@ -9,7 +9,7 @@
 namespace velmoran::console {
 
 // The exit code reported for a child still running after the wait.
-inline constexpr std::uint32_t STILL_ACTIVE = 259;
+inline constexpr std::uint32_t kStillActive = 259;
 // The exit code reported when the child's status cannot be had (it was
 // reaped behind our back, e.g. with SIGCHLD ignored).
 inline constexpr std::uint32_t kExitCodeUnknown = 0xFFFFFFFF;
@@ -19,16 +19,16 @@ inline constexpr std::uint32_t kExitCodeUnknown = 0xFFFFFFFF;
 // /dev/null, and feeds its output to a LineAssembler over `lines` and
 // `onLine` (either may be absent). Returns once the output has ended and the
 // child has ended or 5 seconds have passed: the exit status, 128 + N when
-// signal N killed it, STILL_ACTIVE when it still runs (it is reaped when it
-// ends). Throws EInOutError for a refused program and EOSError when the
+// signal N killed it, kStillActive when it still runs (it is reaped when it
+// ends). Throws InOutError for a refused program and OsError when the
 // system fails to start it; what the list or the callback throws passes on.
 // Every descriptor the run opens is closed before it returns or throws.
 std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
-                            const TConsoleLineEvent& onLine);
+                            const LineCallback& onLine);
 
 // "System Error.  Code: N." CR LF and the system's text for errno value
 // `code`, without trailing blanks, control characters and full stops.
-std::string OSErrorMessage(int code);
-[[noreturn]] void RaiseOSError(int code);
+std::string OsErrorMessage(int code);
+[[noreturn]] void RaiseOsError(int code);
 
 }  // namespace velmoran::console

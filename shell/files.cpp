@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
-#include <type_traits>
 
 #include "base/errors.h"
+#include "base/posix.h"
+#include "base/text.h"
 
 namespace velmoran::shell {
 namespace {
@@ -33,40 +33,8 @@ bool DatedRegularFile(const std::string& path) {
   return year >= kFirstDosYear && year <= kLastDosYear;
 }
 
-bool EqualsNoCase(const char* a, const std::string& b) {
-  if (std::strlen(a) != b.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    const auto lx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
-    const auto ly = (y >= 'A' && y <= 'Z') ? y + 32 : y;
-    if (lx != ly) return false;
-  }
-  return true;
-}
-
 struct DirCloser {
   void operator()(DIR* d) const noexcept { ::closedir(d); }
-};
-
-class FdGuard {
- public:
-  explicit FdGuard(int fd) noexcept : fd_(fd) {}
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  ~FdGuard() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const noexcept { return fd_; }
-  // Closes now and reports the result; a failed close can mean lost data.
-  bool Close() noexcept {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
 };
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -96,7 +64,7 @@ std::string ResolveLetterCase(const std::string& path) {
   // Prefer a regular file when several names differ only in case.
   std::string found;
   while (const dirent* entry = ::readdir(dir.get())) {
-    if (!EqualsNoCase(entry->d_name, name)) continue;
+    if (!base::EqualsNoCase(entry->d_name, name)) continue;
     std::string candidate = slash == std::string::npos ? std::string(entry->d_name)
                                                        : path.substr(0, slash + 1) + entry->d_name;
     if (DatedRegularFile(candidate)) return candidate;
@@ -110,12 +78,12 @@ bool FileExistsDated(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
+  const base::UniqueFd fd = base::OpenFd(path, O_RDONLY);
+  if (!fd.Valid()) return std::nullopt;
   std::string text;
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
@@ -147,10 +115,10 @@ WriteResult ReplaceFileAtomically(const std::string& path, std::string_view byte
   }
 
   std::string temp = target + ".XXXXXX";
-  FdGuard fd(::mkostemp(temp.data(), O_CLOEXEC));
+  base::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
   // No temporary beside it means the file itself could not be created there
   // either; errno from mkostemp tells why.
-  if (fd.get() < 0) return WriteResult::CreateFailed;
+  if (fd.Get() < 0) return WriteResult::CreateFailed;
 
   mode_t mode;
   if (exists) {
@@ -160,8 +128,8 @@ WriteResult ReplaceFileAtomically(const std::string& path, std::string_view byte
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  const bool written = WriteAll(fd.get(), bytes) && ::fchmod(fd.get(), mode) == 0 &&
-                       ::fsync(fd.get()) == 0;
+  const bool written = WriteAll(fd.Get(), bytes) && ::fchmod(fd.Get(), mode) == 0 &&
+                       ::fsync(fd.Get()) == 0;
   const int writeErrno = errno;
   if (!fd.Close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
     const int savedErrno = written ? errno : writeErrno;
@@ -177,31 +145,10 @@ void SaveFileReplacing(const std::string& path, std::string_view bytes) {
     case WriteResult::Ok:
       return;
     case WriteResult::CreateFailed:
-      throw EInOutError("Cannot create file \"" + path + "\". " + SystemErrorText(errno));
+      throw InOutError("Cannot create file \"" + path + "\". " + base::SystemErrorText(errno));
     case WriteResult::WriteFailed:
-      throw EInOutError("Stream write error");
+      throw InOutError("Stream write error");
   }
-}
-
-std::string SystemErrorText(int error) {
-  char buffer[256] = {};
-  // The GNU strerror_r may return a static string instead of filling the buffer.
-  const auto result = ::strerror_r(error, buffer, sizeof buffer);
-  std::string text;
-  if constexpr (std::is_same_v<std::decay_t<decltype(result)>, char*>) {
-    text = result;
-  } else {
-    text = result == 0 ? buffer : "Unknown error " + std::to_string(error);
-  }
-  while (!text.empty()) {
-    const auto c = static_cast<unsigned char>(text.back());
-    if (c <= 0x20 || c == '.') {
-      text.pop_back();
-    } else {
-      break;
-    }
-  }
-  return text;
 }
 
 }  // namespace velmoran::shell

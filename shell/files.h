@@ -31,12 +31,8 @@ enum class WriteResult { Ok, CreateFailed, WriteFailed };
 // writing stopped short.
 WriteResult ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
-// The same, raising EInOutError on failure: `Cannot create file "<path>". <system text>`
+// The same, raising InOutError on failure: `Cannot create file "<path>". <system text>`
 // when the file cannot be created, "Stream write error" when writing stops short.
 void SaveFileReplacing(const std::string& path, std::string_view bytes);
-
-// The system's message for an errno value, with trailing blanks, control
-// characters and full stops removed.
-std::string SystemErrorText(int error);
 
 }  // namespace velmoran::shell

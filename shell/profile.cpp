@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "shell/files.h"
 
 namespace velmoran::shell {
@@ -24,17 +25,8 @@ std::string_view Trim(std::string_view s) noexcept {
   return s;
 }
 
-constexpr char LowerAscii(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
+using base::EqualsNoCase;
+using base::LowerAscii;
 
 // One physical line: [begin, contentEnd) is its text, [contentEnd, end) its
 // terminator (CR, LF or CR LF; empty for a last line without one).
@@ -246,17 +238,17 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     return s.find_first_of("\r\n") != std::string_view::npos;
   };
   const std::string message = "Unable to write to " + path_;
-  if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) throw EInOutError(message);
+  if (hasLineEnd(section) || hasLineEnd(key) || hasLineEnd(value)) throw InOutError(message);
 
   std::string text;
   if (auto loaded = Load()) {
     text = std::move(*loaded);
   } else if (errno != ENOENT) {
     // An existing file we cannot read must not be replaced by our one key.
-    throw EInOutError(message);
+    throw InOutError(message);
   }
   if (ReplaceFileAtomically(path_, SetProfileValue(text, section, key, value)) != WriteResult::Ok) {
-    throw EInOutError(message);
+    throw InOutError(message);
   }
 }
 

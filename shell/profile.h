@@ -7,7 +7,7 @@
 //
 // Error contract: reads never fail; a missing or unreadable file, a missing
 // key or a malformed number gives the default. A write that cannot be
-// completed throws EInOutError("Unable to write to <path>") and leaves the old
+// completed throws InOutError("Unable to write to <path>") and leaves the old
 // file untouched.
 #include <cstdint>
 #include <optional>
@@ -46,13 +46,13 @@ class ProfileFile {
  public:
   explicit ProfileFile(std::string path) : path_(std::move(path)) {}
 
-  const std::string& path() const noexcept { return path_; }
+  const std::string& Path() const noexcept { return path_; }
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
   std::int32_t ReadInteger(std::string_view section, std::string_view key,
                            std::int32_t defaultValue) const;
-  // Throws EInOutError("Unable to write to <path>") when the file cannot be written.
+  // Throws InOutError("Unable to write to <path>") when the file cannot be written.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
  private:

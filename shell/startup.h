@@ -33,7 +33,7 @@ struct Configuration {
 std::optional<Configuration> LoadConfiguration(const std::string& iniPath);
 
 // Stores a tool path (key "DCC32" or "MAKE" of section "APPS"); throws
-// EInOutError("Unable to write to <iniPath>") on failure.
+// InOutError("Unable to write to <iniPath>") on failure.
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path);
 
 // Everything a refresh shows.

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "console/launch.h"
 #include "shell/files.h"
 #include "shell/startup.h"
 #include "ui/about_box.h"
@@ -22,18 +23,6 @@
 #include "ui/platform.h"
 
 namespace velmoran::ui {
-namespace {
-
-// True for a Windows image (it starts with the "MZ" signature): Wine runs
-// it, and says so itself when it cannot. Native programs and scripts start
-// directly.
-bool IsWindowsImage(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
-}
-
-}  // namespace
-
 void MainWindow::ReadConfiguration(const std::string& executablePath) {
   const shell::ProgramFiles files = shell::ProgramFilesFor(executablePath);
   iniPath_ = files.iniPath;
@@ -166,11 +155,11 @@ void MainWindow::Run() {
   // Started by its exact path, never by splitting a command line at blanks,
   // and by the name the compiler really wrote (Hello.exe for Hello.EXE).
   const std::string found = shell::ResolveLetterCase(target);
-  const QString path = QFileInfo(FromBytes(found)).absoluteFilePath();
-  if (IsWindowsImage(path))
-    CurrentPlatform().StartDetached(QStringLiteral("wine"), {path});
-  else
-    CurrentPlatform().StartDetached(path, {});
+  const std::string path = ToBytes(QFileInfo(FromBytes(found)).absoluteFilePath());
+  const std::vector<std::string> argv = console::PlanDetachedStart(path, console::SystemLaunchHost());
+  QStringList arguments;
+  for (std::size_t i = 1; i < argv.size(); ++i) arguments << FromBytes(argv[i]);
+  CurrentPlatform().StartDetached(FromBytes(argv[0]), arguments);
 }
 
 bool MainWindow::SetToolPath(QFileDialog* dialog, std::string& field, QLineEdit* edit,

@@ -141,11 +141,11 @@ class QueuedLines final : public LineList {
 }  // namespace
 
 std::uint32_t OutputList::RunRedirected(const std::string& fileName, const std::string& params,
-                                          LineList* lines, const TConsoleLineEvent& onLine,
+                                          LineList* lines, const LineCallback& onLine,
                                           const Runner& runner) {
   LineQueue queue;
   QueuedLines queued(queue, lines ? lines->Count() : 0);
-  TConsoleLineEvent forward;
+  LineCallback forward;
   if (onLine) {
     forward = [&queue](pid_t pid, const std::string& text) {
       queue.Push({LineOp::Notify, 0, pid, text});

@@ -20,7 +20,7 @@
 namespace velmoran::ui {
 
 using console::LineList;
-using console::TConsoleLineEvent;
+using console::LineCallback;
 
 class ConsoleLineModel final : public QAbstractListModel {
   Q_OBJECT
@@ -62,9 +62,9 @@ class OutputList final : public QListView {
   // the GUI thread; the list stays current to the eye even while the program
   // is silent after a burst of output.
   using Runner = std::function<std::uint32_t(const std::string&, const std::string&,
-                                             LineList*, const TConsoleLineEvent&)>;
+                                             LineList*, const LineCallback&)>;
   std::uint32_t RunRedirected(const std::string& fileName, const std::string& params,
-                              LineList* lines, const TConsoleLineEvent& onLine,
+                              LineList* lines, const LineCallback& onLine,
                               const Runner& runner = console::RunRedirected);
 
   // Asks for the list to show its new lines: repaints now unless the last

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "compose/compose.h"
+#include "testing/case_name.h"
 
 namespace velmoran::compose {
 namespace {
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         R"( -UC:\My Lib;C:\My Lib;  "C:\My Src\a.dpr")",
                         R"(C:\Program Files\dcc32.exe -UC:\My Lib;C:\My Lib;  "C:\My Src\a.dpr")"}),
-    [](const auto& tpi) { return std::string(tpi.param.name); });
+    testing::CaseName());
 
 TEST(CommandLine, FourCharactersWhenNothingIsSet) {
   EXPECT_EQ(ComposeCommandLine(Make(OptionState::AllOff(), "", "")).commandLine.size(), 4u);

@@ -12,13 +12,13 @@
 #include "base/errors.h"
 #include "console/image_kind.h"
 
-using velmoran::EInOutError;
+using velmoran::InOutError;
 using namespace velmoran::console;
 
 namespace {
 
 struct Expected {
-  ImageKind kind = ikDos;
+  ImageKind kind = ImageKind::Dos;
   std::int32_t subsystem = 0;
   const char* error = nullptr;
 };
@@ -32,31 +32,31 @@ bool Get(const std::uint8_t* data, std::size_t size, std::int64_t at, std::size_
 
 Expected Model(const std::uint8_t* data, std::size_t size) {
   constexpr const char* kShort = "Read beyond end of file";
-  if (size < 64) return {ikDos, 0, kShort};
-  if (data[0] != 'M' || data[1] != 'Z') return {ikDos, 0, "Dos signature not present"};
+  if (size < 64) return {ImageKind::Dos, 0, kShort};
+  if (data[0] != 'M' || data[1] != 'Z') return {ImageKind::Dos, 0, "Dos signature not present"};
   std::int32_t n32;
   std::memcpy(&n32, data + 60, 4);
   const std::int64_t n = n32;
   char sig[4];
-  if (!Get(data, size, n, 4, sig)) return {ikDos, 0, nullptr};
-  if (sig[0] == 'L' && sig[1] == 'E') return {ikLinear, 0, nullptr};
+  if (!Get(data, size, n, 4, sig)) return {ImageKind::Dos, 0, nullptr};
+  if (sig[0] == 'L' && sig[1] == 'E') return {ImageKind::Linear, 0, nullptr};
   if (sig[0] == 'N' && sig[1] == 'E') {
     std::uint8_t os;
-    if (!Get(data, size, n + 54, 1, &os)) return {ikDos, 0, kShort};
-    return {os == 1 ? ikOS2 : os == 2 ? ikWin16 : ikOtherNE, 0, nullptr};
+    if (!Get(data, size, n + 54, 1, &os)) return {ImageKind::Dos, 0, kShort};
+    return {os == 1 ? ImageKind::Os2 : os == 2 ? ImageKind::Win16 : ImageKind::OtherNE, 0, nullptr};
   }
-  if (sig[0] != 'P' || sig[1] != 'E') return {ikDos, 0, nullptr};
+  if (sig[0] != 'P' || sig[1] != 'E') return {ImageKind::Dos, 0, nullptr};
   std::uint8_t fileHeader[20];
-  if (!Get(data, size, n + 4, sizeof fileHeader, fileHeader)) return {ikDos, 0, kShort};
+  if (!Get(data, size, n + 4, sizeof fileHeader, fileHeader)) return {ImageKind::Dos, 0, kShort};
   std::uint16_t characteristics;
   std::memcpy(&characteristics, fileHeader + 18, 2);
-  if ((characteristics & 0x0002) == 0) return {ikDos, 0, "File is not executable"};
-  if ((characteristics & 0x2000) != 0) return {ikWin32Dll, 0, nullptr};
+  if ((characteristics & 0x0002) == 0) return {ImageKind::Dos, 0, "File is not executable"};
+  if ((characteristics & 0x2000) != 0) return {ImageKind::Win32Dll, 0, nullptr};
   std::uint8_t optionalHeader[224];
-  if (!Get(data, size, n + 24, sizeof optionalHeader, optionalHeader)) return {ikDos, 0, kShort};
+  if (!Get(data, size, n + 24, sizeof optionalHeader, optionalHeader)) return {ImageKind::Dos, 0, kShort};
   std::uint16_t subsystem;
   std::memcpy(&subsystem, optionalHeader + 68, 2);
-  return {ikWin32, subsystem, nullptr};
+  return {ImageKind::Win32, subsystem, nullptr};
 }
 
 int memoryFile = -1;
@@ -79,11 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     GetImageKind(memoryFileName, kind, subsystem);
     if (expected.error != nullptr || kind != expected.kind || subsystem != expected.subsystem) {
-      std::fprintf(stderr, "classified as %d/%d, expected %d/%d/%s\n", kind, subsystem, expected.kind,
+      std::fprintf(stderr, "classified as %d/%d, expected %d/%d/%s\n", static_cast<int>(kind), subsystem,
+                   static_cast<int>(expected.kind),
                    expected.subsystem, expected.error ? expected.error : "-");
       std::abort();
     }
-  } catch (const EInOutError& e) {
+  } catch (const InOutError& e) {
     if (expected.error == nullptr || std::strcmp(e.what(), expected.error) != 0) {
       std::fprintf(stderr, "refused with \"%s\", expected %s\n", e.what(), expected.error ? expected.error : "no error");
       std::abort();

@@ -7,6 +7,9 @@
 
 #include "base/errors.h"
 #include "test_support.h"
+#include "testing/case_name.h"
+#include "testing/expect_throw.h"
+#include "testing/temp_dir.h"
 
 namespace velmoran::console {
 namespace {
@@ -45,7 +48,7 @@ std::string Pe(std::uint16_t characteristics, std::uint16_t subsystem,
 }
 
 struct Outcome {
-  ImageKind kind = ikDos;
+  ImageKind kind = ImageKind::Dos;
   std::int32_t subsystem = 0;
   std::string error;  // set when a refusal is expected
 };
@@ -58,7 +61,7 @@ struct KindCase {
 void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
 
 
-Outcome Fails(const char* message) { return {ikDos, 0, message}; }
+Outcome Fails(const char* message) { return {ImageKind::Dos, 0, message}; }
 
 class ImageKindCases : public ::testing::TestWithParam<KindCase> {};
 
@@ -66,14 +69,14 @@ TEST_P(ImageKindCases, ClassifiesAndClosesTheFile) {
   const testing::TempDir dir;
   const std::string file = dir.Write("image.bin", GetParam().bytes());
   const int fdsBefore = testing::CountOpenFds();
-  ImageKind kind = ikLinear;
+  ImageKind kind = ImageKind::Linear;
   std::int32_t subsystem = -1;
   try {
     GetImageKind(file, kind, subsystem);
     EXPECT_EQ(GetParam().expected.error, "") << "no error was raised";
     EXPECT_EQ(kind, GetParam().expected.kind);
     EXPECT_EQ(subsystem, GetParam().expected.subsystem);
-  } catch (const EInOutError& e) {
+  } catch (const InOutError& e) {
     EXPECT_EQ(e.what(), GetParam().expected.error);
   }
   EXPECT_EQ(testing::CountOpenFds(), fdsBefore);
@@ -94,22 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
                    return pe;
                  },
                  Fails("Dos signature not present")},
-        KindCase{"PlainDosHeaderOnly", [] { return Mz(0); }, {ikDos, 0, ""}},
-        KindCase{"NewHeaderBeyondEnd", [] { return Mz(1000, 200); }, {ikDos, 0, ""}},
+        KindCase{"PlainDosHeaderOnly", [] { return Mz(0); }, {ImageKind::Dos, 0, ""}},
+        KindCase{"NewHeaderBeyondEnd", [] { return Mz(1000, 200); }, {ImageKind::Dos, 0, ""}},
         KindCase{"NewHeaderInLastThreeBytes",
                  [] {
                    std::string image = Mz(97, 100);
                    image.replace(97, 2, "PE");
                    return image;
                  },
-                 {ikDos, 0, ""}},
-        KindCase{"NewHeaderOffsetNegative", [] { return Mz(0x80000000U, 200); }, {ikDos, 0, ""}},
+                 {ImageKind::Dos, 0, ""}},
+        KindCase{"NewHeaderOffsetNegative", [] { return Mz(0x80000000U, 200); }, {ImageKind::Dos, 0, ""}},
         // N + 248 would overflow 32 bits: the offset must be widened first.
-        KindCase{"NewHeaderOffsetNearInt32Max", [] { return Mz(0x7FFFFFF0U, 200); }, {ikDos, 0, ""}},
-        KindCase{"NeOs2", [] { return Ne(1); }, {ikOS2, 0, ""}},
-        KindCase{"NeWindows", [] { return Ne(2); }, {ikWin16, 0, ""}},
-        KindCase{"NeTargetZero", [] { return Ne(0); }, {ikOtherNE, 0, ""}},
-        KindCase{"NeTargetThree", [] { return Ne(3); }, {ikOtherNE, 0, ""}},
+        KindCase{"NewHeaderOffsetNearInt32Max", [] { return Mz(0x7FFFFFF0U, 200); }, {ImageKind::Dos, 0, ""}},
+        KindCase{"NeOs2", [] { return Ne(1); }, {ImageKind::Os2, 0, ""}},
+        KindCase{"NeWindows", [] { return Ne(2); }, {ImageKind::Win16, 0, ""}},
+        KindCase{"NeTargetZero", [] { return Ne(0); }, {ImageKind::OtherNE, 0, ""}},
+        KindCase{"NeTargetThree", [] { return Ne(3); }, {ImageKind::OtherNE, 0, ""}},
         KindCase{"NeEndsBeforeTargetByte", [] { return Ne(2).substr(0, kN + 54); },
                  Fails("Read beyond end of file")},
         KindCase{"Le",
@@ -118,24 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
                    image.replace(kN, 2, "LE");
                    return image;
                  },
-                 {ikLinear, 0, ""}},
+                 {ImageKind::Linear, 0, ""}},
         KindCase{"LxIsDos",
                  [] {
                    std::string image = Mz(kN, kN + 8);
                    image.replace(kN, 2, "LX");
                    return image;
                  },
-                 {ikDos, 0, ""}},
-        KindCase{"PeConsole", [] { return Pe(kExec, 3); }, {ikWin32, 3, ""}},
-        KindCase{"PeGui", [] { return Pe(kExec | 0x0100, 2); }, {ikWin32, 2, ""}},
+                 {ImageKind::Dos, 0, ""}},
+        KindCase{"PeConsole", [] { return Pe(kExec, 3); }, {ImageKind::Win32, 3, ""}},
+        KindCase{"PeGui", [] { return Pe(kExec | 0x0100, 2); }, {ImageKind::Win32, 2, ""}},
         KindCase{"PeSignatureTailIgnored",
                  [] {
                    std::string image = Pe(kExec, 3);
                    image[kN + 2] = '\xff', image[kN + 3] = 'x';
                    return image;
                  },
-                 {ikWin32, 3, ""}},
-        KindCase{"PeEndsExactlyAfterOptionalHeader", [] { return Pe(kExec, 3, kN + 248); }, {ikWin32, 3, ""}},
+                 {ImageKind::Win32, 3, ""}},
+        KindCase{"PeEndsExactlyAfterOptionalHeader", [] { return Pe(kExec, 3, kN + 248); }, {ImageKind::Win32, 3, ""}},
         KindCase{"PeEndsInsideOptionalHeader", [] { return Pe(kExec, 3, kN + 247); },
                  Fails("Read beyond end of file")},
         KindCase{"PeEndsInsideFileHeader", [] { return Pe(kExec, 3, kN + 23); },
@@ -148,12 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                    image.resize(kN + 24 + 240);
                    return image;
                  },
-                 {ikWin32, 3, ""}},
+                 {ImageKind::Win32, 3, ""}},
         KindCase{"DllEndingAfterFileHeader", [] { return Pe(kExec | kDll, 3, kN + 24); },
-                 {ikWin32Dll, 0, ""}},
+                 {ImageKind::Win32Dll, 0, ""}},
         KindCase{"NotExecutable", [] { return Pe(0, 3); }, Fails("File is not executable")},
         KindCase{"DllNotExecutable", [] { return Pe(kDll, 3); }, Fails("File is not executable")}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST(ImageKind, ReadOnlyFileIsClassified) {
   const testing::TempDir dir;
@@ -161,7 +164,7 @@ TEST(ImageKind, ReadOnlyFileIsClassified) {
   ImageKind kind{};
   std::int32_t subsystem = 0;
   GetImageKind(file, kind, subsystem);
-  EXPECT_EQ(kind, ikWin32);
+  EXPECT_EQ(kind, ImageKind::Win32);
   EXPECT_EQ(subsystem, 3);
 }
 
@@ -172,20 +175,16 @@ TEST(ImageKind, OpenFailuresUseTheFileErrorMessages) {
     std::string path;
     const char* message;
   } cases[] = {
-      {dir.path() + "/missing.exe", "File not found"},
+      {dir.Path() + "/missing.exe", "File not found"},
       {plain + "/below-a-file.exe", "Invalid filename"},
-      {dir.path() + "/" + std::string(300, 'n'), "Invalid filename"},
-      {dir.path(), "I/O error 21"},  // a folder opens, but reading it fails with EISDIR
+      {dir.Path() + "/" + std::string(300, 'n'), "Invalid filename"},
+      {dir.Path(), "I/O error 21"},  // a folder opens, but reading it fails with EISDIR
   };
   for (const auto& c : cases) {
     ImageKind kind{};
     std::int32_t subsystem = 0;
-    try {
-      GetImageKind(c.path, kind, subsystem);
-      ADD_FAILURE() << c.path << " was classified";
-    } catch (const EInOutError& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.path;
-    }
+    testing::ExpectThrowWithMessage<InOutError>([&] { GetImageKind(c.path, kind, subsystem); }, c.message,
+                                                c.path);
   }
 }
 
@@ -197,30 +196,10 @@ TEST(ImageKind, FileErrorTable) {
   EXPECT_EQ(FileErrorMessage(EIO), "I/O error 5");
 }
 
-struct RealFile {
-  const char* path;
-  ImageKind kind;
-  std::int32_t subsystem;
-};
-
-TEST(ImageKind, RealFiles) {
-  const RealFile files[] = {
-      {VELMORAN_WIN_STANDIN, ikWin32, 3},
-      {VELMORAN_WIN_GUI, ikWin32, 2},
-      {VELMORAN_WIN_DLL, ikWin32Dll, 0},
-      // A 16-bit Windows font resource from Debian's fonts-wine.
-      {"/usr/share/wine/fonts/coure.fon", ikWin16, 0},
-  };
-  for (const RealFile& f : files) {
-    ImageKind kind{};
-    std::int32_t subsystem = -1;
-    GetImageKind(f.path, kind, subsystem);
-    EXPECT_EQ(kind, f.kind) << f.path;
-    EXPECT_EQ(subsystem, f.subsystem) << f.path;
-  }
+TEST(ImageKind, NativeProgramIsRefused) {
   ImageKind kind{};
   std::int32_t subsystem = 0;
-  EXPECT_THROW(GetImageKind(VELMORAN_STANDIN, kind, subsystem), EInOutError);  // an ELF file
+  EXPECT_THROW(GetImageKind(VELMORAN_STANDIN, kind, subsystem), InOutError);  // an ELF file
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <map>
 
 #include "base/errors.h"
-#include "test_support.h"
+#include "testing/case_name.h"
+#include "testing/temp_dir.h"
 
 namespace velmoran::console {
 namespace {
@@ -18,7 +19,7 @@ std::string Outcome(const std::string& fileName, PlatformLine platform, bool fou
   try {
     return LaunchCommand(fileName, params, platform,
                          found ? std::optional<std::string>(kFound) : std::nullopt, kind, subsystem);
-  } catch (const EInOutError& e) {
+  } catch (const InOutError& e) {
     return std::string("error: ") + e.what();
   }
 }
@@ -43,7 +44,7 @@ class LaunchRule : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(LaunchRule, OnBothPlatformLines) {
   const RuleCase& c = GetParam();
-  EXPECT_EQ(Outcome(c.fileName, PlatformLine::NT, c.found, c.kind, c.subsystem), c.nt);
+  EXPECT_EQ(Outcome(c.fileName, PlatformLine::Nt, c.found, c.kind, c.subsystem), c.nt);
   EXPECT_EQ(Outcome(c.fileName, PlatformLine::Older, c.found, c.kind, c.subsystem), c.older);
 }
 
@@ -52,37 +53,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Batch files are neither searched nor probed: the search result and
         // kind given here must not matter.
-        RuleCase{"Bat", R"(C:\Src\make.bat)", false, ikWin32Dll, 0, R"("C:\Src\make.bat" -x)",
+        RuleCase{"Bat", R"(C:\Src\make.bat)", false, ImageKind::Win32Dll, 0, R"("C:\Src\make.bat" -x)",
                  R"("C:\Src\make.bat" -x)"},
-        RuleCase{"BatMixedCase", "go.Bat", true, ikWin16, 0, R"("go.Bat" -x)", R"("go.Bat" -x)"},
-        RuleCase{"Cmd", R"(C:\Src\go.CMD)", false, ikDos, 0, R"("C:\Src\go.CMD" -x)",
+        RuleCase{"BatMixedCase", "go.Bat", true, ImageKind::Win16, 0, R"("go.Bat" -x)", R"("go.Bat" -x)"},
+        RuleCase{"Cmd", R"(C:\Src\go.CMD)", false, ImageKind::Dos, 0, R"("C:\Src\go.CMD" -x)",
                  R"(error: C:\Src\go.CMD has invalid file extension)"},
-        RuleCase{"Txt", "notes.txt", true, ikWin32, 3, "error: notes.txt has invalid file extension",
+        RuleCase{"Txt", "notes.txt", true, ImageKind::Win32, 3, "error: notes.txt has invalid file extension",
                  "error: notes.txt has invalid file extension"},
-        RuleCase{"TrailingDot", "dcc32.", true, ikWin32, 3, "error: dcc32. has invalid file extension",
+        RuleCase{"TrailingDot", "dcc32.", true, ImageKind::Win32, 3, "error: dcc32. has invalid file extension",
                  "error: dcc32. has invalid file extension"},
-        RuleCase{"BareNameNotFound", "dcc32", false, ikWin32, 3, "error: Could not find file dcc32",
+        RuleCase{"BareNameNotFound", "dcc32", false, ImageKind::Win32, 3, "error: Could not find file dcc32",
                  "error: Could not find file dcc32"},
-        RuleCase{"ExeNotFound", "dcc32.exe", false, ikWin32, 3, "error: Could not find file dcc32.exe",
+        RuleCase{"ExeNotFound", "dcc32.exe", false, ImageKind::Win32, 3, "error: Could not find file dcc32.exe",
                  "error: Could not find file dcc32.exe"},
-        RuleCase{"ComNotFound", "tool.com", false, ikDos, 0, "error: Could not find file tool.com",
+        RuleCase{"ComNotFound", "tool.com", false, ImageKind::Dos, 0, "error: Could not find file tool.com",
                  "error: Could not find file tool.com"},
         // .COM is taken as DOS whatever a probe would have said.
-        RuleCase{"Com", "tool.COM", true, ikWin32, 3, kInterpreter, kNotSupported},
-        RuleCase{"BareNameDos", "dcc32", true, ikDos, 0, kInterpreter, kNotSupported},
-        RuleCase{"ExeOs2", "dcc32.exe", true, ikOS2, 0, kInterpreter, kNotSupported},
-        RuleCase{"BareNameConsole", "dcc32", true, ikWin32, 3, kDirect, kDirect},
-        RuleCase{"DotInFolderOnly", R"(C:\my.dir\dcc32)", true, ikWin32, 3, kDirect, kDirect},
-        RuleCase{"ExeGui", "dcc32.exe", true, ikWin32, 2, kNotSupported, kNotSupported},
-        RuleCase{"ExeDll", "dcc32.exe", true, ikWin32Dll, 0, kNotSupported, kNotSupported},
-        RuleCase{"ExeWin16", "dcc32.exe", true, ikWin16, 0, kNotSupported, kNotSupported},
-        RuleCase{"ExeOtherNe", "dcc32.exe", true, ikOtherNE, 0, kNotSupported, kNotSupported},
-        RuleCase{"ExeLinear", "dcc32.exe", true, ikLinear, 0, kNotSupported, kNotSupported}),
-    [](const auto& param) { return std::string(param.param.name); });
+        RuleCase{"Com", "tool.COM", true, ImageKind::Win32, 3, kInterpreter, kNotSupported},
+        RuleCase{"BareNameDos", "dcc32", true, ImageKind::Dos, 0, kInterpreter, kNotSupported},
+        RuleCase{"ExeOs2", "dcc32.exe", true, ImageKind::Os2, 0, kInterpreter, kNotSupported},
+        RuleCase{"BareNameConsole", "dcc32", true, ImageKind::Win32, 3, kDirect, kDirect},
+        RuleCase{"DotInFolderOnly", R"(C:\my.dir\dcc32)", true, ImageKind::Win32, 3, kDirect, kDirect},
+        RuleCase{"ExeGui", "dcc32.exe", true, ImageKind::Win32, 2, kNotSupported, kNotSupported},
+        RuleCase{"ExeDll", "dcc32.exe", true, ImageKind::Win32Dll, 0, kNotSupported, kNotSupported},
+        RuleCase{"ExeWin16", "dcc32.exe", true, ImageKind::Win16, 0, kNotSupported, kNotSupported},
+        RuleCase{"ExeOtherNe", "dcc32.exe", true, ImageKind::OtherNE, 0, kNotSupported, kNotSupported},
+        RuleCase{"ExeLinear", "dcc32.exe", true, ImageKind::Linear, 0, kNotSupported, kNotSupported}),
+    testing::CaseName());
 
 TEST(LaunchRuleText, EmptyParametersKeepTheSpaceAndClosingQuote) {
-  EXPECT_EQ(Outcome("x.exe", PlatformLine::NT, true, ikWin32, 3, ""), std::string("\"") + kFound + "\" ");
-  EXPECT_EQ(Outcome("x.exe", PlatformLine::NT, true, ikDos, 0, ""), std::string("cmd /c\"\"") + kFound + "\" \"");
+  EXPECT_EQ(Outcome("x.exe", PlatformLine::Nt, true, ImageKind::Win32, 3, ""), std::string("\"") + kFound + "\" ");
+  EXPECT_EQ(Outcome("x.exe", PlatformLine::Nt, true, ImageKind::Dos, 0, ""), std::string("cmd /c\"\"") + kFound + "\" \"");
 }
 
 TEST(LaunchRuleText, Extension) {
@@ -118,6 +119,7 @@ class FakeHost final : public LaunchHost {
   std::map<std::string, std::string> files;  // name -> found path
   std::map<std::string, std::pair<ImageKind, std::int32_t>> images;
   std::map<std::string, bool> native;
+  std::map<std::string, bool> windows;  // files starting with "MZ"
   std::optional<std::string> wine = "/usr/bin/wine";
   mutable std::vector<std::string> probed;
 
@@ -126,10 +128,11 @@ class FakeHost final : public LaunchHost {
     return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
   }
   bool IsNativeProgram(const std::string& path) const override { return native.count(path) != 0; }
+  bool IsWindowsImage(const std::string& path) const override { return windows.count(path) != 0; }
   void Probe(const std::string& path, ImageKind& kind, std::int32_t& subsystem) const override {
     probed.push_back(path);
     const auto it = images.find(path);
-    if (it == images.end()) throw EInOutError("Dos signature not present");
+    if (it == images.end()) throw InOutError("Dos signature not present");
     kind = it->second.first;
     subsystem = it->second.second;
   }
@@ -144,7 +147,7 @@ std::string PlanText(const FakeHost& host, const std::string& fileName, const st
     for (const std::string& a : plan.argv) text += "<" + a + ">";
     if (!plan.script.empty()) text += " script " + plan.script;
     return text;
-  } catch (const EInOutError& e) {
+  } catch (const InOutError& e) {
     return std::string("error: ") + e.what();
   }
 }
@@ -157,8 +160,8 @@ TEST(PlanLaunch, LinuxOutcomes) {
                 {"os2.exe", "/opt/os2.exe"},     {"notes.txt", "/opt/notes.txt"},
                 {"bad.exe", "/opt/bad.exe"}};
   host.native = {{"/opt/bin/tool.sh", true}, {"/usr/bin/fpc", true}};
-  host.images = {{"/opt/bin/dcc32.exe", {ikWin32, 3}}, {"/opt/bin/gui.exe", {ikWin32, 2}},
-                 {"/opt/dos.exe", {ikDos, 0}},         {"/opt/os2.exe", {ikOS2, 0}}};
+  host.images = {{"/opt/bin/dcc32.exe", {ImageKind::Win32, 3}}, {"/opt/bin/gui.exe", {ImageKind::Win32, 2}},
+                 {"/opt/dos.exe", {ImageKind::Dos, 0}},         {"/opt/os2.exe", {ImageKind::Os2, 0}}};
 
   EXPECT_EQ(PlanText(host, "dcc32"), "</usr/bin/wine></opt/bin/dcc32.exe><-B><a b>");
   EXPECT_EQ(PlanText(host, "fpc"), "</usr/bin/fpc><-B><a b>");
@@ -183,22 +186,53 @@ TEST(PlanLaunch, LinuxOutcomes) {
   EXPECT_EQ(PlanText(host, "fpc"), "</usr/bin/fpc><-B><a b>");  // native programs need no Wine
 }
 
+std::string StartText(const FakeHost& host, const std::string& path) {
+  try {
+    std::string text;
+    for (const std::string& a : PlanDetachedStart(path, host)) text += "<" + a + ">";
+    return text;
+  } catch (const InOutError& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+TEST(PlanDetachedStart, WindowsImagesThroughWineEverythingElseDirectly) {
+  FakeHost host;
+  host.native = {{"/src/hello", true}};
+  // Any MZ image goes to Wine, which refuses what it cannot run itself.
+  host.windows = {{"/src/Hello.exe", true}, {"/src/My Dos.EXE", true}};
+
+  EXPECT_EQ(StartText(host, "/src/Hello.exe"), "</usr/bin/wine></src/Hello.exe>");
+  EXPECT_EQ(StartText(host, "/src/My Dos.EXE"), "</usr/bin/wine></src/My Dos.EXE>");  // never split at blanks
+  EXPECT_EQ(StartText(host, "/src/hello"), "</src/hello>");
+  EXPECT_EQ(StartText(host, "/src/notes.txt"), "</src/notes.txt>");  // the system's start decides
+  EXPECT_TRUE(host.probed.empty()) << "a start by exact path searches and probes nothing";
+
+  host.wine.reset();
+  EXPECT_EQ(StartText(host, "/src/Hello.exe"), "error: Wine is needed to run /src/Hello.exe");
+  EXPECT_EQ(StartText(host, "/src/hello"), "</src/hello>");
+}
+
 TEST(SystemLaunchHost, SearchAndNativeTest) {
   const testing::TempDir dir;
   const std::string pe = dir.Write("DCC32.EXE", "MZ");
   const std::string script = dir.Write("tool", "#!/bin/sh\n", 0755);
   const LaunchHost& host = SystemLaunchHost();
 
-  EXPECT_EQ(host.Search(dir.path() + "/DCC32"), pe);  // ".EXE" added for a name without extension
-  EXPECT_EQ(host.Search(dir.path() + "/tool"), script);
-  EXPECT_EQ(host.Search(dir.path() + "/absent"), std::nullopt);
-  EXPECT_EQ(host.Search(dir.path()), std::nullopt);  // a folder is not a program
+  EXPECT_EQ(host.Search(dir.Path() + "/DCC32"), pe);  // ".EXE" added for a name without extension
+  EXPECT_EQ(host.Search(dir.Path() + "/tool"), script);
+  EXPECT_EQ(host.Search(dir.Path() + "/absent"), std::nullopt);
+  EXPECT_EQ(host.Search(dir.Path()), std::nullopt);  // a folder is not a program
   EXPECT_EQ(host.Search("velmoran-no-such-program"), std::nullopt);
   EXPECT_EQ(host.Search("sh").value_or("").substr(0, 1), "/");  // a bare name comes from PATH, as a full path
 
   EXPECT_TRUE(host.IsNativeProgram(script));
   EXPECT_TRUE(host.IsNativeProgram(VELMORAN_STANDIN));
   EXPECT_FALSE(host.IsNativeProgram(pe));
+  EXPECT_TRUE(host.IsWindowsImage(pe));
+  EXPECT_FALSE(host.IsWindowsImage(script));
+  EXPECT_FALSE(host.IsWindowsImage(dir.Write("M", "M")));
+  EXPECT_FALSE(host.IsWindowsImage(dir.Path("absent")));
   EXPECT_EQ(host.WindowsPath("/tmp/a b/x.bat"), R"(Z:\tmp\a b\x.bat)");
   EXPECT_EQ(host.WindowsPath(R"(C:\x.bat)"), R"(C:\x.bat)");
 }

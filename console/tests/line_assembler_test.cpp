@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/case_name.h"
+
 namespace velmoran::console {
 namespace {
 
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblerCase{"NulInLongLine", std::string(10, 'h') + std::string(1, '\0') + std::string(290, 'i') + "\r\n",
                       {std::string(10, 'h'), std::string(45, 'i'), ""},
                       {std::string(10, 'h'), std::string(45, 'i'), ""}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST(LineAssembler, WorksWithoutListOrWithoutCallback) {
   Texts heard;

@@ -10,6 +10,10 @@
 #include "base/errors.h"
 #include "console/os_calls.h"
 #include "test_support.h"
+#include "testing/capture.h"
+#include "testing/case_name.h"
+#include "testing/expect_throw.h"
+#include "testing/temp_dir.h"
 
 namespace velmoran::console {
 namespace {
@@ -17,23 +21,10 @@ namespace {
 using Texts = std::vector<std::string>;
 using namespace std::chrono_literals;
 
-struct Captured {
-  Texts entries;
-  Texts heard;
-  pid_t process = 0;
-  std::uint32_t exitCode = 0;
-};
+using testing::Captured;
 
-Captured Capture(const std::string& params, const std::string& program = VELMORAN_STANDIN) {
-  Captured c;
-  VectorLineList list;
-  c.exitCode = RunRedirected(program, params, &list, [&](pid_t process, const std::string& line) {
-    c.process = process;
-    c.heard.push_back(line);
-  });
-  c.entries = list.lines;
-  return c;
-}
+// The stand-in's output for `params`.
+Captured Capture(const std::string& params) { return testing::Capture(VELMORAN_STANDIN, params); }
 
 // True once `pid` is gone altogether: ended and reaped.
 bool GoneWithin(pid_t pid, std::chrono::milliseconds limit) {
@@ -78,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"KilledBySigterm", "signal 15", {""}, 128 + 15},
         OutputCase{"ArgumentsByWindowsRules", R"(args -B "-UC:\My Units" a\\b "say ""hi""")",
                    {"[-B]", R"([-UC:\My Units])", R"([a\\b])", "[say \"hi\"]", ""}, 0}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST(RunRedirected, FiveMegabytes) {
   const Captured c = Capture("repeat 65536 80");
@@ -107,7 +98,7 @@ TEST(RunRedirected, ChildStillRunningGives259AndIsReapedLater) {
   const auto start = std::chrono::steady_clock::now();
   const Captured c = Capture(R"(emit up\r\n linger 6)");
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(c.exitCode, STILL_ACTIVE);
+  EXPECT_EQ(c.exitCode, kStillActive);
   EXPECT_EQ(c.entries, (Texts{"up", ""}));
   EXPECT_GE(took, 4900ms);
   EXPECT_EQ(::kill(c.process, 0), 0) << "the child was stopped";
@@ -129,41 +120,34 @@ TEST(RunRedirected, ChildInheritsOnlyItsStandardDescriptors) {
   EXPECT_EQ(c.entries, (Texts{"0", "1", "2", ""}));
 }
 
-void ExpectOSError(const std::function<void()>& run, int code, const std::string& text) {
-  try {
-    run();
-    ADD_FAILURE() << "no EOSError";
-  } catch (const EOSError& e) {
-    EXPECT_EQ(e.code(), code);
-    EXPECT_EQ(std::string(e.what()), "System Error.  Code: " + std::to_string(code) + ".\r\n" + text);
+void ExpectOsError(const std::function<void()>& run, int code, const std::string& text) {
+  if (const auto e = testing::CatchError<OsError>(run)) {
+    EXPECT_EQ(e->Code(), code);
+    EXPECT_EQ(std::string(e->what()), "System Error.  Code: " + std::to_string(code) + ".\r\n" + text);
   }
 }
 
 TEST(RunRedirected, ExecFailuresAreOSErrors) {
   const testing::TempDir dir;
   const std::string noRunBit = dir.Write("tool", "#!/bin/sh\necho hi\n", 0644);
-  ExpectOSError([&] { Capture("", noRunBit); }, EACCES, "Permission denied");
-  ExpectOSError([&] { Capture("", dir.path() + "/missing.bat"); }, ENOENT, "No such file or directory");
+  ExpectOsError([&] { testing::Capture(noRunBit, ""); }, EACCES, "Permission denied");
+  ExpectOsError([&] { testing::Capture(dir.Path("missing.bat"), ""); }, ENOENT, "No such file or directory");
   // An interpreter that is not there.
   const std::string badInterpreter = dir.Write("script", "#!/velmoran/no/such/shell\n", 0755);
-  ExpectOSError([&] { Capture("", badInterpreter); }, ENOENT, "No such file or directory");
+  ExpectOsError([&] { testing::Capture(badInterpreter, ""); }, ENOENT, "No such file or directory");
 }
 
 TEST(RunRedirected, RefusalsAreInOutErrors) {
   const testing::TempDir dir;
   const std::string text = dir.Write("notes.txt", "hello");
-  try {
-    Capture("", text);
-    ADD_FAILURE() << "ran a text file";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(std::string(e.what()), text + " has invalid file extension");
-  }
-  EXPECT_THROW(Capture("", dir.path() + "/absent"), EInOutError);
+  testing::ExpectThrowWithMessage<InOutError>([&] { testing::Capture(text, ""); },
+                                              text + " has invalid file extension", "ran a text file");
+  EXPECT_THROW(testing::Capture(dir.Path("absent"), ""), InOutError);
 }
 
 TEST(RunRedirected, OSErrorMessageText) {
-  EXPECT_EQ(OSErrorMessage(0), "A call to an OS function failed");
-  EXPECT_EQ(OSErrorMessage(EMFILE), "System Error.  Code: 24.\r\nToo many open files");
+  EXPECT_EQ(OsErrorMessage(0), "A call to an OS function failed");
+  EXPECT_EQ(OsErrorMessage(EMFILE), "System Error.  Code: 24.\r\nToo many open files");
 }
 
 TEST(RunRedirected, WhatTheCallbackThrowsPassesOnAndNothingLeaks) {
@@ -197,7 +181,7 @@ TEST(RunRedirected, TwoHundredRunsLeaveNoDescriptorOpen) {
       switch (i % 5) {
         case 0: RunRedirected(VELMORAN_STANDIN, "emit x exit 1", nullptr, {}); break;
         case 1: RunRedirected(noRunBit, "", nullptr, {}); break;
-        case 2: RunRedirected(dir.path() + "/gone.bat", "", nullptr, {}); break;
+        case 2: RunRedirected(dir.Path("gone.bat"), "", nullptr, {}); break;
         case 3: RunRedirected(notes, "", nullptr, {}); break;
         case 4: RunRedirected(VELMORAN_STANDIN, R"(emit x\r\n)", &throwing, {}); break;
       }
@@ -217,6 +201,7 @@ class FaultyOs final : public detail::OsCalls {
   bool readFails = false;
   bool interrupt = false;  // every other read, poll and waitpid is interrupted
   int pipes = 0;
+  std::vector<pid_t> reapedLater;
 
   int Pipe(int fds[2]) override {
     if (pipes++ == pipeFailsAt) return Fail(EMFILE);
@@ -236,6 +221,10 @@ class FaultyOs final : public detail::OsCalls {
   pid_t WaitPid(pid_t pid, int* status, int options) override {
     return Interrupted() ? Fail(EINTR) : OsCalls::WaitPid(pid, status, options);
   }
+  void ReapLater(pid_t pid) noexcept override {
+    reapedLater.push_back(pid);
+    OsCalls::ReapLater(pid);
+  }
 
  private:
   static int Fail(int error) {
@@ -249,7 +238,7 @@ class FaultyOs final : public detail::OsCalls {
 Captured CaptureWith(FaultyOs& os, const std::string& params) {
   Captured c;
   VectorLineList list;
-  c.exitCode = detail::RunRedirectedWith(os, VELMORAN_STANDIN, params, &list, {});
+  c.exitCode = detail::RunRedirectedWith(os, SystemLaunchHost(), VELMORAN_STANDIN, params, &list, {});
   c.entries = list.lines;
   return c;
 }
@@ -267,6 +256,22 @@ TEST(RunRedirectedFaults, WaitsWithoutPidfds) {
   FaultyOs os;
   os.pidfdFails = true;
   EXPECT_EQ(CaptureWith(os, R"(emit a\r\n exit 4)").exitCode, 4U);
+}
+
+TEST(RunRedirectedFaults, ChildStillRunningGoesToTheReaperOfTheSeam) {
+  FaultyOs os;
+  pid_t child = 0;
+  VectorLineList list;
+  const std::uint32_t code = detail::RunRedirectedWith(
+      os, SystemLaunchHost(), VELMORAN_STANDIN, R"(emit up\r\n linger 1)", &list,
+      [&](pid_t p, const std::string&) { child = p; }, 50ms);
+  EXPECT_EQ(code, kStillActive);
+  EXPECT_EQ(os.reapedLater, std::vector<pid_t>{child});
+  EXPECT_TRUE(GoneWithin(child, 4s)) << "the child stayed behind as a zombie";
+
+  FaultyOs ended;
+  CaptureWith(ended, "exit 3");
+  EXPECT_TRUE(ended.reapedLater.empty()) << "an ended child is reaped by the run itself";
 }
 
 TEST(RunRedirectedFaults, FailedReadEndsTheOutput) {
@@ -293,12 +298,9 @@ TEST(RunRedirectedFaults, StartFailuresCloseEverything) {
   for (const Case& c : cases) {
     FaultyOs os;
     c.arrange(os);
-    try {
-      CaptureWith(os, "");
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const EOSError& e) {
-      EXPECT_EQ(e.code(), c.code) << c.name;
-      EXPECT_EQ(std::string(e.what()), OSErrorMessage(c.code)) << c.name;
+    if (const auto e = testing::CatchError<OsError>([&] { CaptureWith(os, ""); }, c.name)) {
+      EXPECT_EQ(e->Code(), c.code) << c.name;
+      EXPECT_EQ(std::string(e->what()), OsErrorMessage(c.code)) << c.name;
     }
     EXPECT_EQ(testing::CountOpenFds(), before) << c.name;
   }

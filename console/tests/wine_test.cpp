@@ -9,7 +9,9 @@
 
 #include "base/errors.h"
 #include "console/run_redirected.h"
-#include "test_support.h"
+#include "testing/capture.h"
+#include "testing/case_name.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 
@@ -39,7 +41,7 @@ int RunQuietly(std::vector<std::string> args) {
 class WinePrefix : public ::testing::Environment {
  public:
   void SetUp() override {
-    ::setenv("WINEPREFIX", (prefix_.path() + "/prefix").c_str(), 1);
+    ::setenv("WINEPREFIX", (prefix_.Path("prefix")).c_str(), 1);
     ::setenv("WINEDEBUG", "-all", 1);
     // A server that stays for the whole run spares every test its start.
     RunQuietly({"wineserver", "-p"});
@@ -51,45 +53,42 @@ class WinePrefix : public ::testing::Environment {
   testing::TempDir prefix_;
 };
 
-struct Captured {
-  Texts entries;
-  std::uint32_t exitCode = 0;
-  bool operator==(const Captured&) const = default;
+using testing::Capture;
+using testing::Captured;
+
+struct TwinCase {
+  const char* name;
+  const char* params;
 };
+void PrintTo(const TwinCase& c, std::ostream* out) { *out << c.name; }
 
-std::ostream& operator<<(std::ostream& out, const Captured& c) {
-  out << "exit " << c.exitCode << ":";
-  for (const std::string& e : c.entries) out << " [" << e << "]";
-  return out;
-}
-
-Captured Capture(const std::string& program, const std::string& params) {
-  Captured c;
-  VectorLineList list;
-  c.exitCode = RunRedirected(program, params, &list, {});
-  c.entries = list.lines;
-  return c;
-}
-
-class Twins : public ::testing::TestWithParam<const char*> {};
+class Twins : public ::testing::TestWithParam<TwinCase> {};
 
 TEST_P(Twins, WindowsProgramThroughWineMatchesItsNativeTwin) {
-  const Captured native = Capture(VELMORAN_STANDIN, GetParam());
-  const Captured windows = Capture(VELMORAN_WIN_STANDIN, GetParam());
-  EXPECT_EQ(windows, native);
+  const Captured native = Capture(VELMORAN_STANDIN, GetParam().params);
+  const Captured windows = Capture(VELMORAN_WIN_STANDIN, GetParam().params);
+  EXPECT_EQ(windows.entries, native.entries);
+  EXPECT_EQ(windows.heard, native.heard);
+  EXPECT_EQ(windows.exitCode, native.exitCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, Twins,
-                         ::testing::Values(R"(emit one\r\ntwo\r\n)", R"(emit 1%\r2%\r3%\r\n)", R"(emit a\nb\nc\n)",
-                                           "", R"(emit ab\0cd\r\n)", "repeat 1 602", "repeat 65536 80",
-                                           R"(emit done\r\n exit 7)", "exit 255",
-                                           R"(args -B "-UC:\My Units" a\\b "say ""hi""" -$O+)"));
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Twins,
+    ::testing::Values(TwinCase{"CrLf", R"(emit one\r\ntwo\r\n)"},
+                      TwinCase{"ProgressCounters", R"(emit 1%\r2%\r3%\r\n)"},
+                      TwinCase{"LfOnly", R"(emit a\nb\nc\n)"}, TwinCase{"NoOutput", ""},
+                      TwinCase{"NulByte", R"(emit ab\0cd\r\n)"}, TwinCase{"Line600", "repeat 1 602"},
+                      TwinCase{"FiveMegabytes", "repeat 65536 80"},
+                      TwinCase{"Exit7", R"(emit done\r\n exit 7)"}, TwinCase{"Exit255", "exit 255"},
+                      TwinCase{"ArgumentsByWindowsRules", R"(args -B "-UC:\My Units" a\\b "say ""hi""" -$O+)"}),
+    testing::CaseName());
 
 TEST(Wine, BareNameIsSearchedWithExe) {
   const testing::TempDir dir;
-  std::filesystem::copy_file(VELMORAN_WIN_STANDIN, dir.path() + "/DCC32.EXE");
-  const Captured c = Capture(dir.path() + "/DCC32", R"(emit hi\r\n exit 2)");
-  EXPECT_EQ(c, (Captured{{"hi", ""}, 2}));
+  std::filesystem::copy_file(VELMORAN_WIN_STANDIN, dir.Path("DCC32.EXE"));
+  const Captured c = Capture(dir.Path("DCC32"), R"(emit hi\r\n exit 2)");
+  EXPECT_EQ(c.entries, (Texts{"hi", ""}));
+  EXPECT_EQ(c.exitCode, 2U);
 }
 
 TEST(Wine, BatchFileRunsThroughTheCommandInterpreter) {
@@ -97,11 +96,12 @@ TEST(Wine, BatchFileRunsThroughTheCommandInterpreter) {
   const std::string batch =
       dir.Write("Build Me.Bat", "@echo off\r\necho hello %1\r\necho second line\r\nexit /b 3\r\n");
   const Captured c = Capture(batch, "world");
-  EXPECT_EQ(c, (Captured{{"hello world", "second line", ""}, 3}));
+  EXPECT_EQ(c.entries, (Texts{"hello world", "second line", ""}));
+  EXPECT_EQ(c.exitCode, 3U);
 }
 
 TEST(Wine, GuiProgramIsRefused) {
-  EXPECT_THROW(Capture(VELMORAN_WIN_GUI, ""), EInOutError);
+  EXPECT_THROW(Capture(VELMORAN_WIN_GUI, ""), InOutError);
 }
 
 }  // namespace

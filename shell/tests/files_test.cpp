@@ -7,12 +7,13 @@
 
 #include "base/errors.h"
 #include "shell/files.h"
-#include "temp_dir.h"
+#include "testing/expect_throw.h"
+#include "testing/temp_dir.h"
 
 namespace velmoran::shell {
 namespace {
 
-using FilesTest = testing::TempDir;
+using FilesTest = testing::TempDirTest;
 
 void SetLocalYear(const std::string& path, int year) {
   std::tm tm{};
@@ -48,14 +49,14 @@ TEST_F(FilesTest, ExistenceTest) {
       {Path("folder.exe"), false},
       {Path("link.EXE"), true},
       {Path("nofolder/Hello.exe"), false},
-      {dir_.string() + "/", false},
+      {dir_.Path() + "/", false},
   };
   for (const auto& [path, exists] : cases) EXPECT_EQ(FileExistsDated(path), exists) << path;
 }
 
 TEST_F(FilesTest, ExistenceTestInTheCurrentFolder) {
   const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);
+  std::filesystem::current_path(dir_.Path());
   EXPECT_FALSE(FileExistsDated(".EXE"));
   Write(".exe", "x");
   EXPECT_TRUE(FileExistsDated(".EXE"));  // no source chosen: the bare target
@@ -71,7 +72,7 @@ TEST_F(FilesTest, SaveReplacesWholeAndKeepsPermissions) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1) << "no temporary left";
 }
 
 TEST_F(FilesTest, SaveErrorsLeaveTheOldFileWhole) {
@@ -89,12 +90,7 @@ TEST_F(FilesTest, SaveErrorsLeaveTheOldFileWhole) {
        "Cannot create file \"" + Path("none/x.bat") + "\". No such file or directory"},
   };
   for (const Case& k : cases) {
-    try {
-      SaveFileReplacing(k.path, "new");
-      ADD_FAILURE() << k.path << ": no error";
-    } catch (const EInOutError& e) {
-      EXPECT_EQ(std::string(e.what()), k.message);
-    }
+    testing::ExpectThrowWithMessage<InOutError>([&] { SaveFileReplacing(k.path, "new"); }, k.message, k.path);
   }
   EXPECT_EQ(Read(Path("ro.bat")), "keep");
 }
@@ -112,22 +108,14 @@ TEST_F(FilesTest, WriteStoppingShortIsAStreamWriteErrorAndKeepsTheOldFile) {
   std::string message;
   try {
     SaveFileReplacing(path, std::string(4096, 'x'));
-  } catch (const EInOutError& e) {
+  } catch (const InOutError& e) {
     message = e.what();
   }
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(message, "Stream write error");
   EXPECT_EQ(Read(path), "old makefile");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary left";
-}
-
-TEST(SystemErrorText, DropsTrailingFullStopsAndBlanks) {
-  EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
-  const std::string text = SystemErrorText(EACCES);
-  ASSERT_FALSE(text.empty());
-  EXPECT_NE(text.back(), '.');
-  EXPECT_NE(text.back(), ' ');
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1) << "no temporary left";
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 
 #include "base/errors.h"
 #include "shell/profile.h"
-#include "temp_dir.h"
+#include "testing/expect_throw.h"
+#include "testing/temp_dir.h"
 
 namespace velmoran::shell {
 namespace {
@@ -100,16 +101,16 @@ TEST(SetProfileValue, Table) {
   }
 }
 
-using ProfileFileTest = testing::TempDir;
+using ProfileFileTest = testing::TempDirTest;
 
 TEST_F(ProfileFileTest, ReadsWithDefaultsAndWritesCreatingTheFile) {
   ProfileFile ini(Path("velmoran.INI"));
   EXPECT_EQ(ini.ReadString("APPS", "DCC32", "DCC32.EXE"), "DCC32.EXE");
   ini.WriteString("APPS", "DCC32", "/opt/bin/dcc32");
-  EXPECT_EQ(Read(ini.path()), "[APPS]\r\nDCC32=/opt/bin/dcc32\r\n");
+  EXPECT_EQ(Read(ini.Path()), "[APPS]\r\nDCC32=/opt/bin/dcc32\r\n");
   ini.WriteString("APPS", "MAKE", "/opt/bin/make");
   ini.WriteString("APPS", "DCC32", "x");
-  EXPECT_EQ(Read(ini.path()), "[APPS]\r\nDCC32=x\r\nMAKE=/opt/bin/make\r\n");
+  EXPECT_EQ(Read(ini.Path()), "[APPS]\r\nDCC32=x\r\nMAKE=/opt/bin/make\r\n");
   EXPECT_EQ(ini.ReadString("apps", "make", "d"), "/opt/bin/make");
   EXPECT_EQ(ini.ReadInteger("WINDOW", "LEFT", 24), 24);
 }
@@ -118,33 +119,31 @@ TEST_F(ProfileFileTest, FailedWriteRaisesAndKeepsTheOldFile) {
   struct Case {
     const char* name;
     std::function<std::string()> setup;  // returns the path to write
+    std::string value;
   };
   const Case cases[] = {
-      {"missing folder", [this] { return Path("no/such/folder/x.INI"); }},
+      {"missing folder", [this] { return Path("no/such/folder/x.INI"); }, "v"},
       {"read-only file",
        [this] {
          Write(Path("ro.INI"), "[APPS]\r\nMAKE=keep\r\n");
          ::chmod(Path("ro.INI").c_str(), 0444);
          return Path("ro.INI");
-       }},
+       },
+       "v"},
       {"path is a folder",
        [this] {
          std::filesystem::create_directory(Path("dir.INI"));
          return Path("dir.INI");
-       }},
-      {"line end in value", [this] { return Path("nl.INI"); }},
+       },
+       "v"},
+      {"line end in value", [this] { return Path("nl.INI"); }, "a\r\n[X]"},
   };
   for (const Case& k : cases) {
     const std::string path = k.setup();
     const std::string before = std::filesystem::is_regular_file(path) ? Read(path) : "";
     ProfileFile ini(path);
-    const std::string value = std::string(k.name) == "line end in value" ? "a\r\n[X]" : "v";
-    try {
-      ini.WriteString("APPS", "DCC32", value);
-      ADD_FAILURE() << k.name << ": no error";
-    } catch (const EInOutError& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << k.name;
-    }
+    testing::ExpectThrowWithMessage<InOutError>([&] { ini.WriteString("APPS", "DCC32", k.value); },
+                                                "Unable to write to " + path, k.name);
     if (std::filesystem::is_regular_file(path)) {
       EXPECT_EQ(Read(path), before) << k.name;
     }

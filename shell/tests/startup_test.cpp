@@ -3,14 +3,14 @@
 #include "base/errors.h"
 #include "shell/files.h"
 #include "shell/startup.h"
-#include "temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace velmoran::shell {
 namespace {
 
 using namespace std::string_literals;
 
-using StartupTest = testing::TempDir;
+using StartupTest = testing::TempDirTest;
 
 TEST(ProgramFiles, BesideTheExecutable) {
   const std::pair<const char*, ProgramFiles> cases[] = {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -411,6 +413,8 @@ class MainWindowTest : public QObject {
   void runStartsTheTargetByItsPath() {
     QFETCH(QByteArray, image);
     QFETCH(bool, throughWine);
+    if (throughWine && QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
+      QSKIP("Wine is not installed");
     Fixture f;
     MainWindow& form = f.Open("");
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("my src")));
@@ -421,7 +425,7 @@ class MainWindowTest : public QObject {
     test::Find<QPushButton>(form, "ButtonRun")->click();
     QCOMPARE(f.platform.started.size(), std::size_t{1});
     if (throughWine) {
-      QCOMPARE(f.platform.started[0].first, QStringLiteral("wine"));
+      QCOMPARE(QFileInfo(f.platform.started[0].first).fileName(), QStringLiteral("wine"));
       QCOMPARE(f.platform.started[0].second, QStringList{target});
     } else {
       QCOMPARE(f.platform.started[0].first, target);

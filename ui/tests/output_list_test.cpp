@@ -22,7 +22,7 @@ struct Step {
 
 OutputList::Runner Script(std::vector<Step> steps) {
   return [steps = std::move(steps)](const std::string&, const std::string&, LineList* lines,
-                                    const TConsoleLineEvent& onLine) -> std::uint32_t {
+                                    const LineCallback& onLine) -> std::uint32_t {
     for (const Step& step : steps) {
       switch (step.kind) {
         case Step::Append:
@@ -35,7 +35,7 @@ OutputList::Runner Script(std::vector<Step> steps) {
           std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(step.text)));
           continue;
         case Step::Fail:
-          throw velmoran::EInOutError(step.text);
+          throw velmoran::InOutError(step.text);
       }
       if (onLine) onLine(42, step.text);
     }
@@ -82,7 +82,7 @@ class OutputListTest : public QObject {
     OutputList list;
     list.show();
     QVERIFY_THROWS_EXCEPTION(
-        velmoran::EInOutError,
+        velmoran::InOutError,
         list.RunRedirected("cc", "", list.Items(), [](pid_t, const std::string&) {},
                            Script({{Step::Append, "one"}, {Step::Fail, "Could not find file x"}})));
     QCOMPARE(list.Lines(), (Lines{"one"}));
@@ -93,7 +93,7 @@ class OutputListTest : public QObject {
     OutputList list;
     bool reachedEnd = false;
     const auto runner = [&](const std::string&, const std::string&, LineList* lines,
-                            const TConsoleLineEvent& onLine) -> std::uint32_t {
+                            const LineCallback& onLine) -> std::uint32_t {
       for (int i = 0; i < 100; ++i) {
         lines->Append("x");
         onLine(1, "x");
@@ -116,7 +116,7 @@ class OutputListTest : public QObject {
     long seenDuringSilence = -1;
     long before = 0;
     const auto runner = [&](const std::string&, const std::string&, LineList* lines,
-                            const TConsoleLineEvent& onLine) -> std::uint32_t {
+                            const LineCallback& onLine) -> std::uint32_t {
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
       before = list.RepaintCount();
       // A burst far faster than one repaint interval...

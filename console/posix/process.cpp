@@ -1,4 +1,5 @@
-// The process layer for Linux: fork and exec without a shell, the output on
+// The process layer for Linux, behind console/run_redirected.h and the seam
+// of console/os_calls.h: fork and exec without a shell, the output on
 // a close-on-exec pipe, exec failures reported through a second pipe, and a
 // bounded wait on a pidfd.
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/posix.h"
 #include "console/launch.h"
 #include "console/line_assembler.h"
 #include "console/os_calls.h"
@@ -31,21 +33,31 @@ extern char** environ;
 
 namespace velmoran::console {
 
-std::string OSErrorMessage(int code) {
+std::string OsErrorMessage(int code) {
   if (code == 0) return "A call to an OS function failed";
-  char buffer[256];
-  std::string text = ::strerror_r(code, buffer, sizeof buffer);
-  while (!text.empty()) {
-    const auto c = static_cast<unsigned char>(text.back());
-    if (c > ' ' && c != '.') break;
-    text.pop_back();
-  }
-  return "System Error.  Code: " + std::to_string(code) + ".\r\n" + text;
+  return "System Error.  Code: " + std::to_string(code) + ".\r\n" + base::SystemErrorText(code);
 }
 
-void RaiseOSError(int code) { throw EOSError(OSErrorMessage(code), code); }
+void RaiseOsError(int code) { throw OsError(OsErrorMessage(code), code); }
 
 namespace detail {
+
+namespace {
+
+// Children left running: each gets a thread that reaps it when it ends. Only
+// when no thread can be had does it wait here for the next run's sweep.
+std::mutex pendingMutex;
+std::vector<pid_t> pendingChildren;
+
+void SweepPending() {
+  const std::lock_guard lock(pendingMutex);
+  std::erase_if(pendingChildren, [](pid_t pid) {
+    int status;
+    return ::waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+}  // namespace
 
 int OsCalls::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
 int OsCalls::OpenNull() { return ::open("/dev/null", O_RDWR | O_CLOEXEC | O_NOCTTY); }
@@ -56,6 +68,23 @@ int OsCalls::PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_
 int OsCalls::Poll(pollfd* fds, nfds_t count, int timeoutMs) { return ::poll(fds, count, timeoutMs); }
 pid_t OsCalls::WaitPid(pid_t pid, int* status, int options) { return ::waitpid(pid, status, options); }
 
+void OsCalls::ReapLater(pid_t pid) noexcept {
+  try {
+    std::thread([pid] {
+      int status;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (...) {
+    const std::lock_guard lock(pendingMutex);
+    try {
+      pendingChildren.push_back(pid);
+    } catch (...) {
+      // Out of memory as well: the child stays a zombie until we exit.
+    }
+  }
+}
+
 OsCalls& SystemOsCalls() {
   static OsCalls calls;
   return calls;
@@ -65,29 +94,9 @@ namespace {
 
 constexpr std::size_t kReadSize = 64 * 1024;
 
-// A descriptor closed when it goes out of scope. close() is not retried on
-// EINTR: Linux releases the descriptor even then.
-class Fd {
- public:
-  explicit Fd(OsCalls& os, int fd = -1) noexcept : os_(os), fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Close(); }
-  int get() const noexcept { return fd_; }
-  void Close() noexcept { Reset(-1); }
-  void Reset(int fd) noexcept {
-    if (fd_ >= 0) os_.Close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  OsCalls& os_;
-  int fd_;
-};
-
-void OpenPipe(OsCalls& os, Fd& readEnd, Fd& writeEnd) {
+void OpenPipe(OsCalls& os, base::UniqueFd& readEnd, base::UniqueFd& writeEnd) {
   int fds[2];
-  if (os.Pipe(fds) != 0) RaiseOSError(errno);
+  if (os.Pipe(fds) != 0) RaiseOsError(errno);
   readEnd.Reset(fds[0]);
   writeEnd.Reset(fds[1]);
 }
@@ -105,36 +114,6 @@ std::uint32_t ExitCodeOf(int status) {
   return static_cast<std::uint32_t>(WEXITSTATUS(status));
 }
 
-// Children left running: each gets a thread that reaps it when it ends. Only
-// when no thread can be had does it wait here for the next run's sweep.
-std::mutex pendingMutex;
-std::vector<pid_t> pendingChildren;
-
-void ReapLater(pid_t pid) noexcept {
-  try {
-    std::thread([pid] {
-      int status;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (...) {
-    const std::lock_guard lock(pendingMutex);
-    try {
-      pendingChildren.push_back(pid);
-    } catch (...) {
-      // Out of memory as well: the child stays a zombie until we exit.
-    }
-  }
-}
-
-void SweepPending() {
-  const std::lock_guard lock(pendingMutex);
-  std::erase_if(pendingChildren, [](pid_t pid) {
-    int status;
-    return ::waitpid(pid, &status, WNOHANG) != 0;
-  });
-}
-
 // The started child. Unless its status has been collected, it is handed to
 // ReapLater when the run ends, whatever way it ends.
 class Child {
@@ -143,7 +122,7 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child() {
-    if (!reaped_) ReapLater(pid_);
+    if (!reaped_) os_.ReapLater(pid_);
   }
   pid_t pid() const noexcept { return pid_; }
 
@@ -155,7 +134,7 @@ class Child {
   }
 
   // Waits up to `limit` for the child to end without spinning, then takes
-  // its exit code: STILL_ACTIVE when it still runs.
+  // its exit code: kStillActive when it still runs.
   std::uint32_t WaitAtMost(std::chrono::milliseconds limit) noexcept {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const int pidfd = os_.PidfdOpen(pid_);
@@ -184,7 +163,7 @@ class Child {
     }
     int status;
     const pid_t r = WaitPidNoEintr(os_, pid_, &status, WNOHANG);
-    if (r == 0) return STILL_ACTIVE;
+    if (r == 0) return kStillActive;
     reaped_ = true;
     return r == pid_ ? ExitCodeOf(status) : kExitCodeUnknown;
   }
@@ -240,28 +219,27 @@ int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXE
 
 }  // namespace
 
-std::uint32_t RunRedirectedWith(OsCalls& os, const std::string& fileName, const std::string& params,
-                                LineList* lines, const TConsoleLineEvent& onLine,
+std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::string& fileName,
+                                const std::string& params, LineList* lines, const LineCallback& onLine,
                                 std::chrono::milliseconds waitLimit) {
   SweepPending();
-  const LaunchPlan plan = PlanLaunch(fileName, params, SystemLaunchHost());
-  if (!plan.script.empty() && ::access(plan.script.c_str(), R_OK) != 0) RaiseOSError(errno);
+  const LaunchPlan plan = PlanLaunch(fileName, params, host);
+  if (!plan.script.empty() && ::access(plan.script.c_str(), R_OK) != 0) RaiseOsError(errno);
 
   std::vector<char*> argv;
   argv.reserve(plan.argv.size() + 1);
   for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  Fd outRead(os), outWrite(os), errorRead(os), errorWrite(os);
+  base::UniqueFd outRead(-1, &os), outWrite(-1, &os), errorRead(-1, &os), errorWrite(-1, &os);
   OpenPipe(os, outRead, outWrite);
   OpenPipe(os, errorRead, errorWrite);
-  Fd null(os, os.OpenNull());
-  if (null.get() < 0) RaiseOSError(errno);
-
+  base::UniqueFd null(os.OpenNull(), &os);
+  if (!null.Valid()) RaiseOsError(errno);
 
   const pid_t pid = os.Fork();
-  if (pid < 0) RaiseOSError(errno);
-  if (pid == 0) ExecChild(null.get(), outWrite.get(), errorWrite.get(), argv[0], argv.data());
+  if (pid < 0) RaiseOsError(errno);
+  if (pid == 0) ExecChild(null.Get(), outWrite.Get(), errorWrite.Get(), argv[0], argv.data());
 
   Child child(os, pid);
   outWrite.Close();
@@ -272,7 +250,7 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const std::string& fileName, const 
   int execError = 0;
   std::size_t got = 0;
   while (got < sizeof execError) {
-    const ssize_t n = os.Read(errorRead.get(), reinterpret_cast<char*>(&execError) + got, sizeof execError - got);
+    const ssize_t n = os.Read(errorRead.Get(), reinterpret_cast<char*>(&execError) + got, sizeof execError - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
@@ -280,7 +258,7 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const std::string& fileName, const 
   errorRead.Close();
   if (got == sizeof execError) {
     child.Reap();
-    RaiseOSError(execError);
+    RaiseOsError(execError);
   }
 
   LineAssembler assembler(lines, onLine, pid);
@@ -288,7 +266,7 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const std::string& fileName, const 
   // the capture rate, and the lines do not depend on how the output is cut.
   std::vector<char> buffer(kReadSize);
   for (;;) {
-    const ssize_t n = os.Read(outRead.get(), buffer.data(), buffer.size());
+    const ssize_t n = os.Read(outRead.Get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the end of the output, or a read that failed: the same to us
     assembler.Feed(buffer.data(), static_cast<std::size_t>(n));
@@ -301,8 +279,8 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const std::string& fileName, const 
 }  // namespace detail
 
 std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
-                            const TConsoleLineEvent& onLine) {
-  return detail::RunRedirectedWith(detail::SystemOsCalls(), fileName, params, lines, onLine);
+                            const LineCallback& onLine) {
+  return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine);
 }
 
 }  // namespace velmoran::console
