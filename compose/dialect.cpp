@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.h"
 #include "compose/paths.h"
 
 namespace velmoran::compose {
 namespace {
 
-char LowerAscii(char c) noexcept {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
+using base::EqualsNoCase;
 
 // Characters a POSIX shell takes literally in an unquoted word.
 bool IsShellPlain(char c) noexcept {
@@ -28,15 +22,15 @@ bool IsShellPlain(char c) noexcept {
 Dialect DialectForCompiler(std::string_view compilerPath) noexcept {
   std::string_view name = FileNamePart(compilerPath);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
-  if (EqualsIgnoringCase(name, "fpc") || (name.size() >= 3 && EqualsIgnoringCase(name.substr(0, 3), "ppc"))) {
+  if (EqualsNoCase(name, "fpc") || (name.size() >= 3 && EqualsNoCase(name.substr(0, 3), "ppc"))) {
     return Dialect::FreePascal;
   }
   return Dialect::Dcc32;
 }
 
 bool IsWindowsTarget(const TargetPlatform& target) noexcept {
-  return EqualsIgnoringCase(target.os, "win32") || EqualsIgnoringCase(target.os, "win64") ||
-         EqualsIgnoringCase(target.os, "wince");
+  return EqualsNoCase(target.os, "win32") || EqualsNoCase(target.os, "win64") ||
+         EqualsNoCase(target.os, "wince");
 }
 
 std::string ShellQuote(std::string_view text) {
