@@ -126,15 +126,25 @@ std::string NoDisplayReason() {
   return {};
 }
 
-int RunApplication(int argc, char** argv, const FirstIdleProbe& probe) {
+void SetApplicationIdentity() {
+  // Desktops show the application name (and X11's WM_CLASS class) where
+  // they have no desktop entry to go by. A display name would do as well,
+  // but X11 would append it to every window title; the application name
+  // gives the same text without that.
+  QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+  QApplication::setApplicationVersion(QStringLiteral(VELMORAN_VERSION));
+  // velmoran.desktop: its Name and icon stand for the windows on Wayland
+  // (the app id) and for desktops that match WM_CLASS.
+  QGuiApplication::setDesktopFileName(QStringLiteral("velmoran"));
+}
+
+int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
   if (const std::string reason = NoDisplayReason(); !reason.empty()) {
     std::fprintf(stderr, "velmoran: %s\n", reason.c_str());
     return 1;
   }
   Application application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("velmoran"));
-  QApplication::setApplicationVersion(QStringLiteral(VELMORAN_VERSION));
-  QGuiApplication::setDesktopFileName(QStringLiteral("velmoran"));
+  SetApplicationIdentity();
   InitResources();
   QIcon icon;
   icon.addFile(QStringLiteral(":/icons/velmoran-16.png"), QSize(16, 16));

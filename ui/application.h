@@ -16,7 +16,13 @@ class MainWindow;
 using FirstIdleProbe = std::function<void(MainWindow&)>;
 
 // Creates the application and the main window and runs the event loop.
-int RunApplication(int argc, char** argv, const FirstIdleProbe& probe = {});
+// The toolkit takes its own options (-reverse, -style ...) out of argc and
+// argv, so both are passed on by reference.
+int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe = {});
+
+// The application's names as the desktop sees them; call once the
+// application object exists.
+void SetApplicationIdentity();
 
 // The application's title: the caption of the error boxes.
 inline constexpr char kApplicationTitle[] = "Velmoran";

@@ -1,10 +1,13 @@
 #include "ui/controls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTabBar>
@@ -41,7 +44,38 @@ QStringList NameFilters(const char* pairs) {
   return filters;
 }
 
+class CompactIndicators final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+        return 13;
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+        return 4;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+};
+
 }  // namespace
+
+QStyle* CompactIndicatorStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    // Built on the style in use, which -style on the command line may have chosen.
+    style = new CompactIndicators(QApplication::style()->name());
+    style->setParent(qApp);
+  }
+  return style;
+}
 
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
   auto* tabs = new FixedTabBar(this);

@@ -13,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
+class QStyle;
 
 namespace velmoran::ui {
 
@@ -22,6 +23,11 @@ class PageControl final : public QTabWidget {
  public:
   explicit PageControl(QWidget* parent);
 };
+
+// The application's style with a 13-pixel check mark and radio mark and a
+// 4-pixel gap before the caption, so that each caption fits its check box or
+// radio button at the designed width. Owned by the application.
+QStyle* CompactIndicatorStyle();
 
 template <class W>
 W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -39,9 +45,9 @@ B* MakeButton(QWidget* parent, const char* name, int left, int top, int width, i
   if constexpr (std::is_same_v<B, QPushButton>) {
     button->setAutoDefault(true);  // Enter presses it while it has the focus
   } else {
-    // The toolkit's check mark and text spacing are wider than the designed
-    // sizes allow for; a caption is never cut short.
-    if (button->sizeHint().width() > width) button->resize(button->sizeHint().width(), height);
+    // The designed sizes leave room for the classic 13-pixel mark and a
+    // narrow gap, not for the toolkit's wider ones.
+    button->setStyle(CompactIndicatorStyle());
   }
   return button;
 }

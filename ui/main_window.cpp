@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 
@@ -105,7 +107,7 @@ void MainWindow::OnIdle() { ComposeCommandLine(); }
 // --- commands --------------------------------------------------------------
 
 void MainWindow::OpenSource() {
-  if (const auto chosen = CurrentPlatform().ExecFileDialog(*openDialogMain_)) {
+  if (const auto chosen = ChooseFile(FileDialogKind::OpenMain)) {
     input_.sourcePath = ToBytes(*chosen);
     editSource_->setText(*chosen);
     ComposeCommandLine();
@@ -115,22 +117,66 @@ void MainWindow::OpenSource() {
 }
 
 void MainWindow::SaveBatchFile() {
-  if (const auto chosen = CurrentPlatform().ExecFileDialog(*saveDialogMain_))
+  if (const auto chosen = ChooseFile(FileDialogKind::SaveMain))
     shell::SaveFileReplacing(ToBytes(*chosen), commandLine_);
   Refresh();
 }
 
 void MainWindow::ExportMakefile() {
-  if (const auto chosen = CurrentPlatform().ExecFileDialog(*saveDialogMake_)) {
+  // One question at a time: while it is open, Export brings it to the front.
+  if (exportQuestion_) {
+    exportQuestion_->raise();
+    exportQuestion_->activateWindow();
+    return;
+  }
+  if (const auto chosen = ChooseFile(FileDialogKind::SaveMake)) {
     const QFileInfo target(*chosen);
-    const bool replace =
-        !target.exists() || target.isDir() ||
-        CurrentPlatform().ShowMessage(nullptr, QMessageBox::Warning, QStringLiteral("File Exists"),
-                                      QStringLiteral("The file already exists. Overwrite the file?"),
-                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    if (replace) shell::SaveFileReplacing(ToBytes(*chosen), compose::MakefileBytes(makefileLines_));
+    // The file gets the makefile as it stands now, when the user asked for
+    // it, even if the options change while the question is open.
+    const std::string path = ToBytes(*chosen);
+    std::string bytes = compose::MakefileBytes(makefileLines_);
+    if (!target.exists() || target.isDir()) {
+      shell::SaveFileReplacing(path, bytes);
+    } else {
+      // The question has no owner and leaves the window usable.
+      QPointer<MainWindow> self(this);
+      exportQuestion_ = CurrentPlatform().Ask(
+          QMessageBox::Warning, QStringLiteral("File Exists"),
+          QStringLiteral("The file already exists. Overwrite the file?"),
+          QMessageBox::Yes | QMessageBox::No,
+          [self, path, bytes = std::move(bytes)](QMessageBox::StandardButton answer) {
+            if (!self || answer != QMessageBox::Yes) return;
+            Guarded([&] { shell::SaveFileReplacing(path, bytes); })();
+          });
+    }
   }
   Refresh();
+}
+
+// Closing the window ends the program; an unanswered question writes nothing
+// and must not keep the program alive as its last window.
+void MainWindow::closeEvent(QCloseEvent* event) {
+  WithdrawExportQuestion();
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::WithdrawExportQuestion() {
+  if (!exportQuestion_) return;
+  exportQuestion_->blockSignals(true);
+  delete exportQuestion_.data();
+}
+
+std::optional<QString> MainWindow::ChooseFile(FileDialogKind kind) {
+  QFileDialog& dialog = FileDialog(kind);
+  const auto chosen = CurrentPlatform().ExecFileDialog(dialog);
+  if (!chosen) return chosen;
+  if (dialog.fileMode() == QFileDialog::Directory) {
+    // Reopens beside the chosen folder, with it selected, rather than inside it.
+    const QFileInfo folder(*chosen);
+    dialog.setDirectory(folder.absolutePath());
+  }
+  dialog.selectFile(*chosen);
+  return chosen;
 }
 
 void MainWindow::Compile() {
@@ -162,9 +208,9 @@ void MainWindow::Run() {
   CurrentPlatform().StartDetached(FromBytes(argv[0]), arguments);
 }
 
-bool MainWindow::SetToolPath(QFileDialog* dialog, std::string& field, QLineEdit* edit,
+bool MainWindow::SetToolPath(FileDialogKind kind, std::string& field, QLineEdit* edit,
                              const char* key) {
-  const auto chosen = CurrentPlatform().ExecFileDialog(*dialog);
+  const auto chosen = ChooseFile(kind);
   if (!chosen || !shell::FileExistsDated(ToBytes(*chosen))) return false;
   field = ToBytes(*chosen);
   edit->setText(*chosen);
@@ -173,20 +219,17 @@ bool MainWindow::SetToolPath(QFileDialog* dialog, std::string& field, QLineEdit*
 }
 
 void MainWindow::SetCompiler() {
-  SetToolPath(openDialogDCC32_, input_.compilerPath, editCompiler_, "DCC32");
+  SetToolPath(FileDialogKind::OpenDcc32, input_.compilerPath, editCompiler_, "DCC32");
   Refresh();
 }
 
 void MainWindow::SetMake() {
-  SetToolPath(openDialogMake_, makePath_, editMake_, "MAKE");
+  SetToolPath(FileDialogKind::OpenMake, makePath_, editMake_, "MAKE");
   Refresh();
 }
 
-void MainWindow::PickFolder(QFileDialog* dialog, QLineEdit* edit) {
-  if (const auto chosen = CurrentPlatform().ExecFileDialog(*dialog)) {
-    edit->setText(*chosen);
-    dialog->setDirectory(*chosen);  // the next opening starts there
-  }
+void MainWindow::PickFolder(FileDialogKind kind, QLineEdit* edit) {
+  if (const auto chosen = ChooseFile(kind)) edit->setText(*chosen);
 }
 
 void MainWindow::AddDirectory(QListWidget* list, QLineEdit* edit,
@@ -196,7 +239,7 @@ void MainWindow::AddDirectory(QListWidget* list, QLineEdit* edit,
   Refresh();
 }
 
-void MainWindow::PickUnitDirectory() { PickFolder(dirDialogUnits_, editUnits_); }
+void MainWindow::PickUnitDirectory() { PickFolder(FileDialogKind::DirUnits, editUnits_); }
 
 void MainWindow::AddUnitDirectory() {
   AddDirectory(listBoxUnits_, editUnits_, input_.unitDirectories);
@@ -206,10 +249,11 @@ void MainWindow::PickIncludeDirectory() {
   // This one opens centred on the screen rather than over the window.
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();
-    const QSize size = dirDialogInclude_->size();
-    dirDialogInclude_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    QFileDialog& dialog = FileDialog(FileDialogKind::DirInclude);
+    const QSize size = dialog.size();
+    dialog.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
   }
-  PickFolder(dirDialogInclude_, editInclude_);
+  PickFolder(FileDialogKind::DirInclude, editInclude_);
 }
 
 void MainWindow::AddIncludeDirectory() {

@@ -7,7 +7,10 @@
 // split by concern: construction and layout in main_window_layout.cpp, the
 // commands in main_window.cpp, the keyboard in main_window_keys.cpp.
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+#include <array>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,6 +42,12 @@ class MainWindow final : public QMainWindow {
   ~MainWindow() override;
 
  private:
+  // The file and folder dialogs, built at their first use so that start-up
+  // does not pay for them; each then lives as long as the window and keeps
+  // its last file, filter and folder.
+  enum class FileDialogKind { OpenMain, SaveMain, SaveMake, OpenDcc32, OpenMake, DirUnits, DirInclude };
+  static constexpr std::size_t kFileDialogCount = 7;
+
   // One option control and the value of the option state it stands for.
   struct OptionControl {
     QAbstractButton* button;
@@ -50,7 +59,11 @@ class MainWindow final : public QMainWindow {
   void CreateControls();
   void CreateOptionControls();
   void CreateMenu();
-  void CreateDialogs();
+  QFileDialog& FileDialog(FileDialogKind kind);
+  // Shows the dialog; on a confirmed choice it keeps that choice, so the
+  // next opening holds the file it produced, or shows the chosen folder
+  // selected inside its parent.
+  std::optional<QString> ChooseFile(FileDialogKind kind);
   void SetTabOrder();
   void NameForScreenReaders();
   QAction* ActionNamed(const char* name) const;
@@ -81,13 +94,16 @@ class MainWindow final : public QMainWindow {
   void AddIncludeDirectory();
   void ShowHelp();
   void ShowAbout();
-  void PickFolder(QFileDialog* dialog, QLineEdit* edit);
+  void PickFolder(FileDialogKind kind, QLineEdit* edit);
   void AddDirectory(QListWidget* list, QLineEdit* edit, compose::DirectoryList& entries);
-  bool SetToolPath(QFileDialog* dialog, std::string& field, QLineEdit* edit, const char* key);
+  bool SetToolPath(FileDialogKind kind, std::string& field, QLineEdit* edit, const char* key);
 
   // Keyboard (main_window_keys.cpp).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  // Takes back an open File Exists question without an answer.
+  void WithdrawExportQuestion();
   // Accelerators: the first enabled, visible control whose caption has the
   // letter, looked for in a fixed order; the menu bar comes last.
   // With `run` false it only tells whether a control would take the key.
@@ -119,13 +135,9 @@ class MainWindow final : public QMainWindow {
   QAction* actionCompile_ = nullptr;
   QAction* actionRun_ = nullptr;
   std::vector<QMenu*> menus_;
-  QFileDialog* openDialogMain_ = nullptr;
-  QFileDialog* saveDialogMain_ = nullptr;
-  QFileDialog* saveDialogMake_ = nullptr;
-  QFileDialog* openDialogDCC32_ = nullptr;
-  QFileDialog* openDialogMake_ = nullptr;
-  QFileDialog* dirDialogUnits_ = nullptr;
-  QFileDialog* dirDialogInclude_ = nullptr;
+  std::array<QFileDialog*, kFileDialogCount> fileDialogs_{};
+  // The File Exists question of Export Makefile while it is open.
+  QPointer<QWidget> exportQuestion_;
 };
 
 }  // namespace velmoran::ui

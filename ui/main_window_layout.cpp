@@ -104,7 +104,6 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
   CreateOptionControls();
   NameForScreenReaders();
   CreateMenu();
-  CreateDialogs();
   SetTabOrder();
   setFixedSize(571, 406 + menuBar()->sizeHint().height());
   move(0, 0);
@@ -112,7 +111,10 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
   ReadConfiguration(executablePath);
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  WithdrawExportQuestion();
+}
 
 QAction* MainWindow::ActionNamed(const char* name) const {
   return findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
@@ -371,20 +373,39 @@ void MainWindow::CreateMenu() {
   item(helpMenu, "MenuItemHelpAbout", "ActionHelpAbout");
 }
 
-void MainWindow::CreateDialogs() {
-  openDialogMain_ = MakeFileDialog(this, "OpenDialogMain", false, nullptr, nullptr, "pas",
-                                   "Pascal Sources (*.pas,*.pp,*.dpr)|*.pas;*.pp;*.dpr|"
-                                   "All Files (*)|*.*");
-  saveDialogMain_ = MakeFileDialog(this, "SaveDialogMain", true, nullptr, "Make", "bat",
-                                   "Batch Files (*.bat,*.cmd)|*.bat;*.cmd;|All Files (*)|*.*");
-  saveDialogMake_ = MakeFileDialog(this, "SaveDialogMake", true, nullptr, "Makefile", nullptr,
-                                   "All Files (*)|*.*");
-  openDialogDCC32_ = MakeFileDialog(this, "OpenDialogDCC32", false, "Set Compiler", "DCC32.EXE",
-                                    nullptr, "Delphi Compiler (DCC32.EXE)|DCC32.EXE");
-  openDialogMake_ = MakeFileDialog(this, "OpenDialogMake", false, "Setup Make", "MAKE.EXE",
-                                   nullptr, "Borland Make (MAKE.EXE)|MAKE.EXE");
-  dirDialogUnits_ = MakeFolderDialog(this, "DirDialogUnits");
-  dirDialogInclude_ = MakeFolderDialog(this, "DirDialogInclude");
+QFileDialog& MainWindow::FileDialog(FileDialogKind kind) {
+  struct Row {
+    const char* name;
+    bool folder;
+    bool save;
+    const char* title;
+    const char* initialName;
+    const char* defaultExt;
+    const char* filter;
+  };
+  // In the order of FileDialogKind.
+  static constexpr Row kRows[kFileDialogCount] = {
+      {"OpenDialogMain", false, false, nullptr, nullptr, "pas",
+       "Pascal Sources (*.pas,*.pp,*.dpr)|*.pas;*.pp;*.dpr|All Files (*)|*.*"},
+      {"SaveDialogMain", false, true, nullptr, "Make", "bat",
+       "Batch Files (*.bat,*.cmd)|*.bat;*.cmd;|All Files (*)|*.*"},
+      {"SaveDialogMake", false, true, nullptr, "Makefile", nullptr, "All Files (*)|*.*"},
+      {"OpenDialogDCC32", false, false, "Set Compiler", "DCC32.EXE", nullptr,
+       "Delphi Compiler (DCC32.EXE)|DCC32.EXE"},
+      {"OpenDialogMake", false, false, "Setup Make", "MAKE.EXE", nullptr,
+       "Borland Make (MAKE.EXE)|MAKE.EXE"},
+      {"DirDialogUnits", true, false, nullptr, nullptr, nullptr, nullptr},
+      {"DirDialogInclude", true, false, nullptr, nullptr, nullptr, nullptr},
+  };
+  const auto index = static_cast<std::size_t>(kind);
+  QFileDialog*& dialog = fileDialogs_[index];
+  if (!dialog) {
+    const Row& row = kRows[index];
+    dialog = row.folder ? MakeFolderDialog(this, row.name)
+                        : MakeFileDialog(this, row.name, row.save, row.title, row.initialName,
+                                         row.defaultExt, row.filter);
+  }
+  return *dialog;
 }
 
 void MainWindow::SetTabOrder() {

@@ -27,6 +27,20 @@ QMessageBox::StandardButton Platform::ShowMessage(QWidget* owner, QMessageBox::I
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+QWidget* Platform::Ask(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                       QMessageBox::StandardButtons buttons,
+                       std::function<void(QMessageBox::StandardButton)> answered) {
+  auto* box = new QMessageBox(icon, caption, text, buttons);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  // A box closed by its title bar finishes with the Escape button's code.
+  QObject::connect(box, &QDialog::finished, box, [answered = std::move(answered)](int result) {
+    answered(static_cast<QMessageBox::StandardButton>(result));
+  });
+  box->show();
+  return box;
+}
+
 void Platform::ExecDialog(QDialog& dialog) { dialog.exec(); }
 
 void Platform::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

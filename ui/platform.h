@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -25,6 +26,14 @@ class Platform {
   virtual QMessageBox::StandardButton ShowMessage(QWidget* owner, QMessageBox::Icon icon,
                                                   const QString& caption, const QString& text,
                                                   QMessageBox::StandardButtons buttons);
+  // A question that leaves every window usable while it is open: the box is
+  // shown without an owner and without modality, and `answered` runs once
+  // with the button pressed (closing the box counts as its Escape button).
+  // The box is returned so that the caller can raise it or withdraw it;
+  // deleting it withdraws the question without an answer.
+  virtual QWidget* Ask(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                       QMessageBox::StandardButtons buttons,
+                       std::function<void(QMessageBox::StandardButton)> answered);
   // Shows a modal dialog of our own (the About box) until it closes.
   virtual void ExecDialog(QDialog& dialog);
   // Hands a web address or a local file to the desktop.

@@ -1,7 +1,10 @@
 // Speed and memory of the window, under the offscreen platform:
 //
-//   bench_window startup        start-up to the first idle moment, and the
-//                               peak resident memory then (a fresh process)
+//   bench_window startup        start-up to the mapped main window, and the
+//                               peak resident memory then (fresh processes),
+//                               beside a hello-world QMainWindow built into
+//                               this same program and measured in the same
+//                               run; prints the medians and their ratios
 //   bench_window output N       Compile with a stand-in printing N lines of
 //                               80 bytes into the visible output list, beside
 //                               the same output captured into a plain list
@@ -11,16 +14,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QMainWindow>
+#include <QWindow>
 #include <QApplication>
 #include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/run_redirected.h"
 #include "ui/output_list.h"
@@ -39,17 +47,77 @@ long long NowNs() {
       .count();
 }
 
-// The child: the program's own start-up, stopped at its first idle moment.
+// Prints the time since `startedNs` and the peak resident memory once
+// `window` is mapped (exposed), then quits.
+void MeasureWhenMapped(QWidget& window, long long startedNs) {
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &window,
+                   [&window, startedNs] {
+                     const QWindow* handle = window.windowHandle();
+                     if (!handle || !handle->isExposed()) return;
+                     const double ms = static_cast<double>(NowNs() - startedNs) / 1e6;
+                     rusage usage{};
+                     getrusage(RUSAGE_SELF, &usage);
+                     std::printf("%.3f %.3f\n", ms, static_cast<double>(usage.ru_maxrss) / 1024.0);
+                     std::fflush(stdout);
+                     QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, &window,
+                                         nullptr);
+                     QApplication::quit();
+                   });
+}
+
+// The child: the program's own start-up, stopped once its window is mapped.
 int StartupChild(int argc, char** argv, long long startedNs) {
-  return velmoran::ui::RunApplication(argc, argv, [startedNs](velmoran::ui::MainWindow&) {
-    const double ms = static_cast<double>(NowNs() - startedNs) / 1e6;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("start-up to first idle: %.1f ms, peak RSS: %.1f MB\n", ms,
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
-    std::fflush(stdout);
-    QApplication::quit();
+  return velmoran::ui::RunApplication(argc, argv, [startedNs](velmoran::ui::MainWindow& window) {
+    MeasureWhenMapped(window, startedNs);
   });
+}
+
+// The baseline child: the smallest Qt Widgets program with a main window.
+int HelloChild(int argc, char** argv, long long startedNs) {
+  QApplication app(argc, argv);
+  QMainWindow window;
+  window.setWindowTitle(QStringLiteral("Hello"));
+  window.resize(571, 427);
+  window.show();
+  MeasureWhenMapped(window, startedNs);
+  return QApplication::exec();
+}
+
+struct Sample {
+  double ms = 0;
+  double mb = 0;
+};
+
+// Runs this program in `mode` as a fresh process and reads its figures.
+std::optional<Sample> RunChild(const char* self, const char* mode) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const std::string started = std::to_string(NowNs());
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execl(self, self, mode, started.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  Sample sample;
+  if (std::sscanf(text.c_str(), "%lf %lf", &sample.ms, &sample.mb) != 2) return std::nullopt;
+  return sample;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 int Startup(const char* self) {
@@ -61,16 +129,27 @@ int Startup(const char* self) {
       std::fclose(file);
     }
   }
-  for (int run = 0; run < 5; ++run) {
-    const std::string started = std::to_string(NowNs());
-    const pid_t child = fork();
-    if (child == 0) {
-      execl(self, self, "startup-child", started.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+  constexpr int kRuns = 9;
+  std::vector<double> appMs, appMb, helloMs, helloMb;
+  // Interleaved, so that a busy moment of the machine falls on both.
+  for (int run = 0; run < kRuns; ++run) {
+    const auto app = RunChild(self, "startup-child");
+    const auto hello = RunChild(self, "hello-child");
+    if (!app || !hello) {
+      std::fprintf(stderr, "bench_window: a start-up child gave no figures\n");
+      return 1;
     }
-    int status = 0;
-    waitpid(child, &status, 0);
+    appMs.push_back(app->ms);
+    appMb.push_back(app->mb);
+    helloMs.push_back(hello->ms);
+    helloMb.push_back(hello->mb);
   }
+  const double a = Median(appMs), am = Median(appMb), h = Median(helloMs), hm = Median(helloMb);
+  std::printf("start-up to mapped window (median of %d): Velmoran %.1f ms, hello world %.1f ms, "
+              "ratio %.2f\n",
+              kRuns, a, h, a / h);
+  std::printf("peak RSS then: Velmoran %.1f MB, hello world %.1f MB, ratio %.2f\n", am, hm,
+              am / hm);
   return 0;
 }
 
@@ -136,6 +215,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "startup") return Startup(argv[0]);
   if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv, std::atoll(argv[2]));
+  if (mode == "hello-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]));
   if (mode == "output") return Output(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
   std::fprintf(stderr, "usage: bench_window startup | output [LINES]\n");
   return 2;

@@ -3,7 +3,14 @@
 // by a scripted platform; Compile runs a stand-in compiler.
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -352,6 +359,173 @@ class MainWindowTest : public QObject {
     QByteArray expected = written ? shown : QByteArray("old");
     if (written) expected = expected.replace('\n', "\r\n") + "\r\n";
     QCOMPARE(ReadAll(target), expected);
+  }
+
+  // Each dialog is built at its first use and then kept: the next opening
+  // holds the file it produced (name and folder) or, for a folder dialog,
+  // shows the chosen folder selected inside its parent.
+  void dialogsAreBuiltAtFirstUseAndRemember_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("chosen");  // relative to the fixture's folder
+    QTest::addColumn<QString>("nameBox");
+    QTest::newRow("Open") << "FileOpenAction" << "OpenDialogMain" << "src/Hello.dpr" << "Hello.dpr";
+    QTest::newRow("Save Batchfile") << "FileSaveAction" << "SaveDialogMain" << "out/build.bat" << "build.bat";
+    QTest::newRow("Export Makefile") << "ExportMakefileAction" << "SaveDialogMake" << "out/Makefile.mak" << "Makefile.mak";
+    QTest::newRow("Set Compiler") << "ButtonDCC32" << "OpenDialogDCC32" << "bin/DCC32.EXE" << "DCC32.EXE";
+    QTest::newRow("Set Make") << "ButtonSetMake" << "OpenDialogMake" << "bin/MAKE.EXE" << "MAKE.EXE";
+    QTest::newRow("Get Units") << "ActionGetUnits" << "DirDialogUnits" << "lib/units" << "units";
+    QTest::newRow("Get Includes") << "ActionGetIncludes" << "DirDialogInclude" << "lib/inc" << "inc";
+  }
+  void dialogsAreBuiltAtFirstUseAndRemember() {
+    QFETCH(QString, command);
+    QFETCH(QString, dialog);
+    QFETCH(QString, chosen);
+    QFETCH(QString, nameBox);
+    Fixture f;
+    for (const char* folder : {"src", "out", "bin", "lib/units", "lib/inc"})
+      QVERIFY(QDir(f.dir.path()).mkpath(QLatin1String(folder)));
+    for (const char* file : {"src/Hello.dpr", "bin/DCC32.EXE", "bin/MAKE.EXE"})
+      WriteFile(f.Path(QLatin1String(file)), "");
+    MainWindow& form = f.Open("");
+    QVERIFY(form.findChildren<QFileDialog*>().isEmpty());
+
+    const auto run = [&] {
+      if (auto* action = form.findChild<QAction*>(command))
+        action->trigger();
+      else
+        test::Find<QPushButton>(form, qPrintable(command))->click();
+    };
+    const QString path = f.Path(chosen);
+    f.platform.fileAnswers << path;
+    run();
+    QCOMPARE(f.platform.fileDialogsShown, QStringList{dialog});
+    QCOMPARE(form.findChildren<QFileDialog*>().size(), 1);
+    auto* built = test::Find<QFileDialog>(form, qPrintable(dialog));
+    // A filter the user picked stays picked.
+    built->selectNameFilter(built->nameFilters().constLast());
+    const QString lastFilter = built->selectedNameFilter();
+
+    QCOMPARE(built->directory().absolutePath(), QFileInfo(path).absolutePath());
+    QCOMPARE(built->selectedFiles(), QStringList{path});
+    QCOMPARE(test::Find<QLineEdit>(*built, "fileNameEdit")->text(), nameBox);
+
+    f.platform.fileAnswers << QString();  // cancelled: the choice stays
+    run();
+    QCOMPARE(form.findChildren<QFileDialog*>(), QList<QFileDialog*>{built});
+    QCOMPARE(built->selectedFiles(), QStringList{path});
+    QCOMPARE(built->selectedNameFilter(), lastFilter);
+  }
+
+  // The designed geometry of every check box and radio button is kept, and
+  // its mark, gap and caption fit into it.
+  void optionControlsKeepTheirDesignedGeometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    const std::pair<const char*, QRect> rows[] = {
+        {"RadioButtonO3", {6, 96, 73, 13}},        {"RadioButtonO4", {6, 114, 73, 13}},
+        {"RadioButtonO5", {84, 95, 93, 19}},       {"RadioButtonO6", {84, 114, 109, 13}},
+        {"RadioButtonGUI", {6, 18, 85, 13}},       {"RadioButtonConsole", {6, 36, 91, 13}},
+        {"CheckBoxHints", {6, 18, 109, 13}},       {"CheckBoxWarnings", {6, 36, 127, 13}},
+        {"CheckBoxQuiet", {6, 52, 97, 19}},        {"CheckBoxDOS", {12, 18, 121, 13}},
+        {"CheckBoxMapfile", {6, 36, 127, 13}},     {"CheckBoxObject", {6, 52, 97, 19}},
+        {"CheckBoxObjectCPP", {6, 73, 133, 13}},   {"CheckBoxAll", {6, 18, 109, 13}},
+        {"RadioButtonUnit", {12, 18, 139, 13}},    {"RadioButtonProgram", {12, 36, 115, 13}},
+        {"RadioButtonDll", {144, 18, 97, 13}},     {"RadioButtonBPL", {144, 36, 103, 13}},
+    };
+    for (const auto& [name, geometry] : rows) QTest::newRow(name) << name << geometry;
+  }
+  void optionControlsKeepTheirDesignedGeometry() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    Fixture f;
+    MainWindow& form = f.Shown();
+    auto* button = test::Find<QAbstractButton>(form, qPrintable(name));
+    QCOMPARE(button->geometry(), geometry);
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    const QStyle* style = button->style();
+    const int mark = style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, button);
+    const int markHeight = style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, nullptr, button);
+    const int gap = style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+    const int caption = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&'));
+    QVERIFY2(mark + gap + caption <= geometry.width(),
+             qPrintable(QStringLiteral("%1 needs %2 + %3 + %4 pixels").arg(name).arg(mark).arg(gap).arg(caption)));
+    QVERIFY(markHeight <= geometry.height());
+    // The caption is drawn where the style puts it, wholly inside the control.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents = style->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+    QVERIFY2(contents.width() >= caption, qPrintable(name));
+    QVERIFY(contents.right() < geometry.width());
+  }
+
+  // The File Exists question leaves the window usable; while it is open a
+  // second Export raises it instead of asking again, and the file gets the
+  // makefile as it stood when Export was chosen.
+  void exportQuestionLeavesTheWindowUsable_data() {
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Yes") << "yes" << true;
+    QTest::newRow("No") << "no" << false;
+    QTest::newRow("window closed") << "close" << false;
+  }
+  void exportQuestionLeavesTheWindowUsable() {
+    QFETCH(QString, end);
+    QFETCH(bool, written);
+    Fixture f;
+    MainWindow& form = f.Shown();
+    const QString target = f.Path(QStringLiteral("Makefile"));
+    WriteFile(target, "old");
+    auto* memo = test::Find<QPlainTextEdit>(form, "MemoMakefile");
+    const QByteArray asked = memo->toPlainText().toLocal8Bit();
+    f.platform.fileAnswers << target;
+    test::Find<QPushButton>(form, "ButtonMakefile")->click();
+    QCOMPARE(f.platform.questions.size(), std::size_t{1});
+    QPointer<QWidget> box = f.platform.questions[0];
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!box->parentWidget());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(f.platform.messages[0].caption, QStringLiteral("File Exists"));
+    QCOMPARE(f.platform.messages[0].text, QStringLiteral("The file already exists. Overwrite the file?"));
+    QCOMPARE(f.platform.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+
+    // The window answers clicks meanwhile.
+    auto* tabs = test::Find<QTabBar>(form, "PageControlCompilerTabs");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(test::Find<QTabWidget>(form, "PageControlCompiler")->currentIndex(), 1);
+    QTest::mouseClick(test::Find<QCheckBox>(form, "CheckBoxAll"), Qt::LeftButton);
+    QVERIFY(memo->toPlainText().toLocal8Bit() != asked);
+    // Other commands run; a second Export only raises the open question.
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    f.platform.fileAnswers << target;
+    test::Find<QAction>(form, "ExportMakefileAction")->trigger();
+    QCOMPARE(f.platform.fileDialogsShown, QStringList{"SaveDialogMake"});
+    QCOMPARE(f.platform.questions.size(), std::size_t{1});
+    QVERIFY(box && box->isVisible());
+
+    if (end == QLatin1String("close")) {
+      QVERIFY(form.close());
+    } else {
+      auto* question = qobject_cast<QMessageBox*>(box.data());
+      QVERIFY(question);
+      question->button(end == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No)->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!box);
+    QByteArray expected = written ? asked : QByteArray("old");
+    if (written) expected = expected.replace('\n', "\r\n") + "\r\n";
+    QCOMPARE(ReadAll(target), expected);
+    QVERIFY(f.platform.messages.size() == 1);  // no error box either
+
+    // Once answered, Export asks again.
+    if (end != QLatin1String("close")) {
+      f.platform.fileAnswers << target;
+      f.platform.messageAnswers.push_back(QMessageBox::No);
+      test::Find<QAction>(form, "ExportMakefileAction")->trigger();
+      QCOMPARE(f.platform.messages.size(), std::size_t{2});
+    }
   }
 
   void saveBatchfileWritesTheCommandLine() {

@@ -64,6 +64,23 @@ class ScriptedPlatform final : public Platform {
     messageAnswers.pop_front();
     return answer;
   }
+  // A question with an answer waiting is answered at once; otherwise the
+  // real box is shown, modeless, and kept in `questions` for the test.
+  std::vector<QPointer<QWidget>> questions;
+  QWidget* Ask(QMessageBox::Icon icon, const QString& caption, const QString& text,
+               QMessageBox::StandardButtons buttons,
+               std::function<void(QMessageBox::StandardButton)> answered) override {
+    messages.push_back({false, icon, caption, text, buttons});
+    if (!messageAnswers.empty()) {
+      const auto answer = messageAnswers.front();
+      messageAnswers.pop_front();
+      answered(answer);
+      return nullptr;
+    }
+    QWidget* box = Platform::Ask(icon, caption, text, buttons, std::move(answered));
+    questions.emplace_back(box);
+    return box;
+  }
   void ExecDialog(QDialog& dialog) override {
     dialogs.emplace_back(&dialog);
     if (onDialog) onDialog(dialog);

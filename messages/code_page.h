@@ -1,0 +1,43 @@
+#pragma once
+// Turns compiler output bytes into UTF-8 for display. A Windows compiler
+// writes in its ANSI code page, a native one in UTF-8; a byte that does not
+// decode is shown as a visible `\xC4`-style escape, never dropped.
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+namespace velmoran::messages {
+
+inline constexpr int kDefaultCodePage = 1252;  // Windows' Western European ANSI code page
+inline constexpr int kUtf8CodePage = 65001;    // Windows' number for UTF-8
+
+class OutputDecoder {
+ public:
+  // UTF-8, for the output of a native compiler.
+  OutputDecoder() = default;
+  // A Windows code page by its number (1252, 1251, 1250, 932, ...), as
+  // glibc's iconv knows it under "CP<N>"; 65001 means UTF-8. A number iconv
+  // does not know falls back to 1252: CodePage() then says 1252.
+  explicit OutputDecoder(int windowsCodePage);
+  OutputDecoder(const OutputDecoder&) = delete;
+  OutputDecoder& operator=(const OutputDecoder&) = delete;
+  OutputDecoder(OutputDecoder&& other) noexcept;
+  OutputDecoder& operator=(OutputDecoder&& other) noexcept;
+  ~OutputDecoder();
+
+  // The code page in use: 65001 for UTF-8.
+  int CodePage() const noexcept { return codePage_; }
+
+  // `bytes` as UTF-8. Keeps its conversion handle between calls, so one
+  // decoder serves one thread.
+  std::string Decode(std::string_view bytes);
+  // The same into `out` (replacing its content), reusing its capacity.
+  void DecodeTo(std::string_view bytes, std::string& out);
+
+ private:
+  int codePage_ = kUtf8CodePage;
+  iconv_t handle_ = reinterpret_cast<iconv_t>(-1);  // none for UTF-8
+};
+
+}  // namespace velmoran::messages

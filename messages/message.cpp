@@ -1,0 +1,143 @@
+#include "messages/message.h"
+
+#include <array>
+
+namespace velmoran::messages {
+namespace {
+
+struct Severity {
+  std::string_view word;
+  MessageKind kind;
+};
+
+// The words both compilers put before the colon; DCC32 has no Note.
+constexpr std::array<Severity, 5> kSeverities{{{"Error", MessageKind::Error},
+                                               {"Fatal", MessageKind::Fatal},
+                                               {"Warning", MessageKind::Warning},
+                                               {"Hint", MessageKind::Hint},
+                                               {"Note", MessageKind::Note}}};
+
+// The older bracketed forms; "[DCC Error]" and the like are accepted too.
+constexpr std::array<Severity, 4> kBracketed{{{"Error]", MessageKind::Error},
+                                              {"Fatal Error]", MessageKind::Fatal},
+                                              {"Warning]", MessageKind::Warning},
+                                              {"Hint]", MessageKind::Hint}}};
+
+constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Takes "Word:" (and one blank after it) off the front of `rest`.
+MessageKind TakeSeverity(std::string_view& rest) noexcept {
+  for (const Severity& s : kSeverities) {
+    if (rest.size() > s.word.size() && rest[s.word.size()] == ':' && rest.starts_with(s.word)) {
+      rest.remove_prefix(s.word.size() + 1);
+      if (rest.starts_with(' ')) rest.remove_prefix(1);
+      return s.kind;
+    }
+  }
+  return MessageKind::None;
+}
+
+// Reads decimal digits of `s` from `at` on; false when there are none or the
+// value does not fit.
+bool TakeNumber(std::string_view s, std::size_t& at, std::uint32_t& value) noexcept {
+  const std::size_t start = at;
+  std::uint64_t v = 0;
+  for (; at < s.size() && IsDigit(s[at]); ++at) {
+    v = v * 10 + static_cast<std::uint64_t>(s[at] - '0');
+    if (v > UINT32_MAX) return false;
+  }
+  value = static_cast<std::uint32_t>(v);
+  return at > start;
+}
+
+// Whether `s` holds "(line)" or "(line,column)" ending at `close` (the index
+// of its ')'); if so, fills the location and the file before the '('.
+bool TakeLocation(std::string_view s, std::size_t close, Message& m) noexcept {
+  const std::size_t open = s.rfind('(', close);
+  if (open == std::string_view::npos) return false;
+  std::size_t at = open + 1;
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  if (!TakeNumber(s, at, line)) return false;
+  if (at < close && s[at] == ',') {
+    ++at;
+    if (!TakeNumber(s, at, column)) return false;
+  }
+  if (at != close) return false;
+  m.file = s.substr(0, open);
+  m.line = line;
+  m.column = column;
+  return true;
+}
+
+// Splits the code off the text: DCC32's capital letter and four digits, or
+// the "(5000)" message number Free Pascal prints with -vq.
+void SetCodeAndText(std::string_view rest, Message& m) noexcept {
+  std::size_t end = 0;
+  if (rest.size() >= 5 && rest[0] >= 'A' && rest[0] <= 'Z' && IsDigit(rest[1]) && IsDigit(rest[2]) &&
+      IsDigit(rest[3]) && IsDigit(rest[4]) && (rest.size() == 5 || rest[5] == ' ')) {
+    m.code = rest.substr(0, 5);
+    end = 5;
+  } else if (rest.starts_with('(')) {
+    std::size_t at = 1;
+    while (at < rest.size() && at <= 6 && IsDigit(rest[at])) ++at;
+    if (at > 1 && at < rest.size() && rest[at] == ')' && (at + 1 == rest.size() || rest[at + 1] == ' ')) {
+      m.code = rest.substr(1, at - 1);
+      end = at + 1;
+    }
+  }
+  if (end < rest.size() && rest[end] == ' ') ++end;
+  m.text = rest.substr(end);
+}
+
+Message Bracketed(std::string_view line) noexcept {
+  std::string_view rest = line.substr(1);
+  if (rest.starts_with("DCC ")) rest.remove_prefix(4);
+  Message m;
+  for (const Severity& s : kBracketed) {
+    if (rest.starts_with(s.word)) {
+      m.kind = s.kind;
+      rest.remove_prefix(s.word.size());
+      break;
+    }
+  }
+  if (m.kind == MessageKind::None) return m;
+  if (rest.starts_with(' ')) rest.remove_prefix(1);
+  // "File.pas(12): text", or the text alone.
+  for (std::size_t close = rest.find("):"); close != std::string_view::npos; close = rest.find("):", close + 1)) {
+    if (TakeLocation(rest, close, m)) {
+      rest.remove_prefix(close + 2);
+      if (rest.starts_with(' ')) rest.remove_prefix(1);
+      break;
+    }
+  }
+  SetCodeAndText(rest, m);
+  return m;
+}
+
+}  // namespace
+
+Message ParseMessage(std::string_view line) noexcept {
+  Message m;
+  std::string_view rest = line;
+  if (const MessageKind kind = TakeSeverity(rest); kind != MessageKind::None) {
+    m.kind = kind;
+    SetCodeAndText(rest, m);
+    return m;
+  }
+  if (line.starts_with('[')) return Bracketed(line);
+  // "file(line[,column]) Severity: text": the first ')' that closes a
+  // location and is followed by a severity, since paths may hold parentheses.
+  for (std::size_t close = line.find(") "); close != std::string_view::npos; close = line.find(") ", close + 1)) {
+    rest = line.substr(close + 2);
+    const MessageKind kind = TakeSeverity(rest);
+    if (kind != MessageKind::None && TakeLocation(line, close, m)) {
+      m.kind = kind;
+      SetCodeAndText(rest, m);
+      return m;
+    }
+  }
+  return Message{};
+}
+
+}  // namespace velmoran::messages

@@ -1,0 +1,176 @@
+#include "messages/message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/case_name.h"
+#include "testing/temp_dir.h"
+
+namespace velmoran::messages {
+namespace {
+
+const char* KindName(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::None: return "None";
+    case MessageKind::Error: return "Error";
+    case MessageKind::Fatal: return "Fatal";
+    case MessageKind::Warning: return "Warning";
+    case MessageKind::Hint: return "Hint";
+    case MessageKind::Note: return "Note";
+  }
+  return "?";
+}
+
+// A parsed message in the form of the golden files:
+// kind|file|line|column|code|text, or None.
+std::string Row(const Message& m) {
+  if (m.kind == MessageKind::None) return "None";
+  std::ostringstream out;
+  out << KindName(m.kind) << '|' << m.file << '|' << m.line << '|' << m.column << '|' << m.code << '|' << m.text;
+  return out.str();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Output recorded from Free Pascal 3.2.2 compiling small programs with an
+// error, a warning, hints, notes and a missing unit, with -vb (full paths)
+// and -vq (message numbers), beside the expected result of each line.
+TEST(ParseMessage, RecordedFreePascalOutputMatchesItsGoldenResults) {
+  const std::string dir = VELMORAN_MESSAGES_FIXTURES;
+  const std::vector<std::string> lines = ReadLines(dir + "/fpc_output.txt");
+  const std::vector<std::string> golden = ReadLines(dir + "/fpc_output.golden");
+  ASSERT_EQ(lines.size(), golden.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(Row(ParseMessage(lines[i])), golden[i]) << "line " << i + 1 << ": " << lines[i];
+  }
+}
+
+struct ParseCase {
+  const char* name;
+  std::string line;
+  std::string expected;  // as Row() writes it
+};
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+
+class ParseCases : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCases, KindLocationCodeAndText) {
+  EXPECT_EQ(Row(ParseMessage(GetParam().line)), GetParam().expected) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dcc32, ParseCases,
+    ::testing::Values(
+        ParseCase{"ErrorWithCode", "File.pas(12) Error: E2003 Undeclared identifier: 'x'",
+                  "Error|File.pas|12|0|E2003|Undeclared identifier: 'x'"},
+        ParseCase{"ErrorWithoutCode", "File.pas(12) Error: Undeclared identifier: 'x'",
+                  "Error|File.pas|12|0||Undeclared identifier: 'x'"},
+        ParseCase{"Warning", "Unit1.pas(30) Warning: W1036 Variable 'i' might not have been initialized",
+                  "Warning|Unit1.pas|30|0|W1036|Variable 'i' might not have been initialized"},
+        ParseCase{"Hint", "Unit1.pas(25) Hint: H2164 Variable 'j' is declared but never used",
+                  "Hint|Unit1.pas|25|0|H2164|Variable 'j' is declared but never used"},
+        ParseCase{"FatalWithLocation", "Hello.dpr(5) Fatal: F2613 Unit 'Foo' not found.",
+                  "Fatal|Hello.dpr|5|0|F2613|Unit 'Foo' not found."},
+        ParseCase{"FatalWithoutLocation", "Fatal: F1026 File not found: 'x.dpr'",
+                  "Fatal||0|0|F1026|File not found: 'x.dpr'"},
+        ParseCase{"ErrorWithoutLocation", "Error: E2202 Required package 'rtl' not found",
+                  "Error||0|0|E2202|Required package 'rtl' not found"},
+        ParseCase{"AbsoluteWindowsPath", "Z:\\home\\me\\src\\File.pas(3) Error: E2029 ';' expected but end of file found",
+                  "Error|Z:\\home\\me\\src\\File.pas|3|0|E2029|';' expected but end of file found"},
+        ParseCase{"PathWithSpacesAndParentheses",
+                  "C:\\Program Files (x86)\\My App\\Main Form.pas(140) Warning: W1002 Symbol 'FileSetDate' is specific to a platform",
+                  "Warning|C:\\Program Files (x86)\\My App\\Main Form.pas|140|0|W1002|Symbol 'FileSetDate' is specific to a platform"},
+        ParseCase{"TextQuotingALocation", "a.pas(1) Error: E2010 Incompatible types: 'b.pas(2) Hint: x'",
+                  "Error|a.pas|1|0|E2010|Incompatible types: 'b.pas(2) Hint: x'"},
+        ParseCase{"FiveDigitsAreNoCode", "x.pas(1) Error: E20031 too many digits",
+                  "Error|x.pas|1|0||E20031 too many digits"},
+        ParseCase{"CodeAlone", "x.pas(1) Error: E2003", "Error|x.pas|1|0|E2003|"},
+        ParseCase{"SeverityAlone", "Warning:", "Warning||0|0||"},
+        ParseCase{"OldError", "[Error] Unit1.pas(28): Undeclared identifier: 'x'",
+                  "Error|Unit1.pas|28|0||Undeclared identifier: 'x'"},
+        ParseCase{"OldWarning", "[Warning] Unit1.pas(30): Variable 'i' might not have been initialized",
+                  "Warning|Unit1.pas|30|0||Variable 'i' might not have been initialized"},
+        ParseCase{"OldHint", "[Hint] Unit1.pas(25): Variable 'j' is declared but never used",
+                  "Hint|Unit1.pas|25|0||Variable 'j' is declared but never used"},
+        ParseCase{"OldFatal", "[Fatal Error] Project1.dpr(5): Could not compile used unit 'Unit1.pas'",
+                  "Fatal|Project1.dpr|5|0||Could not compile used unit 'Unit1.pas'"},
+        ParseCase{"OldFatalWithoutLocation", "[Fatal Error] File not found: 'Unit2.dcu'",
+                  "Fatal||0|0||File not found: 'Unit2.dcu'"},
+        ParseCase{"OldWithToolAndCode", "[DCC Error] My Unit.pas(28): E2003 Undeclared identifier: 'x'",
+                  "Error|My Unit.pas|28|0|E2003|Undeclared identifier: 'x'"}),
+    testing::CaseName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    FreePascal, ParseCases,
+    ::testing::Values(
+        ParseCase{"LocationWithoutFile", "(12,5) Error: Illegal expression", "Error||12|5||Illegal expression"},
+        ParseCase{"AbsolutePath", "/home/me/my src/Hello.pas(12,5) Note: Local variable \"b\" not used",
+                  "Note|/home/me/my src/Hello.pas|12|5||Local variable \"b\" not used"},
+        ParseCase{"LargestLine", "a.pas(4294967295,1) Hint: x", "Hint|a.pas|4294967295|1||x"}),
+    testing::CaseName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    NotMessages, ParseCases,
+    ::testing::Values(ParseCase{"Empty", "", "None"},
+                      ParseCase{"DccProgress", "Hello.dpr(20)", "None"},
+                      ParseCase{"DccProgressWithBlank", "Hello.dpr(20) ", "None"},
+                      ParseCase{"DccBanner", "Embarcadero Delphi for Win32 compiler version 22.0", "None"},
+                      ParseCase{"DccCopyright", "Copyright (c) 1983,2010 Embarcadero Technologies, Inc.", "None"},
+                      ParseCase{"DccStatistics", "42 lines, 0.05 seconds, 12345 bytes code, 1234 bytes data.", "None"},
+                      ParseCase{"FpcStatistics", "42 lines compiled, 0.1 sec", "None"},
+                      ParseCase{"FpcProgress", "(3104) Compiling Hello.dpr", "None"},
+                      ParseCase{"LowerCaseSeverity", "Hello.dpr(12) error: x", "None"},
+                      ParseCase{"LongerWord", "Hello.dpr(12) Errors: x", "None"},
+                      ParseCase{"WordWithoutColon", "Hint", "None"},
+                      ParseCase{"LetterInLine", "Hello.dpr(1x) Error: x", "None"},
+                      ParseCase{"MissingColumn", "Hello.dpr(12,) Error: x", "None"},
+                      ParseCase{"EmptyLocation", "Hello.dpr() Error: x", "None"},
+                      ParseCase{"LineOver32Bits", "Hello.dpr(4294967296) Error: x", "None"},
+                      ParseCase{"SeverityInsideText", "Compiling Error: x", "None"},
+                      ParseCase{"UnknownBracket", "[Info] Unit1.pas(3): x", "None"}),
+    testing::CaseName{});
+
+// The real compiler, when it is installed: an error and a warning in a file
+// in a file with a blank in its name, reported with the full path (-vb);
+// Free Pascal puts the column of a use after the identifier.
+TEST(ParseMessage, LiveFreePascalMessagesPointAtTheSource) {
+  const char* fpc = "/usr/bin/fpc";
+  if (std::ifstream(fpc).fail()) GTEST_SKIP() << "no Free Pascal compiler";
+  testing::TempDir dir;
+  const std::string source = dir.Write("my src.pas",
+                                       "program Live;\n"
+                                       "var\n"
+                                       "  a: Integer;\n"
+                                       "begin\n"
+                                       "  WriteLn(a);\n"
+                                       "  x := 1;\n"
+                                       "end.\n");
+  const std::string output = dir.Path("out.txt");
+  const std::string command = std::string(fpc) + " -vewnhib -FE'" + dir.Path() + "' '" + source + "' > '" + output + "' 2>&1";
+  ASSERT_NE(std::system(command.c_str()), 0) << "the program has an error";
+  std::vector<std::string> rows;
+  for (const std::string& line : ReadLines(output)) {
+    const Message m = ParseMessage(line);
+    if (m.kind != MessageKind::None && !m.file.empty()) rows.push_back(Row(m));
+  }
+  const std::vector<std::string> expected{
+      "Warning|" + source + "|5|12||Variable \"a\" does not seem to be initialized",
+      "Error|" + source + "|6|3||Identifier not found \"x\"",
+  };
+  ASSERT_GE(rows.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 2), expected);
+}
+
+}  // namespace
+}  // namespace velmoran::messages
