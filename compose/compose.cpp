@@ -1,5 +1,6 @@
 #include "compose/compose.h"
 
+#include "compose/free_pascal.h"
 #include "compose/paths.h"
 
 namespace velmoran::compose {
@@ -111,6 +112,21 @@ std::string_view TargetExtension(TargetType targetType) noexcept {
   return {};
 }
 
+bool OptionApplicable(Dialect dialect, const TargetPlatform& target, Option option) noexcept {
+  return dialect == Dialect::Dcc32 || detail::FreePascalOptionApplicable(target, option);
+}
+
+bool TargetButtonApplicable(Dialect dialect, TargetButton button) noexcept {
+  return dialect == Dialect::Dcc32 || button != TargetButton::Bpl;
+}
+
+std::string TargetFileName(Dialect dialect, const TargetPlatform& target, TargetType targetType,
+                           std::string_view sourceName) {
+  if (dialect == Dialect::FreePascal) return detail::FreePascalTargetFileName(target, targetType, sourceName);
+  const std::string_view ext = TargetExtension(targetType);
+  return ext.empty() ? std::string() : ChangeFileExt(sourceName, ext);
+}
+
 OptionState OptionState::Defaults() noexcept {
   OptionState s;
   for (std::size_t i = 0; i < kOptionCount; ++i) s.options[i] = kOptionRows[i].defaultOn;
@@ -138,6 +154,11 @@ void DirectoryList::Add(std::string entry) {
 }
 
 CommandLineComposition ComposeCommandLine(const CompositionInput& input) {
+  if (input.dialect == Dialect::FreePascal) {
+    CommandLineComposition result = detail::FreePascalCommandLine(input);
+    result.targetType = ReadTargetType(input.options, input.previousTargetType);
+    return result;
+  }
   const DirectoryList& includes = input.includeDirectories;
   const DirectoryList& units = input.unitDirectories;
   CommandLineComposition result;
@@ -169,18 +190,24 @@ CommandLineComposition ComposeCommandLine(const CompositionInput& input) {
 
 Composition Compose(const CompositionInput& input) {
   Composition result{ComposeCommandLine(input), {}};
-  result.makefile = MakefileLines(input, result);
+  result.makefile = input.dialect == Dialect::FreePascal ? detail::FreePascalMakefile(input, result)
+                                                         : MakefileLines(input, result);
   return result;
 }
 
 std::string MakefileBytes(const std::vector<std::string>& lines) {
+  return MakefileBytes(Dialect::Dcc32, lines);
+}
+
+std::string MakefileBytes(Dialect dialect, const std::vector<std::string>& lines) {
+  const std::string_view lineEnd = dialect == Dialect::FreePascal ? "\n" : kCRLF;
   std::size_t size = 0;
-  for (const auto& l : lines) size += l.size() + kCRLF.size();
+  for (const auto& l : lines) size += l.size() + lineEnd.size();
   std::string bytes;
   bytes.reserve(size);
   for (const auto& l : lines) {
     bytes += l;
-    bytes += kCRLF;
+    bytes += lineEnd;
   }
   return bytes;
 }

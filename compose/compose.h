@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compose/dialect.h"
+
 namespace velmoran::compose {
 
 // The compiler options, in switch order.
@@ -63,6 +65,12 @@ struct OptionState {
   bool operator[](TargetButton t) const noexcept { return targets[static_cast<std::size_t>(t)]; }
 };
 
+// Whether a control means anything to the dialect's compiler on the target.
+// The window disables a control that does not; such a control adds nothing
+// to the composition whatever its state. Everything applies to DCC32.
+bool OptionApplicable(Dialect dialect, const TargetPlatform& target, Option option) noexcept;
+bool TargetButtonApplicable(Dialect dialect, TargetButton button) noexcept;
+
 // Appends every entry followed by ";".
 std::string JoinDirectoryList(const std::vector<std::string>& entries);
 
@@ -91,6 +99,9 @@ struct CompositionInput {
   std::string sourcePath;
   DirectoryList unitDirectories;
   DirectoryList includeDirectories;
+  Dialect dialect = Dialect::Dcc32;
+  // Read in the Free Pascal dialect only: the compiler's default target.
+  TargetPlatform target;
 };
 
 // What the compiler is started with. The parameter string is the tail of the
@@ -122,6 +133,10 @@ struct CommandLineComposition {
   std::string_view OptionSwitches() const noexcept {
     return std::string_view(commandLine).substr(paramsBegin, optionSwitchesSize);
   }
+
+  // Free Pascal only (empty for DCC32): the program and its arguments as the
+  // compiler is to get them; commandLine shows them quoted for a POSIX shell.
+  std::vector<std::string> arguments;
 };
 
 // The command line and the makefile.
@@ -136,5 +151,12 @@ Composition Compose(const CompositionInput& input);
 
 // The bytes of an exported makefile: every line followed by CR LF.
 std::string MakefileBytes(const std::vector<std::string>& lines);
+// The same for the dialect: Free Pascal's GNU makefile ends its lines in LF.
+std::string MakefileBytes(Dialect dialect, const std::vector<std::string>& lines);
+
+// The file the makefile builds from `sourceName` for a target type; empty
+// when there is none (type None, or a package for Free Pascal).
+std::string TargetFileName(Dialect dialect, const TargetPlatform& target, TargetType targetType,
+                           std::string_view sourceName);
 
 }  // namespace velmoran::compose

@@ -39,7 +39,9 @@ void StoreToolPath(const std::string& iniPath, const std::string& key, const std
 // Everything a refresh shows.
 struct Refresh {
   compose::Composition composition;
-  std::string targetExe;  // the source path with ".EXE" for its extension
+  // What Run starts: the source path with ".EXE" for DCC32, the file fpc
+  // writes for Free Pascal (compose::RunTargetPath).
+  std::string targetExe;
   bool runAvailable = false;
   bool compileAvailable = false;  // the source exists
 };
@@ -54,7 +56,7 @@ Refresh RefreshState(const compose::CompositionInput& input);
 // showing the command line of the names as typed.
 compose::CompositionInput CompileInput(const compose::CompositionInput& input);
 
-// The program that Run starts for a source path.
+// The program that Run starts for a source path in the DCC32 dialect.
 std::string TargetExeFor(const std::string& sourcePath);
 
 }  // namespace velmoran::shell

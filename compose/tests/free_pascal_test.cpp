@@ -1,0 +1,264 @@
+// The Free Pascal dialect: choosing it, the switch mapping per target, the
+// argument list and its shell quoting, the makefile and the other texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compose/compose.h"
+#include "testing/case_name.h"
+
+namespace velmoran::compose {
+namespace {
+
+using Args = std::vector<std::string>;
+
+const TargetPlatform kLinux64{"linux", "x86_64"};
+const TargetPlatform kWin64{"win64", "x86_64"};
+const TargetPlatform kLinux32{"linux", "i386"};
+const TargetPlatform kWin32{"win32", "i386"};
+
+CompositionInput Fpc(const OptionState& options, const TargetPlatform& target = kLinux64) {
+  CompositionInput in;
+  in.dialect = Dialect::FreePascal;
+  in.target = target;
+  in.options = options;
+  in.compilerPath = "/usr/bin/fpc";
+  in.sourcePath = "/src/Hello.dpr";
+  return in;
+}
+
+OptionState With(std::initializer_list<Option> on) {
+  OptionState s = OptionState::AllOff();
+  for (Option o : on) s[o] = true;
+  return s;
+}
+
+TEST(DialectForCompiler, FileNameDecides) {
+  const std::pair<const char*, Dialect> cases[] = {
+      {"/usr/bin/fpc", Dialect::FreePascal},
+      {"fpc", Dialect::FreePascal},
+      {R"(C:\FPC\bin\FPC.EXE)", Dialect::FreePascal},
+      {"/usr/bin/ppcx64", Dialect::FreePascal},
+      {R"(C:\pp\PPC386.EXE)", Dialect::FreePascal},
+      {"/usr/bin/ppcx64-3.2.2", Dialect::FreePascal},
+      {"/opt/ppc", Dialect::FreePascal},
+      {R"(C:\Bin\DCC32.EXE)", Dialect::Dcc32},
+      {"/usr/bin/fpcmake", Dialect::Dcc32},
+      {"/usr/bin/x86_64-linux-gnu-fpc-3.2.2", Dialect::Dcc32},
+      {"/usr/bin/pp", Dialect::Dcc32},
+      {"/opt/fpc/bin/", Dialect::Dcc32},  // a folder's name does not count
+      {"/home/ppc/dcc32", Dialect::Dcc32},
+      {"", Dialect::Dcc32},
+  };
+  for (const auto& [path, dialect] : cases) EXPECT_EQ(DialectForCompiler(path), dialect) << path;
+}
+
+// Each option on and off on its own, per target; "" when it adds nothing.
+struct SwitchCase {
+  const char* name;
+  TargetPlatform target;
+  Option option;
+  const char* on;
+  const char* off;
+};
+
+class FpcSwitch : public ::testing::TestWithParam<SwitchCase> {};
+
+// The arguments between -Mdelphi and the source.
+Args SwitchesFor(const TargetPlatform& target, const OptionState& options) {
+  const Args& all = ComposeCommandLine(Fpc(options, target)).arguments;
+  return Args(all.begin() + 2, all.end() - 1);
+}
+
+TEST_P(FpcSwitch, MapsOnAndOff) {
+  const SwitchCase& c = GetParam();
+  const Args allOff = SwitchesFor(c.target, OptionState::AllOff());
+  const Args on = SwitchesFor(c.target, With({c.option}));
+  Args expectedOn;
+  for (const std::string& a : allOff) {
+    if (a != c.off) expectedOn.push_back(a);
+  }
+  if (*c.on != '\0') expectedOn.push_back(c.on);  // order checked separately
+  Args sortedOn = on;
+  std::sort(sortedOn.begin(), sortedOn.end());
+  std::sort(expectedOn.begin(), expectedOn.end());
+  EXPECT_EQ(sortedOn, expectedOn);
+  const bool offPresent = std::find(allOff.begin(), allOff.end(), std::string(c.off)) != allOff.end();
+  EXPECT_EQ(offPresent, *c.off != '\0');
+  EXPECT_EQ(OptionApplicable(Dialect::FreePascal, c.target, c.option), *c.on != '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FpcSwitch,
+    ::testing::Values(
+        SwitchCase{"BuildAll", kLinux64, Option::BuildAll, "-B", "-B-"},
+        SwitchCase{"ConsoleLinux", kLinux64, Option::Console, "", ""},
+        SwitchCase{"GuiLinux", kLinux64, Option::Gui, "", ""},
+        SwitchCase{"ConsoleWin64", kWin64, Option::Console, "-WC", ""},
+        SwitchCase{"GuiWin32", kWin32, Option::Gui, "-WG", ""},
+        SwitchCase{"Hints", kLinux64, Option::Hints, "-vh", "-vh-"},
+        SwitchCase{"Warnings", kLinux64, Option::Warnings, "-vw", "-vw-"},
+        SwitchCase{"Quiet", kLinux64, Option::Quiet, "-vi-", "-vi"},
+        SwitchCase{"DosFileNames", kWin32, Option::DosFileNames, "", ""},
+        SwitchCase{"MapFile", kLinux64, Option::DetailedMapFile, "-Xm", "-Xm-"},
+        SwitchCase{"ObjectFile", kWin32, Option::ObjectFile, "", ""},
+        SwitchCase{"CppObjectFile", kWin32, Option::CppObjectFile, "", ""},
+        SwitchCase{"I386OnX86_64", kLinux64, Option::I386, "", ""},
+        SwitchCase{"PentiumProOnWin64", kWin64, Option::PentiumPro, "", ""},
+        SwitchCase{"I386", kLinux32, Option::I386, "-Cp80386", ""},
+        SwitchCase{"I486", kLinux32, Option::I486, "-Cp80486", ""},
+        SwitchCase{"Pentium", kWin32, Option::Pentium, "-CpPENTIUM", ""},
+        SwitchCase{"PentiumPro", kLinux32, Option::PentiumPro, "-CpPENTIUM2", ""}),
+    testing::CaseName());
+
+TEST(FpcCommandLine, DefaultsOnLinuxWithDirectoriesAndBlanks) {
+  CompositionInput in = Fpc(OptionState::Defaults());
+  in.compilerPath = "/opt/fpc 3/bin/fpc";
+  in.sourcePath = "/home/me/my src/Hello.dpr";
+  in.unitDirectories.Add("/home/me/lib");
+  in.unitDirectories.Add("/home/me/shared units");
+  in.includeDirectories.Add("/home/me/inc");
+  const Composition c = Compose(in);
+  EXPECT_EQ(c.arguments, (Args{"/opt/fpc 3/bin/fpc", "-Mdelphi", "-B-", "-vh", "-vw", "-vi", "-Xm-",
+                               "-Fi/home/me/inc", "-Fu/home/me/lib", "-Fu/home/me/shared units",
+                               "/home/me/my src/Hello.dpr"}));
+  EXPECT_EQ(c.commandLine,
+            "'/opt/fpc 3/bin/fpc' -Mdelphi -B- -vh -vw -vi -Xm- -Fi/home/me/inc -Fu/home/me/lib "
+            "'-Fu/home/me/shared units' '/home/me/my src/Hello.dpr'");
+  EXPECT_EQ(c.OptionSwitches(), " -Mdelphi -B- -vh -vw -vi -Xm-");
+  EXPECT_EQ(c.Switches(), " -Mdelphi -B- -vh -vw -vi -Xm- -Fi/home/me/inc -Fu/home/me/lib "
+                          "'-Fu/home/me/shared units'");
+  EXPECT_EQ(c.Params().substr(c.Switches().size()), " '/home/me/my src/Hello.dpr'");
+  EXPECT_EQ(c.targetType, TargetType::Unit);
+}
+
+TEST(FpcCommandLine, EverythingOnWin32KeepsSwitchOrderAndDropsWhatHasNoMeaning) {
+  OptionState s = OptionState::AllOff();
+  for (std::size_t i = 0; i < kOptionCount; ++i) s.options[i] = true;
+  s[Option::Console] = s[Option::I386] = s[Option::I486] = s[Option::Pentium] = false;
+  const CommandLineComposition c = ComposeCommandLine(Fpc(s, kWin32));
+  EXPECT_EQ(c.commandLine, "/usr/bin/fpc -Mdelphi -B -WG -vh -vw -vi- -Xm -CpPENTIUM2 /src/Hello.dpr");
+}
+
+TEST(FpcCommandLine, EmptyPathsAreQuotedEmptyWords) {
+  CompositionInput in = Fpc(OptionState::AllOff());
+  in.compilerPath.clear();
+  in.sourcePath.clear();
+  const CommandLineComposition c = ComposeCommandLine(in);
+  EXPECT_EQ(c.arguments, (Args{"", "-Mdelphi", "-B-", "-vh-", "-vw-", "-vi", "-Xm-", ""}));
+  EXPECT_EQ(c.commandLine, "'' -Mdelphi -B- -vh- -vw- -vi -Xm- ''");
+}
+
+TEST(ShellQuote, Table) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-Mdelphi", "-Mdelphi"},
+      {"/usr/bin/fpc", "/usr/bin/fpc"},
+      {"", "''"},
+      {"/home/me/my src/Hello.dpr", "'/home/me/my src/Hello.dpr'"},
+      {"it's", R"('it'\''s')"},
+      {"$HOME", "'$HOME'"},
+      {"a\"b", "'a\"b'"},
+      {"~/x", "'~/x'"},
+      {"x=y", "'x=y'"},  // a first word with "=" would be an assignment
+      {"*.pas", "'*.pas'"},
+  };
+  for (const auto& [text, quoted] : cases) EXPECT_EQ(ShellQuote(text), quoted) << text;
+}
+
+TEST(FpcMakefile, FullExampleAndBytes) {
+  CompositionInput in = Fpc(OptionState::Defaults());
+  in.options[TargetButton::Unit] = false;
+  in.options[TargetButton::Program] = true;
+  in.includeDirectories.Add("/home/me/inc");
+  in.unitDirectories.Add("/home/me/lib");
+  in.unitDirectories.Add("/home/me/$rare dir");
+  in.sourcePath = "/home/me/my src/Hello World.dpr";
+  const Composition c = Compose(in);
+  const std::vector<std::string> expected = {
+      "CC=/usr/bin/fpc",
+      "CFLAGS= -Mdelphi -B- -vh -vw -vi -Xm-",
+      "INC=-Fi/home/me/inc",
+      "UNITS=-Fu/home/me/lib '-Fu/home/me/$$rare dir'",
+      R"(TARGET=Hello\ World)",
+      "",
+      ".PHONY: all clean",
+      "all: $(TARGET)",
+      "",
+      R"($(TARGET): Hello\ World.dpr)",
+      "\t$(CC) $(CFLAGS) $(INC) $(UNITS) 'Hello World.dpr'",
+      "",
+      "clean:",
+      "\trm -f $(TARGET) *.o *.ppu",
+      "",
+  };
+  EXPECT_EQ(c.makefile, expected);
+  std::string bytes;
+  for (const auto& line : expected) bytes += line + "\n";
+  EXPECT_EQ(MakefileBytes(Dialect::FreePascal, c.makefile), bytes);
+  EXPECT_EQ(MakefileBytes(Dialect::Dcc32, {"a", ""}), "a\r\n\r\n");
+}
+
+TEST(FpcMakefile, NoDirectoriesNoTargetLeavesThoseLinesOut) {
+  CompositionInput in = Fpc(OptionState::AllOff());
+  in.options[TargetButton::Bpl] = true;  // fpc builds no packages
+  const Composition c = Compose(in);
+  EXPECT_EQ(c.makefile.at(0), "CC=/usr/bin/fpc");
+  EXPECT_EQ(c.makefile.at(1), "CFLAGS= -Mdelphi -B- -vh- -vw- -vi -Xm-");
+  EXPECT_EQ(c.makefile.at(2), "");
+  EXPECT_EQ(c.makefile.size(), 12U);
+}
+
+TEST(TargetFileName, PerDialectTargetAndType) {
+  struct Case {
+    Dialect dialect;
+    TargetPlatform target;
+    TargetType type;
+    const char* result;
+  };
+  const Case cases[] = {
+      {Dialect::FreePascal, kLinux64, TargetType::Program, "Hello"},
+      {Dialect::FreePascal, kWin64, TargetType::Program, "Hello.exe"},
+      {Dialect::FreePascal, kLinux64, TargetType::Unit, "Hello.ppu"},
+      {Dialect::FreePascal, kWin32, TargetType::Unit, "Hello.ppu"},
+      {Dialect::FreePascal, kLinux64, TargetType::Dll, "libHello.so"},
+      {Dialect::FreePascal, {"darwin", "x86_64"}, TargetType::Dll, "libHello.dylib"},
+      {Dialect::FreePascal, kWin32, TargetType::Dll, "Hello.dll"},
+      {Dialect::FreePascal, kLinux64, TargetType::Bpl, ""},
+      {Dialect::FreePascal, kLinux64, TargetType::None, ""},
+      {Dialect::Dcc32, kLinux64, TargetType::Program, "Hello.exe"},
+      {Dialect::Dcc32, kLinux64, TargetType::Bpl, "Hello.bpl"},
+      {Dialect::Dcc32, kLinux64, TargetType::None, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TargetFileName(c.dialect, c.target, c.type, "Hello.dpr"), c.result)
+        << c.target.os << " " << static_cast<int>(c.type);
+  }
+}
+
+TEST(RunTargetPath, PerDialect) {
+  EXPECT_EQ(RunTargetPath(Dialect::Dcc32, kLinux64, "/home/ann/my.src/prog"), "/home/ann/my.src/prog.EXE");
+  EXPECT_EQ(RunTargetPath(Dialect::FreePascal, kLinux64, "/home/ann/my.src/Hello.dpr"), "/home/ann/my.src/Hello");
+  EXPECT_EQ(RunTargetPath(Dialect::FreePascal, kLinux64, "/home/ann/my.src/prog"), "/home/ann/my.src/prog");
+  EXPECT_EQ(RunTargetPath(Dialect::FreePascal, kWin64, "/src/Hello.dpr"), "/src/Hello.exe");
+}
+
+TEST(BatchFileBytes, ShellScriptForFreePascalCommandLineAloneForDcc32) {
+  EXPECT_EQ(BatchFileBytes(Dialect::FreePascal, "fpc -Mdelphi x.dpr"), "#!/bin/sh\nfpc -Mdelphi x.dpr\n");
+  EXPECT_EQ(BatchFileBytes(Dialect::Dcc32, R"(DCC32.EXE  "x.dpr")"), R"(DCC32.EXE  "x.dpr")");
+}
+
+TEST(Applicability, Dcc32HasEverythingFreePascalNoPackages) {
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    EXPECT_TRUE(OptionApplicable(Dialect::Dcc32, kLinux64, static_cast<Option>(i))) << i;
+  }
+  for (std::size_t i = 0; i < kTargetButtonCount; ++i) {
+    const auto button = static_cast<TargetButton>(i);
+    EXPECT_TRUE(TargetButtonApplicable(Dialect::Dcc32, button)) << i;
+    EXPECT_EQ(TargetButtonApplicable(Dialect::FreePascal, button), button != TargetButton::Bpl) << i;
+  }
+}
+
+}  // namespace
+}  // namespace velmoran::compose
