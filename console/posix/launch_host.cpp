@@ -12,6 +12,7 @@
 #include "base/posix.h"
 #include "console/image_kind.h"
 #include "console/launch.h"
+#include "console/wine_paths.h"
 
 namespace velmoran::console {
 namespace {
@@ -84,11 +85,22 @@ class PosixLaunchHost final : public LaunchHost {
 
   std::string WindowsPath(const std::string& path) const override {
     if (path.size() >= 2 && path[1] == ':') return path;  // a Windows path already
-    std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-    for (char& c : absolute) {
-      if (c == '/') c = '\\';
-    }
-    return "Z:" + absolute;  // Wine maps Z: to the Linux root
+    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    return ToWindowsPath(absolute, ReadWineDrives(WinePrefix()));
+  }
+
+  std::string WindowsParams(const std::string& params) const override {
+    return ToWindowsParams(params, ReadWineDrives(WinePrefix()));
+  }
+
+  // Beside our own executable, where the build and the installation put it.
+  std::optional<std::string> FindExactLauncher() const override {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    std::string launcher = (self.parent_path() / kExactLauncherName).string();
+    if (!IsRegularFile(launcher)) return std::nullopt;
+    return launcher;
   }
 
  private:

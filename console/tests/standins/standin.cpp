@@ -9,7 +9,8 @@
 //   grandchild MS   leaves a background process holding the output, which
 //                   writes "late" CR LF after MS milliseconds (not on Windows)
 //   fds             writes its open descriptors, one a line (not on Windows)
-//   cmdline         writes GetCommandLineA() as it is, CR LF (Windows only)
+//   cmdline         writes GetCommandLineA() as it is, CR LF, and ends with 0:
+//                   what follows is only there to be seen (Windows only)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     } else if (command == "cmdline") {
       Write(std::string(GetCommandLineA()) + "\r\n");
+      return 0;
 #endif
     } else if (command == "linger") {
       std::fclose(stdout);
