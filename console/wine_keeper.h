@@ -3,6 +3,7 @@
 // prefix while the window is open, so that later compiles do not pay Wine's
 // start-up again.
 #include <string>
+#include <vector>
 
 namespace velmoran::console {
 
@@ -13,6 +14,11 @@ bool WineServerRunning(const std::string& prefix);
 // Whether RunRedirected would start `fileName` through Wine (a Windows
 // console program or a batch file). Refusals and missing files say no.
 bool RunsThroughWine(const std::string& fileName);
+
+// Runs a Wine tool (`wineserver -p`, `wineboot -i`...) for `prefix` with
+// nothing of ours open in it and its output discarded, and waits for it:
+// its exit status, or -1 when it could not be started or did not exit.
+int RunWineTool(const std::vector<std::string>& args, const std::string& prefix);
 
 class WineKeeper {
  public:

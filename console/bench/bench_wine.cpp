@@ -3,10 +3,7 @@
 // prefix, first without a server and then 5 s apart (longer than a server
 // started by wine itself lingers), without and with a WineKeeper. Prints
 // each time and its ratio to the native run measured in the same run.
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,27 +16,12 @@
 #include "console/run_redirected.h"
 #include "console/wine_keeper.h"
 
-extern char** environ;
-
 using namespace velmoran::console;
 
 namespace {
 
 constexpr int kLines = 10;
 constexpr auto kApart = std::chrono::seconds(5);
-
-void RunQuietly(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-  pid_t pid = 0;
-  int status = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-}
 
 // Seconds from the start to the last line heard.
 double TimeToLastLine(const std::string& program) {
@@ -73,8 +55,8 @@ int main() {
   const std::string prefix = std::string(folder) + "/prefix";
   setenv("WINEPREFIX", prefix.c_str(), 1);
   setenv("WINEDEBUG", "-all", 1);
-  RunQuietly({"wineboot", "-i"});  // the prefix is made once, untimed
-  RunQuietly({"wineserver", "-k"});
+  RunWineTool({"wineboot", "-i"}, prefix);  // the prefix is made once, untimed
+  RunWineTool({"wineserver", "-k"}, prefix);
 
   std::vector<double> native;
   for (int i = 0; i < 9; ++i) native.push_back(TimeToLastLine(VELMORAN_STANDIN));
@@ -82,23 +64,21 @@ int main() {
   std::printf("%-44s %9.2f ms\n", "native stand-in (median of 9)", nativeMedian * 1e3);
 
   Report("Wine, first run, no server", TimeToLastLine(VELMORAN_WIN_STANDIN), nativeMedian);
-  std::vector<double> cold;
-  for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(kApart);
-    cold.push_back(TimeToLastLine(VELMORAN_WIN_STANDIN));
-  }
-  Report("Wine, later runs 5 s apart, no keeper", Median(cold), nativeMedian);
+  const auto laterRuns = [&](const char* what) {
+    std::vector<double> later;
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(kApart);
+      later.push_back(TimeToLastLine(VELMORAN_WIN_STANDIN));
+    }
+    Report(what, Median(later), nativeMedian);
+  };
+  laterRuns("Wine, later runs 5 s apart, no keeper");
 
   std::this_thread::sleep_for(kApart);  // the last run's server has gone
   WineKeeper keeper;
   keeper.KeepWarm();
   Report("Wine, first run with a kept server", TimeToLastLine(VELMORAN_WIN_STANDIN), nativeMedian);
-  std::vector<double> warm;
-  for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(kApart);
-    warm.push_back(TimeToLastLine(VELMORAN_WIN_STANDIN));
-  }
-  Report("Wine, later runs 5 s apart, kept server", Median(warm), nativeMedian);
+  laterRuns("Wine, later runs 5 s apart, kept server");
   keeper.Stop();
   std::filesystem::remove_all(folder);
   return 0;

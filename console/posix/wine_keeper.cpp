@@ -37,8 +37,8 @@ bool LockHeld(const std::string& lockFile) {
   return ::fcntl(fd.Get(), F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
-// Runs a wine tool with WINEPREFIX=`prefix`, its output discarded, and
-// waits for it; its exit status, or -1 when it could not be started.
+}  // namespace
+
 int RunWineTool(const std::vector<std::string>& args, const std::string& prefix) {
   std::vector<std::string> variables{"WINEPREFIX=" + prefix};
   std::vector<char*> envp;
@@ -66,8 +66,6 @@ int RunWineTool(const std::vector<std::string>& args, const std::string& prefix)
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
 
 bool WineServerRunning(const std::string& prefix) {
   struct stat st {};

@@ -29,34 +29,16 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// Runs a Wine tool to its end with its output discarded.
-int RunQuietly(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return status;
-}
-
 class TestWinePrefix : public ::testing::Environment {
  public:
   void SetUp() override {
     ::setenv("WINEPREFIX", (prefix_.Path("prefix")).c_str(), 1);
     ::setenv("WINEDEBUG", "-all", 1);
     // A server that stays for the whole run spares every test its start.
-    RunQuietly({"wineserver", "-p"});
-    ASSERT_EQ(RunQuietly({"wineboot", "-i"}), 0) << "wineboot failed";
+    RunWineTool({"wineserver", "-p"}, WinePrefix());
+    ASSERT_EQ(RunWineTool({"wineboot", "-i"}, WinePrefix()), 0) << "wineboot failed";
   }
-  void TearDown() override { RunQuietly({"wineserver", "-k"}); }
+  void TearDown() override { RunWineTool({"wineserver", "-k"}, WinePrefix()); }
 
  private:
   testing::TempDir prefix_;
