@@ -59,6 +59,18 @@ std::string LaunchCommand(const std::string& fileName, const std::string& params
   ThrowNotSupported();
 }
 
+std::string HexBytes(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex.push_back(kDigits[b >> 4]);
+    hex.push_back(kDigits[b & 15]);
+  }
+  return hex;
+}
+
 std::vector<std::string> SplitWindowsCommandLine(std::string_view params) {
   std::vector<std::string> args;
   const std::size_t n = params.size();
@@ -105,7 +117,7 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
   if (ext == ".BAT" || ext == ".CMD") {
     plan.argv = {FindWineOrThrow(host, fileName), "cmd", "/c", host.WindowsPath(fileName)};
     plan.script = fileName;
-    AppendArguments(plan.argv, params);
+    AppendArguments(plan.argv, host.WindowsParams(params));
     return plan;
   }
 
@@ -123,8 +135,17 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
   if (found && (ext.empty() || ext == ".EXE")) host.Probe(*found, kind, subsystem);
   LaunchCommand(fileName, params, PlatformLine::Older, found, kind, subsystem);
 
-  plan.argv = {FindWineOrThrow(host, fileName), *found};
-  AppendArguments(plan.argv, params);
+  const std::string wine = FindWineOrThrow(host, fileName);
+  const std::string windowsParams = host.WindowsParams(params);
+  if (const std::optional<std::string> launcher = host.FindExactLauncher()) {
+    const std::string program = host.WindowsPath(*found);
+    plan.argv = {wine, *launcher};
+    plan.environment = {{kExactProgramVariable, HexBytes(program)},
+                        {kExactCommandLineVariable, HexBytes(Quoted(program, windowsParams))}};
+    return plan;
+  }
+  plan.argv = {wine, *found};
+  AppendArguments(plan.argv, windowsParams);
   return plan;
 }
 

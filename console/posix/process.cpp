@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -178,7 +179,8 @@ class Child {
 int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd; }
 
 // Runs in the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void ExecChild(int nullFd, int outFd, int errorFd, const char* path, char* const* argv) noexcept {
+[[noreturn]] void ExecChild(int nullFd, int outFd, int errorFd, const char* path, char* const* argv,
+                            char* const* envp) noexcept {
   // Default signal handling and no blocked signals, as from a shell.
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
@@ -207,7 +209,7 @@ int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXE
                              : 65536;
       for (rlim_t fd = 3; fd < top; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
     }
-    ::execve(path, argv, environ);
+    ::execve(path, argv, envp);
     error = errno;
   }
   if (errorFd >= 0) {
@@ -231,6 +233,21 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::
   for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  // Our environment, with the plan's variables in place of any of the same name.
+  std::vector<std::string> planVariables;
+  for (const auto& [name, value] : plan.environment) planVariables.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const bool replaced = std::any_of(plan.environment.begin(), plan.environment.end(), [&](const auto& variable) {
+      return entry.starts_with(variable.first) && entry.size() > variable.first.size() &&
+             entry[variable.first.size()] == '=';
+    });
+    if (!replaced) envp.push_back(*e);
+  }
+  for (std::string& v : planVariables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
   base::UniqueFd outRead(-1, &os), outWrite(-1, &os), errorRead(-1, &os), errorWrite(-1, &os);
   OpenPipe(os, outRead, outWrite);
   OpenPipe(os, errorRead, errorWrite);
@@ -239,7 +256,7 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::
 
   const pid_t pid = os.Fork();
   if (pid < 0) RaiseOsError(errno);
-  if (pid == 0) ExecChild(null.Get(), outWrite.Get(), errorWrite.Get(), argv[0], argv.data());
+  if (pid == 0) ExecChild(null.Get(), outWrite.Get(), errorWrite.Get(), argv[0], argv.data(), envp.data());
 
   Child child(os, pid);
   outWrite.Close();

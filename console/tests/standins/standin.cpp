@@ -9,6 +9,8 @@
 //   grandchild MS   leaves a background process holding the output, which
 //                   writes "late" CR LF after MS milliseconds (not on Windows)
 //   fds             writes its open descriptors, one a line (not on Windows)
+//   cmdline         writes GetCommandLineA() as it is, CR LF, and ends with 0:
+//                   what follows is only there to be seen (Windows only)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +93,11 @@ int main(int argc, char** argv) {
       for (++i; i < argc; ++i) Write("[" + std::string(argv[i]) + "]\r\n");
     } else if (command == "exit") {
       return std::atoi(arg);
+#ifdef _WIN32
+    } else if (command == "cmdline") {
+      Write(std::string(GetCommandLineA()) + "\r\n");
+      return 0;
+#endif
     } else if (command == "linger") {
       std::fclose(stdout);
 #ifndef _WIN32
