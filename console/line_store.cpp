@@ -1,16 +1,31 @@
 #include "console/line_store.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace velmoran::console {
 
+void LineStore::FreeChunk::operator()(void* chunk) const noexcept { std::free(chunk); }
+
+template <typename T>
+LineStore::Chunk<T> LineStore::NewChunk() {
+  void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+  if (chunk == nullptr) throw std::bad_alloc();
+  // Only advice: without transparent huge pages the chunk works the same.
+  ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
+  return Chunk<T>(static_cast<T*>(chunk));
+}
+
 void LineStore::Put(std::size_t index, std::string_view text) {
   const std::uint64_t end = size_ + text.size();
   // Allocate first, so that a failure leaves the store as it was.
-  while (chunks_.size() * kChunkBytes < end) chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
-  if (index / kEndsPerChunk >= ends_.size()) ends_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kEndsPerChunk));
+  while (chunks_.size() * kChunkBytes < end) chunks_.push_back(NewChunk<char>());
+  if (index / kEndsPerChunk >= ends_.size()) ends_.push_back(NewChunk<std::uint64_t>());
   std::uint64_t at = size_;
   const char* from = text.data();
   std::size_t left = text.size();

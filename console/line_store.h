@@ -25,8 +25,10 @@ namespace velmoran::console {
 // moment of a read, so neither waits on the other for long.
 class LineStore final : public LineList {
  public:
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-  static constexpr std::size_t kEndsPerChunk = 8192;
+  // Chunks of one huge page: fresh output memory then costs one page fault
+  // per 2 MiB instead of one per 4 KiB, which is most of the capture's time.
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kEndsPerChunk = kChunkBytes / sizeof(std::uint64_t);
 
   LineStore() = default;
   LineStore(const LineStore&) = delete;
@@ -76,9 +78,17 @@ class LineStore final : public LineList {
   // cross a chunk boundary.
   std::string_view Span(std::uint64_t start, std::uint64_t end, std::string& scratch) const;
 
+  struct FreeChunk {
+    void operator()(void* chunk) const noexcept;
+  };
+  template <typename T>
+  using Chunk = std::unique_ptr<T[], FreeChunk>;
+  template <typename T>
+  static Chunk<T> NewChunk();
+
   mutable std::mutex mutex_;
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  std::vector<std::unique_ptr<std::uint64_t[]>> ends_;
+  std::vector<Chunk<char>> chunks_;
+  std::vector<Chunk<std::uint64_t>> ends_;
   std::uint64_t size_ = 0;  // arena bytes in use
   std::atomic<std::size_t> count_{0};
   std::size_t changedFrom_ = 0;
