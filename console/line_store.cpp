@@ -62,6 +62,8 @@ void LineStore::Replace(std::size_t index, std::string_view text) {
     size_ = oldSize;
     throw;
   }
+  // A long entry replaced by a short one leaves no idle chunks behind.
+  while (chunks_.size() > 1 && (chunks_.size() - 1) * kChunkBytes >= size_) chunks_.pop_back();
   changedFrom_ = std::min(changedFrom_, index);
 }
 

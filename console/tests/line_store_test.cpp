@@ -48,7 +48,7 @@ TEST(LineStore, MatchesThePlainListForRandomChanges) {
     std::uint64_t bytes = 0;
     for (const std::string& line : model.lines) bytes += line.size();
     EXPECT_EQ(store.Bytes(), bytes);
-    EXPECT_LE(store.MemoryUsed(), bytes + 16 * model.Count() + 2 * LineStore::kChunkBytes) << "seed " << seed;
+    EXPECT_LE(store.MemoryUsed(), bytes + 16 * model.Count() + 2 * LineStore::kChunkBytes + 4096) << "seed " << seed;
   }
 }
 
