@@ -144,15 +144,21 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child() {
-    if (reaped_) return;
-    if (!leaveRunning_) {
+    if (!reaped_ && !leaveRunning_) {
       killGroup_ = true;
       ::kill(-pid_, SIGKILL);
       WaitAtMost(kKilledWait);
     }
+    Detach();
     if (!reaped_) os_.ReapLater(pid_);
   }
   pid_t pid() const noexcept { return pid_; }
+
+  // From now until the child is reaped or the run ends, `control` stops it.
+  void Attach(RunControl& control) noexcept {
+    control_ = &control;
+    RunControlAccess::Attach(control, pid_);
+  }
 
   // The run has ended normally: a child still running then is left running.
   void LeaveRunning() noexcept { leaveRunning_ = true; }
@@ -198,6 +204,7 @@ class Child {
   // Reaps the ended child.
   std::uint32_t Collect() noexcept {
     if (killGroup_) ::kill(-pid_, SIGKILL);
+    Detach();
     UnregisterGroup(pid_);
     int status;
     const pid_t r = WaitPidNoEintr(os_, pid_, &status, 0);
@@ -205,8 +212,16 @@ class Child {
     return r == pid_ ? ExitCodeOf(status) : kExitCodeUnknown;
   }
 
+  // Once the child is reaped its number may name a stranger: no stop may
+  // signal it any more.
+  void Detach() noexcept {
+    if (control_ != nullptr) RunControlAccess::Detach(*control_);
+    control_ = nullptr;
+  }
+
   OsCalls& os_;
   pid_t pid_;
+  RunControl* control_ = nullptr;
   bool reaped_ = false;
   bool leaveRunning_ = false;
   bool killGroup_ = false;
@@ -304,14 +319,7 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::
     RaiseOsError(execError);
   }
 
-  // Detached before the child can be reaped, whichever way the run ends.
-  struct Attachment {
-    RunControl* control;
-    ~Attachment() {
-      if (control != nullptr) RunControlAccess::Detach(*control);
-    }
-  } attachment{control};
-  if (control != nullptr) RunControlAccess::Attach(*control, pid);
+  if (control != nullptr) child.Attach(*control);
 
   LineAssembler assembler(lines, onLine, pid);
   // Big reads: at a few hundred bytes a read the system calls alone would cap
