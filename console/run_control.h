@@ -12,7 +12,7 @@ namespace detail {
 struct RunControlAccess;
 }
 
-// Handed to RunRedirected by the thread that starts it; Stop may then be
+// Handed to RunRedirectedStoppable by the thread that starts it; Stop may then be
 // called from any thread, also before the run has started its program (the
 // run then stops the program as soon as it is started) and after the run
 // has ended (then it does nothing). One control serves one run.

@@ -29,9 +29,10 @@ inline constexpr std::uint32_t kExitCodeUnknown = 0xFFFFFFFF;
 std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
                             const LineCallback& onLine);
 // The same, stoppable through `control` from another thread (see
-// RunControl::Stop). The program leads a process group of its own.
-std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
-                            const LineCallback& onLine, RunControl& control);
+// RunControl::Stop). A name of its own, so that RunRedirected stays one
+// function that can be passed as a value.
+std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::string& params, LineList* lines,
+                                     const LineCallback& onLine, RunControl& control);
 
 // "System Error.  Code: N." CR LF and the system's text for errno value
 // `code`, without trailing blanks, control characters and full stops.

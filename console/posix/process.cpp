@@ -387,8 +387,8 @@ std::uint32_t RunRedirected(const std::string& fileName, const std::string& para
   return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine);
 }
 
-std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
-                            const LineCallback& onLine, RunControl& control) {
+std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::string& params, LineList* lines,
+                                     const LineCallback& onLine, RunControl& control) {
   return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine,
                                    std::chrono::seconds(5), &control);
 }

@@ -78,7 +78,7 @@ class BackgroundRun {
       const LineCallback heard = [this](pid_t pid, const std::string& line) {
         if (first_.exchange(false)) started_.set_value({pid, line});
       };
-      exitCode_ = control != nullptr ? RunRedirected(VELMORAN_STANDIN, params, &list_, heard, *control)
+      exitCode_ = control != nullptr ? RunRedirectedStoppable(VELMORAN_STANDIN, params, &list_, heard, *control)
                                      : RunRedirected(VELMORAN_STANDIN, params, &list_, heard);
     });
   }
@@ -142,7 +142,7 @@ TEST(RunControl, StopBeforeTheStartStopsTheProgramOnceStarted) {
   VectorLineList list;
   pid_t child = 0;
   const std::uint32_t code =
-      RunRedirected(VELMORAN_STANDIN, "hang", &list, [&](pid_t p, const std::string&) { child = p; }, control);
+      RunRedirectedStoppable(VELMORAN_STANDIN, "hang", &list, [&](pid_t p, const std::string&) { child = p; }, control);
   EXPECT_EQ(code, 128U + SIGTERM);
   EXPECT_EQ(list.lines, Texts{""});
   EXPECT_TRUE(Reaped(child));
