@@ -33,7 +33,11 @@ void Check(bool ok, const char* what) {
 Result Assemble(const std::string& bytes, const std::string& cuts) {
   Result r;
   VectorLineList list;
-  LineStore store;
+  // One store for all inputs, each input's entries after the last one's:
+  // a fresh store per input would spend the run on its 2 MiB chunks.
+  static LineStore store;
+  if (store.Count() > 100000) store.Clear();
+  const std::size_t first = store.Count();
   LineAssembler assembler(&list, [&](pid_t, const std::string& text) { r.heard.push_back(text); });
   // Throws, and so aborts the fuzzer, should the assembler ever replace an
   // entry other than the last.
@@ -50,7 +54,7 @@ Result Assemble(const std::string& bytes, const std::string& cuts) {
   assembler.Finish();
   intoStore.Finish();
   std::vector<std::string> stored;
-  store.Read(0, store.Count(), [&](std::size_t, std::string_view text) { stored.emplace_back(text); });
+  store.Read(first, store.Count(), [&](std::size_t, std::string_view text) { stored.emplace_back(text); });
   Check(stored == list.lines, "the arena store differs from the plain list");
   r.entries = std::move(list.lines);
   return r;
