@@ -12,6 +12,7 @@ namespace velmoran::shell {
 namespace {
 constexpr std::string_view kApps = "APPS";
 constexpr std::string_view kWindow = "WINDOW";
+constexpr std::string_view kTools = "TOOLS";
 }  // namespace
 
 ProgramFiles ProgramFilesFor(const std::string& executablePath) {
@@ -36,6 +37,10 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   config.makePath = ReadProfileString(text, kApps, "MAKE", "MAKE.EXE");
   config.left = ReadProfileInteger(text, kWindow, "LEFT", config.left);
   config.top = ReadProfileInteger(text, kWindow, "TOP", config.top);
+  config.editorCommand = ReadProfileString(text, kTools, "EDITOR", "");
+  // Zero or a negative number names no code page.
+  const std::int32_t codePage = ReadProfileInteger(text, kTools, "CODEPAGE", config.codePage);
+  if (codePage > 0) config.codePage = codePage;
   return config;
 }
 

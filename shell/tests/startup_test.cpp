@@ -58,6 +58,31 @@ TEST_F(StartupTest, ConfigurationValues) {
     EXPECT_EQ(config->makePath, k.expected.makePath) << k.name;
     EXPECT_EQ(config->left, k.expected.left) << k.name;
     EXPECT_EQ(config->top, k.expected.top) << k.name;
+    EXPECT_EQ(config->editorCommand, k.expected.editorCommand) << k.name;
+    EXPECT_EQ(config->codePage, k.expected.codePage) << k.name;
+  }
+}
+
+TEST_F(StartupTest, EditorAndCodePage) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string editor;
+    std::int32_t codePage;
+  };
+  const Case cases[] = {
+      {"absent", "[APPS]\r\n", "", 1252},
+      {"both", "[tools]\r\nEditor=\"kate -l %l \"%f\"\"\r\nCodePage=1251\r\n", "kate -l %l \"%f\"", 1251},
+      {"text code page", "[TOOLS]\r\nCODEPAGE=cyrillic\r\n", "", 1252},
+      {"zero and negative code pages name none", "[TOOLS]\r\nCODEPAGE=0\r\n", "", 1252},
+      {"negative", "[TOOLS]\r\nCODEPAGE=-5\r\n", "", 1252},
+  };
+  for (const Case& k : cases) {
+    Write(Path("v.INI"), k.text);
+    const auto config = LoadConfiguration(Path("v.INI"));
+    ASSERT_TRUE(config) << k.name;
+    EXPECT_EQ(config->editorCommand, k.editor) << k.name;
+    EXPECT_EQ(config->codePage, k.codePage) << k.name;
   }
 }
 
