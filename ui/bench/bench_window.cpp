@@ -244,20 +244,20 @@ double PaintRate(QListView& view) {
 int Messages(int argc, char** argv, long count) {
   velmoran::ui::Application app(argc, argv);
   const char* const kinds[] = {
-      "Hello.dpr(%ld) Error: E2003 Undeclared identifier: 'Greet'",
-      "C:\\Src\\Unit%ld.pas(12) Warning: W1036 Variable 'Name' might not have been initialized",
-      "unit1.pas(%ld,5) Hint: Parameter \"x\" not used",
-      "Compiling unit%ld.pas",
-      "[Error] Main.pas(%ld): Undeclared identifier: 'x'",
-      "Hello.dpr(%ld)",
-      "%ld lines, 0.05 seconds, 20816 bytes code.",
-      "unit1.pas(%ld,3) Note: Local variable \"unused\" not used",
+      "Hello.dpr(#) Error: E2003 Undeclared identifier: 'Greet'",
+      "C:\\Src\\Unit#.pas(12) Warning: W1036 Variable 'Name' might not have been initialized",
+      "unit1.pas(#,5) Hint: Parameter \"x\" not used",
+      "Compiling unit#.pas",
+      "[Error] Main.pas(#): Undeclared identifier: 'x'",
+      "Hello.dpr(#)",
+      "# lines, 0.05 seconds, 20816 bytes code.",
+      "unit1.pas(#,3) Note: Local variable \"unused\" not used",
   };
   std::vector<std::string> lines;
-  char buffer[160];
   for (long i = 0; i < count; ++i) {
-    std::snprintf(buffer, sizeof buffer, kinds[i % 8], i);
-    lines.emplace_back(buffer);
+    std::string line = kinds[i % 8];
+    line.replace(line.find('#'), 1, std::to_string(i));
+    lines.push_back(std::move(line));
   }
   velmoran::ui::OutputList list;
   for (const std::string& line : lines) list.Items()->Append(line);
@@ -272,12 +272,16 @@ int Messages(int argc, char** argv, long count) {
     view->show();
   }
   QApplication::processEvents();
-  for (int run = 0; run < 3; ++run) {
-    const double shown = PaintRate(list);
-    const double before = PaintRate(plain);
-    std::printf("%ld mixed lines painted: with messages %.0f lines/s, plain text %.0f lines/s; "
-                "ratio %.3f\n", count, shown, before, shown / before);
+  // Interleaved, so that a busy moment of the machine falls on both.
+  constexpr int kRuns = 5;
+  std::vector<double> shown, before;
+  for (int run = 0; run < kRuns; ++run) {
+    shown.push_back(PaintRate(list));
+    before.push_back(PaintRate(plain));
   }
+  const double a = Median(shown), b = Median(before);
+  std::printf("%ld mixed lines painted (median of %d): with messages %.0f lines/s, plain text "
+              "%.0f lines/s; ratio %.3f\n", count, kRuns, a, b, a / b);
   return 0;
 }
 
