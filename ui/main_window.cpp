@@ -207,6 +207,15 @@ void MainWindow::Compile() {
   Refresh();
 }
 
+namespace {
+
+// A message that names a file and a line, so that it can be opened there.
+bool HasLocation(const messages::Message& message) {
+  return message.kind != messages::MessageKind::None && !message.file.empty() && message.line != 0;
+}
+
+}  // namespace
+
 void MainWindow::ShowRunSummary(std::chrono::milliseconds elapsed, messages::RunEnd end) {
   const QString text =
       QString::fromStdString(messages::FormatRunSummary(listBoxConsole_->CountMessages(), elapsed, end));
@@ -218,8 +227,7 @@ bool MainWindow::OpenMessage(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= listBoxConsole_->Lines().size()) return false;
   const messages::Message message =
       messages::ParseMessage(listBoxConsole_->Lines()[static_cast<std::size_t>(row)]);
-  if (message.kind == messages::MessageKind::None || message.file.empty() || message.line == 0)
-    return false;
+  if (!HasLocation(message)) return false;
   // Wine gives Linux names in UTF-8; the compiler printed them in its code page.
   const std::string file = listBoxConsole_->Decode(message.file);
   const auto path = LocateMessageFile(file, input_.sourcePath, windowsPathMapper_);
@@ -243,8 +251,7 @@ void MainWindow::GoToMessage(int step) {
   for (; row >= 0 && row < rows; row += step) {
     const messages::Message message =
         messages::ParseMessage(listBoxConsole_->Lines()[static_cast<std::size_t>(row)]);
-    if (message.kind == messages::MessageKind::None || message.file.empty() || message.line == 0)
-      continue;
+    if (!HasLocation(message)) continue;
     const QModelIndex index = listBoxConsole_->model()->index(row, 0);
     listBoxConsole_->setCurrentIndex(index);
     listBoxConsole_->scrollTo(index);
