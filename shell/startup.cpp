@@ -12,6 +12,7 @@ namespace velmoran::shell {
 namespace {
 constexpr std::string_view kApps = "APPS";
 constexpr std::string_view kWindow = "WINDOW";
+constexpr std::string_view kTools = "TOOLS";
 }  // namespace
 
 ProgramFiles ProgramFilesFor(const std::string& executablePath) {
@@ -32,12 +33,17 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   Configuration config;
   // A file that exists but cannot be read gives every default.
   const std::string text = ReadWholeFileLocked(path).value_or(std::string());
-  const ProfileKey keys[] = {{kApps, "DCC32"}, {kApps, "MAKE"}, {kWindow, "LEFT"}, {kWindow, "TOP"}};
+  const ProfileKey keys[] = {{kApps, "DCC32"},  {kApps, "MAKE"},   {kWindow, "LEFT"},
+                             {kWindow, "TOP"},  {kTools, "EDITOR"}, {kTools, "CODEPAGE"}};
   auto values = FindProfileValues(text, keys);
   config.compilerPath = ProfileStringOr(std::move(values[0]), "DCC32.EXE");
   config.makePath = ProfileStringOr(std::move(values[1]), "MAKE.EXE");
   config.left = ProfileIntegerOr(values[2], config.left);
   config.top = ProfileIntegerOr(values[3], config.top);
+  config.editorCommand = ProfileStringOr(std::move(values[4]), "");
+  // Zero or a negative number names no code page.
+  const std::int32_t codePage = ProfileIntegerOr(values[5], config.codePage);
+  if (codePage > 0) config.codePage = codePage;
   return config;
 }
 

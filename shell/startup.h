@@ -25,6 +25,11 @@ struct Configuration {
   std::string makePath;      // APPS/MAKE, default "MAKE.EXE"
   std::int32_t left = 24;    // WINDOW/LEFT
   std::int32_t top = 16;     // WINDOW/TOP
+  // TOOLS/EDITOR: the command that opens a message's file, with %f, %l and
+  // %c for the file, line and column; empty for the desktop's default.
+  std::string editorCommand;
+  // TOOLS/CODEPAGE: the Windows code page of a Windows compiler's output.
+  std::int32_t codePage = 1252;
 };
 
 // The file is found whatever the letter case of its name, as on Windows.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -19,6 +20,8 @@
 #include <QUrl>
 
 #include "console/launch.h"
+#include "console/run_redirected.h"
+#include "messages/message.h"
 #include "shell/files.h"
 #include "shell/startup.h"
 #include "ui/about_box.h"
@@ -34,6 +37,8 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   if (const auto config = shell::LoadConfiguration(iniPath_)) {
     input_.compilerPath = config->compilerPath;
     makePath_ = config->makePath;
+    editorCommand_ = config->editorCommand;
+    codePage_ = config->codePage;
     move(config->left, config->top);
     editCompiler_->setText(FromBytes(input_.compilerPath));
     editMake_->setText(FromBytes(makePath_));
@@ -43,6 +48,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
                                   QStringLiteral("The program needs to be configured."),
                                   QMessageBox::Ok);
   }
+  ClassifyCompiler();
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
           Guarded([this] { OnIdle(); }));
   Refresh();
@@ -184,17 +190,90 @@ std::optional<QString> MainWindow::ChooseFile(FileDialogKind kind) {
 void MainWindow::Compile() {
   if (shell::FileExistsDated(input_.sourcePath)) {
     listBoxConsole_->Clear();
+    labelSummary_->clear();
+    labelSummary_->setAccessibleName(QString());
     ComposeCommandLine();
     // The compiler and the source start by their real spelling on disk (the
     // rule Run follows); the window keeps showing the names as typed.
     const compose::CompositionInput run = shell::CompileInput(input_);
     const compose::CommandLineComposition composed = compose::ComposeCommandLine(run);
+    const auto started = std::chrono::steady_clock::now();
     // Each line shows as it arrives.
-    listBoxConsole_->RunRedirected(run.compilerPath, std::string(composed.Params()),
-                                   listBoxConsole_->Items(),
-                                   [this](pid_t, const std::string&) { listBoxConsole_->Update(); });
+    const std::uint32_t exitCode = listBoxConsole_->RunRedirected(
+        run.compilerPath, std::string(composed.Params()), listBoxConsole_->Items(),
+        [this](pid_t, const std::string&) { listBoxConsole_->Update(); });
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    // The run reports a compiler that outlived the wait with the exit code
+    // Windows reports for a process that still runs.
+    ShowRunSummary(elapsed, exitCode == console::kStillActive
+                                ? messages::RunEnd{messages::RunEndKind::StillRunning, 0}
+                                : messages::RunEnd{messages::RunEndKind::Exited, exitCode});
   }
   Refresh();
+}
+
+namespace {
+
+// A message that names a file and a line, so that it can be opened there.
+bool HasLocation(const messages::Message& message) {
+  return message.kind != messages::MessageKind::None && !message.file.empty() && message.line != 0;
+}
+
+}  // namespace
+
+void MainWindow::ShowRunSummary(std::chrono::milliseconds elapsed, messages::RunEnd end) {
+  const QString text =
+      QString::fromStdString(messages::FormatRunSummary(listBoxConsole_->CountMessages(), elapsed, end));
+  labelSummary_->setText(text);
+  labelSummary_->setAccessibleName(text);
+}
+
+bool MainWindow::OpenMessage(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= listBoxConsole_->Lines().size()) return false;
+  const messages::Message message =
+      messages::ParseMessage(listBoxConsole_->Lines()[static_cast<std::size_t>(row)]);
+  if (!HasLocation(message)) return false;
+  // Wine gives Linux names in UTF-8; the compiler printed them in its code page.
+  const std::string file = listBoxConsole_->Decode(message.file);
+  const auto path = LocateMessageFile(file, input_.sourcePath, windowsPathMapper_);
+  if (!path) return true;
+  const std::vector<std::string> argv =
+      EditorArguments(editorCommand_, *path, message.line, message.column);
+  if (argv.empty()) {
+    CurrentPlatform().OpenUrl(QUrl::fromLocalFile(FromBytes(*path)));
+    return true;
+  }
+  QStringList arguments;
+  for (std::size_t i = 1; i < argv.size(); ++i) arguments << FromBytes(argv[i]);
+  CurrentPlatform().StartDetached(FromBytes(argv[0]), arguments);
+  return true;
+}
+
+void MainWindow::GoToMessage(int step) {
+  const int rows = listBoxConsole_->model()->rowCount();
+  const QModelIndex current = listBoxConsole_->currentIndex();
+  int row = current.isValid() ? current.row() + step : (step > 0 ? 0 : rows - 1);
+  for (; row >= 0 && row < rows; row += step) {
+    const messages::Message message =
+        messages::ParseMessage(listBoxConsole_->Lines()[static_cast<std::size_t>(row)]);
+    if (!HasLocation(message)) continue;
+    const QModelIndex index = listBoxConsole_->model()->index(row, 0);
+    listBoxConsole_->setCurrentIndex(index);
+    listBoxConsole_->scrollTo(index);
+    OpenMessage(row);
+    return;
+  }
+}
+
+void MainWindow::ClassifyCompiler() {
+  // Classified when the path is set, never at idle: the test reads the file.
+  const console::LaunchHost& host = console::SystemLaunchHost();
+  const std::optional<std::string> found = host.Search(input_.compilerPath);
+  if (found && host.IsWindowsImage(*found))
+    listBoxConsole_->SetCodePage(codePage_);
+  else
+    listBoxConsole_->SetNativeOutput();
 }
 
 void MainWindow::Run() {
@@ -227,7 +306,8 @@ bool MainWindow::SetToolPath(FileDialogKind kind, std::string& field, QLineEdit*
 }
 
 void MainWindow::SetCompiler() {
-  SetToolPath(FileDialogKind::OpenDcc32, input_.compilerPath, editCompiler_, "DCC32");
+  if (SetToolPath(FileDialogKind::OpenDcc32, input_.compilerPath, editCompiler_, "DCC32"))
+    ClassifyCompiler();
   Refresh();
 }
 

@@ -10,16 +10,21 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "compose/compose.h"
+#include "messages/summary.h"
+#include "ui/message_files.h"
 
 class QAbstractButton;
 class QAction;
 class QChar;
+class QLabel;
+class QModelIndex;
 class QFileDialog;
 class QLineEdit;
 class QListWidget;
@@ -40,6 +45,13 @@ class MainWindow final : public QMainWindow {
   // `executablePath` and shows the first composition.
   explicit MainWindow(const std::string& executablePath, QWidget* parent = nullptr);
   ~MainWindow() override;
+
+  // Maps the Windows drive paths of a compiler run under Wine back to Linux
+  // paths when a message is opened; by default only Z: maps.
+  void SetWindowsPathMapper(WindowsPathMapper mapper) { windowsPathMapper_ = std::move(mapper); }
+  // Shows the one-line summary of the run that just ended: the counts of the
+  // output list's messages, `elapsed` and how the compiler ended.
+  void ShowRunSummary(std::chrono::milliseconds elapsed, messages::RunEnd end);
 
  private:
   // The file and folder dialogs, built at their first use so that start-up
@@ -94,6 +106,14 @@ class MainWindow final : public QMainWindow {
   void AddIncludeDirectory();
   void ShowHelp();
   void ShowAbout();
+  // Opens the file of the message at `row` at its line, in the configured
+  // editor or with the desktop's default application; false when the line
+  // has no location.
+  bool OpenMessage(int row);
+  // Selects and opens the next (or previous) message with a location.
+  void GoToMessage(int step);
+  // Sets the output list's code page after the compiler path changed.
+  void ClassifyCompiler();
   void PickFolder(FileDialogKind kind, QLineEdit* edit);
   void AddDirectory(QListWidget* list, QLineEdit* edit, compose::DirectoryList& entries);
   bool SetToolPath(FileDialogKind kind, std::string& field, QLineEdit* edit, const char* key);
@@ -113,6 +133,9 @@ class MainWindow final : public QMainWindow {
   std::string iniPath_;
   std::string helpFile_;
   std::string makePath_;
+  std::string editorCommand_;  // TOOLS/EDITOR
+  int codePage_ = 1252;        // TOOLS/CODEPAGE
+  WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile
   bool firstShow_ = true;
@@ -121,6 +144,7 @@ class MainWindow final : public QMainWindow {
   // owned by their parents and found by name when needed.
   std::vector<OptionControl> optionControls_;
   OutputList* listBoxConsole_ = nullptr;
+  QLabel* labelSummary_ = nullptr;
   std::vector<QPushButton*> outputButtons_;  // in accelerator order
   QTabWidget* pageControlCompiler_ = nullptr;
   QLineEdit* editSource_ = nullptr;

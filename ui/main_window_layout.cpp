@@ -149,6 +149,16 @@ void MainWindow::CreateActions() {
       connect(action, &QAction::triggered, this,
               Guarded([this, command = row.command] { (this->*command)(); }));
   }
+  // F8 and Shift+F8 walk the messages that have a location.
+  const std::pair<const char*, int> steps[] = {{"ActionNextMessage", 1}, {"ActionPreviousMessage", -1}};
+  for (const auto& [name, step] : steps) {
+    auto* action = new QAction(this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(step > 0 ? QKeySequence(Qt::Key_F8) : QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, Guarded([this, step = step] { GoToMessage(step); }));
+  }
   actionCompile_ = ActionNamed("ActionCompile");
   actionRun_ = ActionNamed("ActionRun");
   // Exit closes the main window, which ends the program.
@@ -166,6 +176,16 @@ void MainWindow::CreateControls() {
       MakeGroup(client, "GroupBoxConsole", 6, 216, 559, 187, "Output Console:");
   listBoxConsole_ = Make<OutputList>(groupBoxConsole, "ListBoxConsole", 6, 46, 547, 135);
   listBoxConsole_->setFont(DisplayFont());
+  // Double-click or Enter on a message opens its file at its line.
+  connect(listBoxConsole_, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { Guarded([&] { OpenMessage(index.row()); })(); });
+  // The last run's summary sits in the free end of the group's title row,
+  // so no control moves and the list holds only the compiler's lines.
+  labelSummary_ = new QLabel(groupBoxConsole);
+  labelSummary_->setObjectName(QStringLiteral("LabelSummary"));
+  labelSummary_->setGeometry(120, 0, 431, 14);
+  labelSummary_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  labelSummary_->setAccessibleDescription(QStringLiteral("Summary of the last compile"));
   struct ButtonRow {
     const char* name;
     int left;

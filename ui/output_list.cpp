@@ -1,7 +1,12 @@
 #include "ui/output_list.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -12,21 +17,120 @@
 
 namespace velmoran::ui {
 
+namespace {
+
+using messages::MessageKind;
+
+double Linear(double channel) {
+  return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor& c) {
+  return 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor SeverityColour(MessageKind kind, const QPalette& palette) {
+  int hue = 0;
+  switch (kind) {
+    case MessageKind::None: return {};
+    case MessageKind::Error:
+    case MessageKind::Fatal: hue = 0; break;      // red
+    case MessageKind::Warning: hue = 28; break;   // orange
+    case MessageKind::Hint: hue = 215; break;     // blue
+    case MessageKind::Note: hue = 170; break;     // teal
+  }
+  constexpr double kReadable = 4.5;
+  const QColor base = palette.color(QPalette::Base);
+  // Away from the base: darker on a light one, lighter on a dark one.
+  const bool darkBase = Luminance(base) < 0.18;
+  for (int lightness = darkBase ? 150 : 120; lightness >= 0 && lightness <= 255;
+       lightness += darkBase ? 6 : -6) {
+    const QColor colour = QColor::fromHsl(hue, 220, lightness);
+    if (ContrastRatio(colour, base) >= kReadable) return colour;
+  }
+  return palette.color(QPalette::Text);
+}
+
 int ConsoleLineModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : published_;
 }
 
+MessageKind ConsoleLineModel::KindAt(int row) const {
+  if (row != parsedRow_) {
+    parsedKind_ = messages::ParseMessage(lines_[static_cast<std::size_t>(row)]).kind;
+    parsedRow_ = row;
+  }
+  return parsedKind_;
+}
+
+QString ConsoleLineModel::DisplayText(std::size_t row) const {
+  decoder_.DecodeTo(lines_.at(row), decoded_);
+  return QString::fromUtf8(decoded_.data(), static_cast<qsizetype>(decoded_.size()));
+}
+
 QVariant ConsoleLineModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   if (!index.isValid() || index.row() >= published_) return {};
-  const std::string& line = lines_[static_cast<std::size_t>(index.row())];
-  return FromBytes(line);
+  switch (role) {
+    // The entries are the compiler's lines, unchanged but for decoding.
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return DisplayText(static_cast<std::size_t>(index.row()));
+    case Qt::ForegroundRole: {
+      const QColor& colour = looks_[static_cast<std::size_t>(KindAt(index.row()))].colour;
+      return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    case Qt::FontRole: {
+      const MessageKind kind = KindAt(index.row());
+      return kind == MessageKind::None ? QVariant() : QVariant(looks_[static_cast<std::size_t>(kind)].font);
+    }
+    case Qt::AccessibleDescriptionRole: {
+      const QString& description = looks_[static_cast<std::size_t>(KindAt(index.row()))].description;
+      return description.isEmpty() ? QVariant() : QVariant(description);
+    }
+    default: return {};
+  }
+}
+
+void ConsoleLineModel::SetDecoder(messages::OutputDecoder decoder) {
+  decoder_ = std::move(decoder);
+  if (published_ > 0) Q_EMIT dataChanged(index(0), index(published_ - 1), {Qt::DisplayRole});
+}
+
+void ConsoleLineModel::SetLooks(const QPalette& palette, const QFont& font) {
+  const auto look = [&](MessageKind kind, QFont::Weight weight, bool italic, const char* description) {
+    SeverityLook& entry = looks_[static_cast<std::size_t>(kind)];
+    entry.colour = SeverityColour(kind, palette);
+    entry.font = font;
+    entry.font.setWeight(weight);
+    entry.font.setItalic(italic);
+    entry.description = QString::fromLatin1(description);
+  };
+  look(MessageKind::Error, QFont::Bold, false, "Error");
+  look(MessageKind::Fatal, QFont::Black, false, "Fatal error");
+  look(MessageKind::Warning, QFont::DemiBold, false, "Warning");
+  look(MessageKind::Hint, QFont::Normal, false, "Hint");
+  look(MessageKind::Note, QFont::Normal, true, "Note");
+  if (published_ > 0) Q_EMIT dataChanged(index(0), index(published_ - 1));
+}
+
+messages::MessageCounts ConsoleLineModel::CountMessages() const {
+  messages::MessageCounts counts;
+  for (const std::string& line : lines_) counts.Add(messages::ParseMessage(line).kind);
+  return counts;
 }
 
 void ConsoleLineModel::Append(std::string text) { lines_.push_back(std::move(text)); }
 
 void ConsoleLineModel::Replace(std::size_t index, std::string text) {
   lines_.at(index) = std::move(text);
+  if (static_cast<int>(index) == parsedRow_) parsedRow_ = -1;
   const int row = static_cast<int>(index);
   if (row >= published_) return;  // the views have not seen it yet
   dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
@@ -36,6 +140,7 @@ void ConsoleLineModel::Replace(std::size_t index, std::string text) {
 void ConsoleLineModel::Clear() {
   beginResetModel();
   lines_.clear();
+  parsedRow_ = -1;
   published_ = 0;
   dirtyFirst_ = dirtyLast_ = -1;
   endResetModel();
@@ -64,7 +169,51 @@ OutputList::OutputList(QWidget* parent) : QListView(parent), model_(this) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setLayoutMode(QListView::SinglePass);
+  model_.SetLooks(palette(), font());
+  auto* copy = new QAction(QStringLiteral("Copy"), this);
+  copy->setObjectName(QStringLiteral("ActionCopyLine"));
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, &OutputList::CopyCurrent);
+  auto* copyAll = new QAction(QStringLiteral("Copy All"), this);
+  copyAll->setObjectName(QStringLiteral("ActionCopyAll"));
+  connect(copyAll, &QAction::triggered, this, &OutputList::CopyAll);
+  addAction(copy);
+  addAction(copyAll);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
   sinceRepaint_.start();
+}
+
+void OutputList::changeEvent(QEvent* event) {
+  QListView::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+    model_.SetLooks(palette(), font());
+}
+
+// The view's own Ctrl+C would copy nothing useful; it is the Copy action's.
+void OutputList::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopyCurrent();
+    event->accept();
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+void OutputList::CopyCurrent() {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return;
+  QGuiApplication::clipboard()->setText(LineText(current.row()));
+}
+
+void OutputList::CopyAll() {
+  QString text;
+  const int rows = model_.rowCount();
+  for (int row = 0; row < rows; ++row) {
+    text += LineText(row);
+    text += u'\n';
+  }
+  QGuiApplication::clipboard()->setText(text);
 }
 
 void OutputList::Clear() {

@@ -7,8 +7,11 @@
 // one when a run ends. Repainting per line would cost far more than reading
 // the line.
 #include <QAbstractListModel>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QListView>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -16,12 +19,33 @@
 
 #include "console/lines.h"
 #include "console/run_redirected.h"
+#include "messages/code_page.h"
+#include "messages/message.h"
+#include "messages/summary.h"
 
 namespace velmoran::ui {
 
 using console::LineList;
 using console::LineCallback;
 
+// How a line of each message kind looks and what assistive technology says
+// of it: colour and weight, derived from the list's palette and font.
+struct SeverityLook {
+  QColor colour;  // invalid: the palette's own text colour
+  QFont font;
+  QString description;  // empty for a line that is no message
+};
+
+// The colour of a message kind on the palette's base colour: a fixed hue
+// per kind, lightened or darkened until it reads against the base (a
+// contrast ratio of at least 4.5, as for body text).
+QColor SeverityColour(messages::MessageKind kind, const QPalette& palette);
+// The contrast ratio of two colours (1 to 21).
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// Each line is parsed when the view asks for it rather than stored with its
+// kind, so the store stays plain bytes; the last row's result is kept, as a
+// paint asks several roles of one row in a row.
 class ConsoleLineModel final : public QAbstractListModel {
   Q_OBJECT
 
@@ -31,6 +55,17 @@ class ConsoleLineModel final : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
+  // The output's code page; only the display decodes, the store keeps bytes.
+  void SetDecoder(messages::OutputDecoder decoder);
+  int CodePage() const noexcept { return decoder_.CodePage(); }
+  // Derives the severity looks from the view's palette and font.
+  void SetLooks(const QPalette& palette, const QFont& font);
+  // The line at `row` decoded for display.
+  QString DisplayText(std::size_t row) const;
+  std::string Decode(std::string_view bytes) const { return decoder_.Decode(bytes); }
+  // Counts the messages of every line, parsing each once.
+  messages::MessageCounts CountMessages() const;
+
   const std::vector<std::string>& Lines() const noexcept { return lines_; }
   void Append(std::string text);
   void Replace(std::size_t index, std::string text);
@@ -39,7 +74,14 @@ class ConsoleLineModel final : public QAbstractListModel {
   void Publish();
 
  private:
+  messages::MessageKind KindAt(int row) const;
+
   std::vector<std::string> lines_;
+  mutable messages::OutputDecoder decoder_;
+  mutable std::string decoded_;  // reused between rows
+  std::array<SeverityLook, 6> looks_;  // by MessageKind
+  mutable int parsedRow_ = -1;
+  mutable messages::MessageKind parsedKind_ = messages::MessageKind::None;
   int published_ = 0;
   int dirtyFirst_ = -1;
   int dirtyLast_ = -1;
@@ -55,6 +97,19 @@ class OutputList final : public QListView {
   LineList* Items() noexcept { return &items_; }
   const std::vector<std::string>& Lines() const noexcept { return model_.Lines(); }
   void Clear();
+
+  // Shows the output of a Windows compiler (decoded from `codePage`) or of
+  // a native one (UTF-8).
+  void SetCodePage(int codePage) { model_.SetDecoder(messages::OutputDecoder(codePage)); }
+  void SetNativeOutput() { model_.SetDecoder(messages::OutputDecoder()); }
+  int CodePage() const noexcept { return model_.CodePage(); }
+  messages::MessageCounts CountMessages() const { return model_.CountMessages(); }
+  QString LineText(int row) const { return model_.DisplayText(static_cast<std::size_t>(row)); }
+  // Bytes of the output as UTF-8, decoded as the display decodes them.
+  std::string Decode(std::string_view bytes) const { return model_.Decode(bytes); }
+  // The clipboard gets the current line, or every line, decoded, one a line.
+  void CopyCurrent();
+  void CopyAll();
 
   // Runs the program on a helper thread while this (the GUI) thread applies
   // its lines to `lines`, calls `onLine` after each change and repaints when
@@ -75,6 +130,10 @@ class OutputList final : public QListView {
   bool RepaintDue() const noexcept { return pending_; }
   // Repaints done so far; tests use it to see that repaints are coalesced.
   long RepaintCount() const noexcept { return repaints_.load(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   class ModelLines final : public LineList {

@@ -42,13 +42,13 @@ TEST_F(StartupTest, ConfigurationValues) {
     Configuration expected;
   };
   const Case cases[] = {
-      {"empty file", "", {"DCC32.EXE", "MAKE.EXE", 24, 16}},
-      {"only DCC32", "[APPS]\r\nDCC32=/opt/dcc32\r\n", {"/opt/dcc32", "MAKE.EXE", 24, 16}},
-      {"present but empty paths", "[APPS]\r\nDCC32=\r\nMAKE=\r\n", {"", "", 24, 16}},
-      {"all four", "[APPS]\r\nDCC32=d\r\nMAKE=m\r\n[WINDOW]\r\nLEFT=100\r\nTOP=200\r\n", {"d", "m", 100, 200}},
-      {"text LEFT", "[WINDOW]\r\nLEFT=left\r\nTOP=\r\n", {"DCC32.EXE", "MAKE.EXE", 24, 16}},
-      {"hexadecimal and negative", "[WINDOW]\r\nLEFT=0x20\r\nTOP=-40\r\n", {"DCC32.EXE", "MAKE.EXE", 32, -40}},
-      {"garbage", "\0\xFF\xFE[WINDOW\x01]\n\n=\n["s, {"DCC32.EXE", "MAKE.EXE", 24, 16}},
+      {"empty file", "", {"DCC32.EXE", "MAKE.EXE", 24, 16, "", 1252}},
+      {"only DCC32", "[APPS]\r\nDCC32=/opt/dcc32\r\n", {"/opt/dcc32", "MAKE.EXE", 24, 16, "", 1252}},
+      {"present but empty paths", "[APPS]\r\nDCC32=\r\nMAKE=\r\n", {"", "", 24, 16, "", 1252}},
+      {"all four", "[APPS]\r\nDCC32=d\r\nMAKE=m\r\n[WINDOW]\r\nLEFT=100\r\nTOP=200\r\n", {"d", "m", 100, 200, "", 1252}},
+      {"text LEFT", "[WINDOW]\r\nLEFT=left\r\nTOP=\r\n", {"DCC32.EXE", "MAKE.EXE", 24, 16, "", 1252}},
+      {"hexadecimal and negative", "[WINDOW]\r\nLEFT=0x20\r\nTOP=-40\r\n", {"DCC32.EXE", "MAKE.EXE", 32, -40, "", 1252}},
+      {"garbage", "\0\xFF\xFE[WINDOW\x01]\n\n=\n["s, {"DCC32.EXE", "MAKE.EXE", 24, 16, "", 1252}},
   };
   for (const Case& k : cases) {
     Write(Path("v.INI"), k.text);
@@ -58,6 +58,31 @@ TEST_F(StartupTest, ConfigurationValues) {
     EXPECT_EQ(config->makePath, k.expected.makePath) << k.name;
     EXPECT_EQ(config->left, k.expected.left) << k.name;
     EXPECT_EQ(config->top, k.expected.top) << k.name;
+    EXPECT_EQ(config->editorCommand, k.expected.editorCommand) << k.name;
+    EXPECT_EQ(config->codePage, k.expected.codePage) << k.name;
+  }
+}
+
+TEST_F(StartupTest, EditorAndCodePage) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string editor;
+    std::int32_t codePage;
+  };
+  const Case cases[] = {
+      {"absent", "[APPS]\r\n", "", 1252},
+      {"both", "[tools]\r\nEditor=\"kate -l %l \"%f\"\"\r\nCodePage=1251\r\n", "kate -l %l \"%f\"", 1251},
+      {"text code page", "[TOOLS]\r\nCODEPAGE=cyrillic\r\n", "", 1252},
+      {"zero and negative code pages name none", "[TOOLS]\r\nCODEPAGE=0\r\n", "", 1252},
+      {"negative", "[TOOLS]\r\nCODEPAGE=-5\r\n", "", 1252},
+  };
+  for (const Case& k : cases) {
+    Write(Path("v.INI"), k.text);
+    const auto config = LoadConfiguration(Path("v.INI"));
+    ASSERT_TRUE(config) << k.name;
+    EXPECT_EQ(config->editorCommand, k.editor) << k.name;
+    EXPECT_EQ(config->codePage, k.codePage) << k.name;
   }
 }
 

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QFile>
+#include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -208,6 +210,81 @@ int Output(int argc, char** argv, long lines) {
   return 0;
 }
 
+// The list as it was before messages were recognised: plain text only.
+class PlainModel final : public QAbstractListModel {
+ public:
+  explicit PlainModel(const std::vector<std::string>& lines) : lines_(lines) {}
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    return velmoran::ui::FromBytes(lines_[static_cast<std::size_t>(index.row())]);
+  }
+
+ private:
+  const std::vector<std::string>& lines_;
+};
+
+// Rows per second shown by scrolling `view` a page at a time and painting each page.
+double PaintRate(QListView& view) {
+  const int rows = view.model()->rowCount();
+  view.scrollToTop();
+  QApplication::processEvents();
+  const auto start = Clock::now();
+  QScrollBar* bar = view.verticalScrollBar();
+  for (int value = 0;; value += bar->pageStep()) {
+    bar->setValue(value);
+    view.viewport()->repaint();
+    if (value >= bar->maximum()) break;
+  }
+  return rows / Seconds(Clock::now() - start);
+}
+
+int Messages(int argc, char** argv, long count) {
+  velmoran::ui::Application app(argc, argv);
+  const char* const kinds[] = {
+      "Hello.dpr(#) Error: E2003 Undeclared identifier: 'Greet'",
+      "C:\\Src\\Unit#.pas(12) Warning: W1036 Variable 'Name' might not have been initialized",
+      "unit1.pas(#,5) Hint: Parameter \"x\" not used",
+      "Compiling unit#.pas",
+      "[Error] Main.pas(#): Undeclared identifier: 'x'",
+      "Hello.dpr(#)",
+      "# lines, 0.05 seconds, 20816 bytes code.",
+      "unit1.pas(#,3) Note: Local variable \"unused\" not used",
+  };
+  std::vector<std::string> lines;
+  for (long i = 0; i < count; ++i) {
+    std::string line = kinds[i % 8];
+    line.replace(line.find('#'), 1, std::to_string(i));
+    lines.push_back(std::move(line));
+  }
+  velmoran::ui::OutputList list;
+  for (const std::string& line : lines) list.Items()->Append(line);
+  list.RepaintNow();
+  PlainModel plainModel(lines);
+  QListView plain;
+  plain.setModel(&plainModel);
+  for (QListView* view : {static_cast<QListView*>(&list), &plain}) {
+    view->setUniformItemSizes(true);
+    view->setFont(velmoran::ui::DisplayFont());
+    view->resize(547, 135);
+    view->show();
+  }
+  QApplication::processEvents();
+  // Interleaved, so that a busy moment of the machine falls on both.
+  constexpr int kRuns = 5;
+  std::vector<double> shown, before;
+  for (int run = 0; run < kRuns; ++run) {
+    shown.push_back(PaintRate(list));
+    before.push_back(PaintRate(plain));
+  }
+  const double a = Median(shown), b = Median(before);
+  std::printf("%ld mixed lines painted (median of %d): with messages %.0f lines/s, plain text "
+              "%.0f lines/s; ratio %.3f\n", count, kRuns, a, b, a / b);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,6 +294,7 @@ int main(int argc, char** argv) {
   if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv, std::atoll(argv[2]));
   if (mode == "hello-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]));
   if (mode == "output") return Output(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
-  std::fprintf(stderr, "usage: bench_window startup | output [LINES]\n");
+  if (mode == "messages") return Messages(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
+  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | messages [LINES]\n");
   return 2;
 }

@@ -3,8 +3,12 @@
 // the source file's first line:
 //   "progress"       three counters ended by CR alone, then a line
 //   "fail"           an error line, no target, exit code 1
+//   "linger"         a warning, then it closes its output and outlives the
+//                    runner's 5-second wait
 //   "lines N W"      N lines of W bytes each (W includes CR LF)
 //   anything else    two lines, and the target written beside the source
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +31,14 @@ int main(int argc, char** argv) {
     std::vector<char> buffer;
     for (long i = 0; i < count; ++i) buffer.insert(buffer.end(), line.begin(), line.end());
     std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+    return 0;
+  }
+  if (first == "linger") {
+    std::printf("Hello.dpr(2) Warning: W1000 still here\r\n");
+    std::fflush(stdout);
+    ::close(STDOUT_FILENO);
+    ::close(STDERR_FILENO);
+    ::sleep(7);
     return 0;
   }
   if (first == "progress") {

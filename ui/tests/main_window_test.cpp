@@ -13,6 +13,7 @@
 #include <QStyleOptionButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -231,6 +232,157 @@ class MainWindowTest : public QObject {
     QVERIFY(test::Find<OutputList>(form, "ListBoxConsole")->Lines().at(1).find(" -P ") != std::string::npos);
     QVERIFY(test::Find<QAction>(form, "ActionRun")->isEnabled());  // Hello.exe counts for Hello.EXE
     QVERIFY(f.platform.messages.empty());
+  }
+
+  void summaryFollowsEveryRun_data() {
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QString>("counts");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("ended") << QByteArray("progress\n") << Lines{"Hello.dpr(3)", "Done.", ""}
+                           << "0 errors, 0 warnings, 0 hints" << "exit code 0";
+    QTest::newRow("failed") << QByteArray("fail\n") << Lines{}
+                            << "1 error, 0 warnings, 0 hints" << "exit code 1";
+    QTest::newRow("still running") << QByteArray("linger\n") << Lines{"Hello.dpr(2) Warning: W1000 still here", ""}
+                                   << "0 errors, 1 warning, 0 hints"
+                                   << "still running after the 5-second wait";
+  }
+
+  void summaryFollowsEveryRun() {
+    QFETCH(QByteArray, source);
+    QFETCH(Lines, lines);
+    QFETCH(QString, counts);
+    QFETCH(QString, end);
+    Fixture f;
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    const QString path = f.Path(QStringLiteral("Hello.dpr"));
+    WriteFile(path, source);
+    f.OpenSource(path);
+    auto* summary = test::Find<QLabel>(form, "LabelSummary");
+    auto* output = test::Find<OutputList>(form, "ListBoxConsole");
+    QVERIFY(summary->text().isEmpty());
+    // The label takes free room: it covers none of the group's controls.
+    for (const QWidget* other : summary->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other != summary) QVERIFY2(!other->geometry().intersects(summary->geometry()), qPrintable(other->objectName()));
+    }
+    QCOMPARE(output->geometry(), QRect(6, 46, 547, 135));
+
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    const QString text = summary->text();
+    QVERIFY2(text.startsWith(counts + QStringLiteral(" — ")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(" s — ") + end), qPrintable(text));
+    QVERIFY(summary->isVisible());
+    QVERIFY(summary->visibleRegion().boundingRect().width() >= summary->fontMetrics().horizontalAdvance(text));
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(summary);
+    QCOMPARE(said->text(QAccessible::Name), text);
+    // The list holds the compiler's lines and nothing more.
+    if (!lines.empty()) QCOMPARE(output->Lines(), lines);
+    QVERIFY(output->Lines().size() == static_cast<std::size_t>(output->model()->rowCount()));
+    for (const std::string& line : output->Lines()) QVERIFY(QString::fromStdString(line) != text);
+  }
+
+  void messagesOpenTheirFiles_data() {
+    QTest::addColumn<QByteArray>("editor");
+    QTest::newRow("editor") << QByteArray("[TOOLS]\r\nEDITOR=my-edit --line=%l \"%f:%c\" 100%%\r\n");
+    QTest::newRow("desktop") << QByteArray();
+  }
+
+  void messagesOpenTheirFiles() {
+    QFETCH(QByteArray, editor);
+    Fixture f;
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("src/sub")));
+    const QString folder = f.Path(QStringLiteral("src"));
+    WriteFile(folder + QStringLiteral("/Hello.dpr"), "program Hello;\n");
+    WriteFile(folder + QStringLiteral("/Unit 1.pas"), "unit");
+    WriteFile(folder + QStringLiteral("/sub/Two.pas"), "unit");
+    WriteFile(folder + QStringLiteral("/Grüße.pas"), "unit");
+    const QByteArray ini = "[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n" + editor;
+    MainWindow& form = f.Shown(ini.constData());
+    f.OpenSource(folder + QStringLiteral("/Hello.dpr"));
+    auto* output = test::Find<OutputList>(form, "ListBoxConsole");
+    output->SetCodePage(1252);
+    QByteArray zPath = "Z:" + folder.toUtf8().replace('/', '\\') + "\\Gr\xFC\xDF" "e.pas";
+    const Lines lines = {
+        "Borland Delphi Version 15.0",
+        "Unit 1.pas(12,5) Error: Undeclared identifier",  // relative, with a blank
+        "[Warning] sub\\two.PAS(7): Variable 'x' might not have been initialized",
+        "Hint: H2077 no location",
+        zPath.toStdString() + "(3) Error: E2003 Undeclared identifier",
+        "C:\\Elsewhere\\Three.pas(1) Error: E1 an unmapped drive",
+    };
+    for (const std::string& line : lines) output->Items()->Append(line);
+    output->RepaintNow();
+    output->setFocus();
+
+    QStringList opened;
+    const auto lastOpened = [&]() -> QString {
+      if (editor.isEmpty()) return f.platform.urls.isEmpty() ? QString() : f.platform.urls.takeLast().toLocalFile();
+      if (f.platform.started.empty()) return {};
+      const auto [program, arguments] = f.platform.started.back();
+      f.platform.started.clear();
+      return program + u'|' + arguments.join(u'|');
+    };
+    const auto expected = [&](const QString& file, int line, int column) {
+      if (editor.isEmpty()) return file;
+      return QStringLiteral("my-edit|--line=%1|%2:%3|100%").arg(line).arg(file).arg(column);
+    };
+    // Enter on a message opens it; a line without a location opens nothing.
+    output->setCurrentIndex(output->model()->index(1, 0));
+    QTest::keyClick(output, Qt::Key_Return);
+    QCOMPARE(lastOpened(), expected(folder + QStringLiteral("/Unit 1.pas"), 12, 5));
+    output->setCurrentIndex(output->model()->index(3, 0));
+    QTest::keyClick(output, Qt::Key_Return);
+    QCOMPARE(lastOpened(), QString());
+    // F8 walks on to the next message with a location, Shift+F8 back.
+    QTest::keyClick(output, Qt::Key_F8);
+    QCOMPARE(output->currentIndex().row(), 4);
+    QCOMPARE(lastOpened(), expected(folder + QStringLiteral("/Grüße.pas"), 3, 1));
+    QTest::keyClick(output, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(output->currentIndex().row(), 2);
+    QCOMPARE(lastOpened(), expected(folder + QStringLiteral("/sub/Two.pas"), 7, 1));
+    // A drive the mapping does not know opens nothing; the mapping can be replaced.
+    output->setCurrentIndex(output->model()->index(5, 0));
+    QTest::keyClick(output, Qt::Key_Return);
+    QCOMPARE(lastOpened(), QString());
+    form.SetWindowsPathMapper([&](std::string_view path) -> std::optional<std::string> {
+      if (path.rfind("C:\\Elsewhere\\", 0) != 0) return std::nullopt;
+      return (folder + QStringLiteral("/sub/")).toStdString() + std::string(path.substr(13));
+    });
+    QTest::keyClick(output, Qt::Key_Return);
+    QCOMPARE(lastOpened(), expected(folder + QStringLiteral("/sub/Three.pas"), 1, 1));
+    QCOMPARE(output->Lines(), lines);
+    QVERIFY(f.platform.messages.empty());
+  }
+
+  void compilerIsClassifiedForItsCodePage_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("compiler");
+    QTest::addColumn<int>("codePage");
+    QTest::newRow("Windows image") << QByteArray() << QByteArray("MZ\x90\0") << 1252;
+    QTest::newRow("Windows image, named code page") << QByteArray("[TOOLS]\r\nCODEPAGE=1251\r\n")
+                                                    << QByteArray("MZ\x90\0") << 1251;
+    QTest::newRow("native") << QByteArray("[TOOLS]\r\nCODEPAGE=1251\r\n")
+                            << QByteArray("\x7F" "ELF") << 65001;
+  }
+
+  void compilerIsClassifiedForItsCodePage() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, compiler);
+    QFETCH(int, codePage);
+    Fixture f;
+    const QString path = f.Path(QStringLiteral("DCC32.EXE"));
+    WriteFile(path, compiler);
+    // At start-up from the configured path...
+    const QByteArray text = "[APPS]\r\nDCC32=" + path.toUtf8() + "\r\n" + ini;
+    MainWindow& form = f.Open(text.constData());
+    QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->CodePage(), codePage);
+    // ...and again when Set Compiler chooses another.
+    const QString other = f.Path(QStringLiteral("other.exe"));
+    WriteFile(other, compiler.startsWith("MZ") ? QByteArray("\x7F" "ELF") : QByteArray("MZ\x90\0"));
+    f.platform.fileAnswers << other;
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();
+    QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->CodePage(),
+             codePage == 65001 ? 1251 : 65001);
   }
 
   void compileWithoutSourceDoesNothing() {

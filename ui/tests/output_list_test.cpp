@@ -1,5 +1,13 @@
 // The output list: lines handed over from the runner's thread in order,
-// repaints coalesced yet never leaving a line unshown, errors passed on.
+// repaints coalesced yet never leaving a line unshown, errors passed on;
+// messages shown by severity, output decoded from its code page, copying.
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <stdexcept>
@@ -41,6 +49,50 @@ OutputList::Runner Script(std::vector<Step> steps) {
     }
     return 7;
   };
+}
+
+// The lines of a real Free Pascal compile with an error, a warning, a hint
+// and a note (and a fatal end); empty when fpc is not installed.
+Lines FreePascalOutput() {
+  QTemporaryDir dir;
+  QFile source(dir.filePath(QStringLiteral("sev.pas")));
+  if (!QFile::exists(QStringLiteral("/usr/bin/fpc")) || !source.open(QIODevice::WriteOnly))
+    return {};
+  source.write("program Sev;\n"
+               "function Twice(x: Integer): Integer;\n"
+               "var\n"
+               "  unused: Integer;\n"
+               "begin\n"
+               "end;\n"
+               "begin\n"
+               "  Writeln(Twice(1));\n"
+               "  Undeclared := 1;\n"
+               "end.\n");
+  source.close();
+  QProcess fpc;
+  fpc.setWorkingDirectory(dir.path());
+  fpc.setProcessChannelMode(QProcess::MergedChannels);
+  fpc.start(QStringLiteral("/usr/bin/fpc"), {QStringLiteral("-vewhn"), QStringLiteral("sev.pas")});
+  if (!fpc.waitForFinished(30000)) return {};
+  Lines lines;
+  for (const QByteArray& line : fpc.readAll().split('\n')) lines.push_back(line.trimmed().toStdString());
+  return lines;
+}
+
+QPalette DarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+  dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+  dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+  return dark;
+}
+
+QPalette LightPalette() {
+  QPalette light;
+  light.setColor(QPalette::Base, Qt::white);
+  light.setColor(QPalette::Text, Qt::black);
+  return light;
 }
 
 }  // namespace
@@ -143,6 +195,131 @@ class OutputListTest : public QObject {
     QVERIFY(list.uniformItemSizes());
     QCOMPARE(list.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(list.textElideMode(), Qt::ElideNone);
+  }
+
+  void severityIsShownAndSaid_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << LightPalette();
+    QTest::newRow("dark") << DarkPalette();
+  }
+
+  void severityIsShownAndSaid() {
+    QFETCH(QPalette, palette);
+    const Lines output = FreePascalOutput();
+    if (output.empty()) QSKIP("/usr/bin/fpc is not installed");
+    OutputList list;
+    list.setPalette(palette);
+    list.show();
+    for (const std::string& line : output) list.Items()->Append(line);
+    list.RepaintNow();
+    // Nothing is added to or taken from the compiler's lines.
+    QCOMPARE(list.Lines(), output);
+    QCOMPARE(list.model()->rowCount(), static_cast<int>(output.size()));
+
+    struct Expected {
+      const char* start;  // the line that starts so
+      const char* description;
+      int minWeight;
+      bool italic;
+    };
+    const Expected expected[] = {
+        {"sev.pas(2,10) Warning:", "Warning", QFont::DemiBold, false},
+        {"sev.pas(4,3) Note:", "Note", QFont::Normal, true},
+        {"sev.pas(2,16) Hint:", "Hint", QFont::Normal, false},
+        {"sev.pas(9,3) Error:", "Error", QFont::Bold, false},
+        {"sev.pas(11) Fatal:", "Fatal error", QFont::Bold, false},
+        {"Compiling sev.pas", "", 0, false},
+    };
+    const QColor base = palette.color(QPalette::Base);
+    QSet<QRgb> colours;
+    for (const Expected& e : expected) {
+      const auto found = std::find_if(output.begin(), output.end(), [&](const std::string& line) {
+        return line.rfind(e.start, 0) == 0;
+      });
+      QVERIFY2(found != output.end(), e.start);
+      const QModelIndex index = list.model()->index(static_cast<int>(found - output.begin()), 0);
+      QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), QString::fromStdString(*found));
+      QCOMPARE(index.data(Qt::AccessibleDescriptionRole).toString(), QString::fromLatin1(e.description));
+      const QVariant foreground = index.data(Qt::ForegroundRole);
+      const QVariant font = index.data(Qt::FontRole);
+      if (!*e.description) {
+        QVERIFY2(!foreground.isValid() && !font.isValid(), "a plain line keeps the list's look");
+        continue;
+      }
+      const QColor colour = foreground.value<QColor>();
+      QVERIFY2(ContrastRatio(colour, base) >= 4.5, e.start);
+      QVERIFY(font.value<QFont>().weight() >= e.minWeight);
+      QCOMPARE(font.value<QFont>().italic(), e.italic);
+      QCOMPARE(font.value<QFont>().pointSizeF(), list.font().pointSizeF());
+      colours.insert(colour.rgb());
+    }
+    QCOMPARE(colours.size(), 4);  // error and fatal share theirs
+
+    // Assistive technology hears the severity beside the unchanged text.
+    const auto error = std::find_if(output.begin(), output.end(), [](const std::string& line) {
+      return line.find(") Error:") != std::string::npos;
+    });
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list);
+    QVERIFY(view);
+    bool heard = false;
+    for (int i = 0; i < view->childCount(); ++i) {
+      QAccessibleInterface* cell = view->child(i);
+      if (cell && cell->text(QAccessible::Name) == QString::fromStdString(*error)) {
+        QCOMPARE(cell->text(QAccessible::Description), QStringLiteral("Error"));
+        heard = true;
+      }
+    }
+    QVERIFY(heard);
+  }
+
+  void lookFollowsAPaletteChange() {
+    OutputList list;
+    list.Items()->Append("a.pas(1,1) Error: x");
+    list.RepaintNow();
+    list.setPalette(LightPalette());
+    const QColor light = list.model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>();
+    list.setPalette(DarkPalette());
+    const QColor dark = list.model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>();
+    QVERIFY(dark.lightness() > light.lightness());
+  }
+
+  void outputIsDecodedFromItsCodePage() {
+    OutputList list;
+    const std::string line = "Unit1.pas(3) Error: E2003 Undeclared identifier: 'Gr\xFC\xDF\xE9'";
+    list.Items()->Append(line);
+    list.Items()->Append("bad \xFF\xFE");
+    list.RepaintNow();
+    const auto shown = [&](int row) { return list.model()->index(row, 0).data().toString(); };
+    // Native output is UTF-8 and shows undecodable bytes visibly.
+    QCOMPARE(list.CodePage(), velmoran::messages::kUtf8CodePage);
+    QCOMPARE(shown(1), QStringLiteral("bad \\xFF\\xFE"));
+    list.SetCodePage(1252);
+    QCOMPARE(shown(0), QStringLiteral("Unit1.pas(3) Error: E2003 Undeclared identifier: 'Grüßé'"));
+    list.SetCodePage(1251);
+    QCOMPARE(shown(1), QStringLiteral("bad яю"));
+    QCOMPARE(list.Lines().at(0), line);  // the store keeps the bytes
+  }
+
+  void copiesDecodedLines() {
+    OutputList list;
+    list.SetCodePage(1252);
+    list.Items()->Append("first \xE9");
+    list.Items()->Append("a.pas(1) Warning: second");
+    list.RepaintNow();
+    list.show();
+    list.setFocus();
+    list.setCurrentIndex(list.model()->index(1, 0));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a.pas(1) Warning: second"));
+    // The context menu offers both copies.
+    QStringList offered;
+    for (const QAction* action : list.actions()) offered << action->text();
+    QCOMPARE(offered, (QStringList{QStringLiteral("Copy"), QStringLiteral("Copy All")}));
+    QCOMPARE(list.contextMenuPolicy(), Qt::ActionsContextMenu);
+    list.actions().at(1)->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first é\na.pas(1) Warning: second\n"));
+    QCOMPARE(list.model()->rowCount(), 2);
   }
 
   void clearEmptiesListAndView() {

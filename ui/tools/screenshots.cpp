@@ -70,9 +70,13 @@ int main(int argc, char** argv) {
   action("FileOpenAction");
   auto* output = form.findChild<velmoran::ui::OutputList*>(QStringLiteral("ListBoxConsole"));
   for (const char* line : {"Delphi for Win32 compiler version 35.0",
-                           "Hello.dpr(12)", "13 lines, 0.05 seconds, 20816 bytes code."})
+                           "Hello.dpr(9) Hint: H2164 Variable 'Count' is declared but never used in 'Hello'",
+                           "Hello.dpr(12) Warning: W1036 Variable 'Name' might not have been initialized",
+                           "Hello.dpr(14) Error: E2003 Undeclared identifier: 'Greet'",
+                           "Hello.dpr(21) Fatal: F2063 Could not compile used unit 'Hello.dpr'"})
     output->Items()->Append(line);
   output->RepaintNow();
+  form.ShowRunSummary(std::chrono::milliseconds(400), {velmoran::messages::RunEndKind::Exited, 1});
   form.show();
   QApplication::processEvents();
 
