@@ -128,6 +128,13 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
   return plan;
 }
 
+LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& host) {
+  // An empty list names no program and is refused as an empty name is.
+  LaunchPlan plan = PlanLaunch(argv.empty() ? std::string() : argv.front(), std::string(), host);
+  if (!argv.empty()) plan.argv.insert(plan.argv.end(), argv.begin() + 1, argv.end());
+  return plan;
+}
+
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host) {
   if (!host.IsWindowsImage(path)) return {path};
   return {FindWineOrThrow(host, path), path};

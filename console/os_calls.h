@@ -45,5 +45,9 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::
                                 const std::string& params,
                                 LineList* lines, const LineCallback& onLine,
                                 std::chrono::milliseconds waitLimit = std::chrono::seconds(5));
+// The same for a launch already planned.
+std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
+                             const LineCallback& onLine,
+                             std::chrono::milliseconds waitLimit = std::chrono::seconds(5));
 
 }  // namespace velmoran::console::detail

@@ -3,6 +3,7 @@
 // hands its output line by line to a list and a callback.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/lines.h"
 
@@ -24,6 +25,10 @@ inline constexpr std::uint32_t kExitCodeUnknown = 0xFFFFFFFF;
 // system fails to start it; what the list or the callback throws passes on.
 // Every descriptor the run opens is closed before it returns or throws.
 std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
+                            const LineCallback& onLine);
+// The same for a program and its argument list as given (argv[0] the
+// program): no Windows splitting, for a native compiler such as fpc.
+std::uint32_t RunRedirected(const std::vector<std::string>& argv, LineList* lines,
                             const LineCallback& onLine);
 
 // "System Error.  Code: N." CR LF and the system's text for errno value

@@ -41,12 +41,19 @@ class MainWindow final : public QMainWindow {
   explicit MainWindow(const std::string& executablePath, QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  // Makes `path` the source, as the Open command would (a file named on the
+  // command line or dropped onto the window); a relative path is taken from
+  // the current folder.
+  void OpenSourceFile(const QString& path);
+
  private:
   // The file and folder dialogs, built at their first use so that start-up
   // does not pay for them; each then lives as long as the window and keeps
   // its last file, filter and folder.
-  enum class FileDialogKind { OpenMain, SaveMain, SaveMake, OpenDcc32, OpenMake, DirUnits, DirInclude };
-  static constexpr std::size_t kFileDialogCount = 7;
+  enum class FileDialogKind {
+    OpenMain, SaveMain, SaveMake, OpenDcc32, OpenMake, DirUnits, DirInclude, SaveScript
+  };
+  static constexpr std::size_t kFileDialogCount = 8;
 
   // One option control and the value of the option state it stands for.
   struct OptionControl {
@@ -71,6 +78,11 @@ class MainWindow final : public QMainWindow {
   // Start-up: configuration, idle hook, first refresh.
   void ReadConfiguration(const std::string& executablePath);
 
+  // The compiler decides the dialect: called whenever its path is set,
+  // never at idle, since it may ask the compiler for its target. Controls
+  // that mean nothing to the compiler are disabled.
+  void FollowCompiler();
+
   // Composition and refresh.
   void ReadOptionState();
   compose::CommandLineComposition ComposeCommandLine();
@@ -82,6 +94,7 @@ class MainWindow final : public QMainWindow {
 
   // Commands.
   void OpenSource();
+  void SetSource(const QString& path);
   void SaveBatchFile();
   void ExportMakefile();
   void Compile();
@@ -108,6 +121,9 @@ class MainWindow final : public QMainWindow {
   // letter, looked for in a fixed order; the menu bar comes last.
   // With `run` false it only tells whether a control would take the key.
   bool HandleAccelerator(QChar letter, bool run);
+  // A local file dragged onto any part of the window is offered as the
+  // source; true when the event was taken.
+  bool FilterFileDrop(QEvent* event);
 
   compose::CompositionInput input_;
   std::string iniPath_;

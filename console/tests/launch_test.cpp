@@ -186,6 +186,24 @@ TEST(PlanLaunch, LinuxOutcomes) {
   EXPECT_EQ(PlanText(host, "fpc"), "</usr/bin/fpc><-B><a b>");  // native programs need no Wine
 }
 
+TEST(PlanLaunch, ArgumentListFollowsTheProgramsOwnPlan) {
+  FakeHost host;
+  host.files = {{"fpc", "/usr/bin/fpc"}, {"ppc.exe", "/opt/ppc.exe"}};
+  host.native = {{"/usr/bin/fpc", true}};
+  host.images = {{"/opt/ppc.exe", {ImageKind::Win32, 3}}};
+  const std::vector<std::string> args = {"-Mdelphi", "-Fu/a b", R"("x")"};
+  const auto plan = [&](const std::string& program) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return PlanLaunch(argv, host).argv;
+  };
+  EXPECT_EQ(plan("fpc"), (std::vector<std::string>{"/usr/bin/fpc", "-Mdelphi", "-Fu/a b", R"("x")"}));
+  EXPECT_EQ(plan("ppc.exe"),
+            (std::vector<std::string>{"/usr/bin/wine", "/opt/ppc.exe", "-Mdelphi", "-Fu/a b", R"("x")"}));
+  EXPECT_THROW(plan("missing"), InOutError);
+  EXPECT_THROW(PlanLaunch(std::vector<std::string>{}, host), InOutError);
+}
+
 std::string StartText(const FakeHost& host, const std::string& path) {
   try {
     std::string text;
