@@ -154,8 +154,8 @@ void MainWindow::OpenSourceFile(const QString& path) {
 bool MainWindow::FilterFileDrop(QEvent* event) {
   auto* drop = static_cast<QDropEvent*>(event);
   QString file;
-  if (const QMimeData* data = drop->mimeData(); data && data->hasUrls()) {
-    for (const QUrl& url : data->urls()) {
+  if (const QMimeData* mime = drop->mimeData(); mime && mime->hasUrls()) {
+    for (const QUrl& url : mime->urls()) {
       if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir()) {
         file = url.toLocalFile();
         break;

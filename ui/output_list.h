@@ -61,11 +61,12 @@ class OutputList final : public QListView {
   // due. No window message is processed meanwhile, as with a run that holds
   // the GUI thread; the list stays current to the eye even while the program
   // is silent after a burst of output.
-  using Runner = std::function<std::uint32_t(const std::string&, const std::string&,
-                                             LineList*, const LineCallback&)>;
+  using RunnerFunction = std::uint32_t(const std::string&, const std::string&, LineList*,
+                                       const LineCallback&);
+  using Runner = std::function<RunnerFunction>;
   std::uint32_t RunRedirected(const std::string& fileName, const std::string& params,
                               LineList* lines, const LineCallback& onLine,
-                              const Runner& runner = console::RunRedirected);
+                              const Runner& runner = static_cast<RunnerFunction*>(console::RunRedirected));
   // The same for a program and its argument list as given (console's
   // RunRedirected for an argument list).
   std::uint32_t RunRedirected(const std::vector<std::string>& argv, LineList* lines,
