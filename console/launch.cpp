@@ -59,6 +59,18 @@ std::string LaunchCommand(const std::string& fileName, const std::string& params
   ThrowNotSupported();
 }
 
+std::string HexBytes(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex.push_back(kDigits[b >> 4]);
+    hex.push_back(kDigits[b & 15]);
+  }
+  return hex;
+}
+
 std::vector<std::string> SplitWindowsCommandLine(std::string_view params) {
   std::vector<std::string> args;
   const std::size_t n = params.size();
@@ -105,7 +117,7 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
   if (ext == ".BAT" || ext == ".CMD") {
     plan.argv = {FindWineOrThrow(host, fileName), "cmd", "/c", host.WindowsPath(fileName)};
     plan.script = fileName;
-    AppendArguments(plan.argv, params);
+    AppendArguments(plan.argv, host.WindowsParams(params));
     return plan;
   }
 
@@ -123,16 +135,66 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
   if (found && (ext.empty() || ext == ".EXE")) host.Probe(*found, kind, subsystem);
   LaunchCommand(fileName, params, PlatformLine::Older, found, kind, subsystem);
 
-  plan.argv = {FindWineOrThrow(host, fileName), *found};
-  AppendArguments(plan.argv, params);
+  const std::string wine = FindWineOrThrow(host, fileName);
+  const std::string windowsParams = host.WindowsParams(params);
+  if (const std::optional<std::string> launcher = host.FindExactLauncher()) {
+    const std::string program = host.WindowsPath(*found);
+    plan.argv = {wine, *launcher};
+    plan.environment = {{kExactProgramVariable, HexBytes(program)},
+                        {kExactCommandLineVariable, HexBytes(Quoted(program, windowsParams))}};
+    return plan;
+  }
+  plan.argv = {wine, *found};
+  AppendArguments(plan.argv, windowsParams);
   return plan;
 }
 
+namespace {
+
+// One argument as a Windows program's start-up code splits it back out of
+// its command line (the inverse of SplitWindowsCommandLine).
+void AppendWindowsArgument(std::string& params, const std::string& argument) {
+  if (!params.empty()) params += ' ';
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+    params += argument;
+    return;
+  }
+  params += '"';
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote escaped.
+    params.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    params += c;
+    backslashes = 0;
+  }
+  params.append(2 * backslashes, '\\');
+  params += '"';
+}
+
+}  // namespace
+
 LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& host) {
   // An empty list names no program and is refused as an empty name is.
-  LaunchPlan plan = PlanLaunch(argv.empty() ? std::string() : argv.front(), std::string(), host);
-  if (!argv.empty()) plan.argv.insert(plan.argv.end(), argv.begin() + 1, argv.end());
-  return plan;
+  if (argv.empty()) return PlanLaunch(std::string(), std::string(), host);
+  const std::string ext = UpperExtension(argv.front());
+  if (ext != ".BAT" && ext != ".CMD") {
+    const std::optional<std::string> found = host.Search(argv.front());
+    if (found && host.IsNativeProgram(*found)) {
+      LaunchPlan plan;
+      plan.argv = {*found};
+      plan.argv.insert(plan.argv.end(), argv.begin() + 1, argv.end());
+      return plan;
+    }
+  }
+  // Anything else takes the Windows rule, through a command line that
+  // splits back into the same arguments.
+  std::string params;
+  for (std::size_t i = 1; i < argv.size(); ++i) AppendWindowsArgument(params, argv[i]);
+  return PlanLaunch(argv.front(), params, host);
 }
 
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host) {

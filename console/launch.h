@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/image_kind.h"
@@ -30,9 +31,22 @@ std::string LaunchCommand(const std::string& fileName, const std::string& params
 // quotes is a literal quote, backslashes are literal except before a quote.
 std::vector<std::string> SplitWindowsCommandLine(std::string_view params);
 
+// The environment variables that hand the exact launcher (see
+// console/windows/exact_launch.c) its program and command line, as
+// hexadecimal bytes.
+inline constexpr const char* kExactProgramVariable = "VELMORAN_EXACT_PROGRAM";
+inline constexpr const char* kExactCommandLineVariable = "VELMORAN_EXACT_COMMAND_LINE";
+// The launcher's file name, beside the program's own executable.
+inline constexpr const char* kExactLauncherName = "exact_launch.exe";
+
+// Bytes as lower-case hexadecimal digits, two a byte.
+std::string HexBytes(std::string_view bytes);
+
 // What the Linux process layer starts: `argv[0]` is the program's path.
 struct LaunchPlan {
   std::vector<std::string> argv;
+  // Variables ("NAME", "value") set in the child's environment on top of ours.
+  std::vector<std::pair<std::string, std::string>> environment;
   // A batch file that the started interpreter is to run; it must be there
   // to be read, or the start fails as the system's start would.
   std::string script;
@@ -57,8 +71,14 @@ class LaunchHost {
   virtual bool IsWindowsImage(const std::string& path) const = 0;
   // The full path of `wine`, when it is installed.
   virtual std::optional<std::string> FindWine() const = 0;
-  // A path Wine's programs understand ("Z:\..." for an absolute Linux path).
+  // A path Wine's programs understand: an absolute Linux path in the Wine
+  // prefix's drive form ("Z:\..."), a relative one made absolute first.
   virtual std::string WindowsPath(const std::string& path) const = 0;
+  // The parameter string with its absolute Linux paths in the drive form.
+  virtual std::string WindowsParams(const std::string& params) const = 0;
+  // The exact launcher, when it was built: absent, Windows programs get
+  // their parameters as an argument list that Wine quotes anew.
+  virtual std::optional<std::string> FindExactLauncher() const = 0;
 
  protected:
   LaunchHost() = default;
@@ -68,7 +88,10 @@ class LaunchHost {
 
 // The Linux launch: native programs directly, batch files through Wine's
 // command interpreter, Windows console programs through Wine; the Windows
-// rule's refusals otherwise, DOS programs included (Wine runs none).
+// rule's refusals otherwise, DOS programs included (Wine runs none). A
+// Windows console program goes through the exact launcher when there is one,
+// so that it sees `"<its Windows path>" <params>` as its command line,
+// with the parameters' Linux paths in drive form.
 // Throws InOutError, or what the probe throws.
 LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host);
 // The same launch of `argv[0]` for an argument list that is already split

@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/posix.h"
 #include "console/launch.h"
 #include "console/lines.h"
+#include "console/run_control.h"
 
 namespace velmoran::console::detail {
 
@@ -40,14 +42,35 @@ class OsCalls : public base::FdCloser {
 
 OsCalls& SystemOsCalls();
 
-// RunRedirected over the given system calls, launch host and wait limit.
+// The table of live process groups behind StopAllRuns. A group is entered
+// right after its leader is started and left right before the leader is
+// reaped, so that its number cannot name a stranger's group meanwhile.
+void RegisterGroup(pid_t group) noexcept;
+void UnregisterGroup(pid_t group) noexcept;
+
+// What the run uses of a RunControl.
+struct RunControlAccess {
+  // The run's program has started as leader of `group`; a Stop that came
+  // first is carried out now.
+  static void Attach(RunControl& control, pid_t group) noexcept;
+  // Before the leader is reaped: from now on Stop signals nothing.
+  static void Detach(RunControl& control) noexcept;
+  // Readable once Stop has been called.
+  static int WakeFd(const RunControl& control) noexcept;
+  static std::optional<std::chrono::steady_clock::time_point> StoppedAt(const RunControl& control) noexcept;
+};
+
+// RunRedirected over the given system calls, launch host, wait limit and
+// stop handle (may be absent).
 std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::string& fileName,
                                 const std::string& params,
                                 LineList* lines, const LineCallback& onLine,
-                                std::chrono::milliseconds waitLimit = std::chrono::seconds(5));
+                                std::chrono::milliseconds waitLimit = std::chrono::seconds(5),
+                                RunControl* control = nullptr);
 // The same for a launch already planned.
 std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
                              const LineCallback& onLine,
-                             std::chrono::milliseconds waitLimit = std::chrono::seconds(5));
+                             std::chrono::milliseconds waitLimit = std::chrono::seconds(5),
+                             RunControl* control = nullptr);
 
 }  // namespace velmoran::console::detail

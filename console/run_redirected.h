@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/lines.h"
+#include "console/run_control.h"
 
 namespace velmoran::console {
 
@@ -22,14 +23,21 @@ inline constexpr std::uint32_t kExitCodeUnknown = 0xFFFFFFFF;
 // child has ended or 5 seconds have passed: the exit status, 128 + N when
 // signal N killed it, kStillActive when it still runs (it is reaped when it
 // ends). Throws InOutError for a refused program and OsError when the
-// system fails to start it; what the list or the callback throws passes on.
-// Every descriptor the run opens is closed before it returns or throws.
+// system fails to start it; what the list or the callback throws passes on,
+// after the program's process group has been killed with SIGKILL and the
+// program reaped, however silent it is. Every descriptor the run opens is
+// closed before it returns or throws.
 std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
                             const LineCallback& onLine);
+// The same, stoppable through `control` from another thread (see
+// RunControl::Stop). A name of its own, so that RunRedirected stays one
+// function that can be passed as a value.
+std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::string& params, LineList* lines,
+                                     const LineCallback& onLine, RunControl& control);
 // The same for a program and its argument list as given (argv[0] the
 // program): no Windows splitting, for a native compiler such as fpc.
-std::uint32_t RunRedirected(const std::vector<std::string>& argv, LineList* lines,
-                            const LineCallback& onLine);
+std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
+                                     const LineCallback& onLine);
 
 // "System Error.  Code: N." CR LF and the system's text for errno value
 // `code`, without trailing blanks, control characters and full stops.

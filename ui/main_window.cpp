@@ -250,7 +250,7 @@ void MainWindow::Compile() {
     const auto onLine = [this](pid_t, const std::string&) { listBoxConsole_->Update(); };
     if (run.dialect == compose::Dialect::FreePascal) {
       // fpc gets its arguments as composed, never re-split from the shown line.
-      listBoxConsole_->RunRedirected(composed.arguments, listBoxConsole_->Items(), onLine);
+      listBoxConsole_->RunRedirectedArguments(composed.arguments, listBoxConsole_->Items(), onLine);
     } else {
       listBoxConsole_->RunRedirected(run.compilerPath, std::string(composed.Params()),
                                      listBoxConsole_->Items(), onLine);

@@ -150,11 +150,11 @@ std::uint32_t OutputList::RunRedirected(const std::string& fileName, const std::
       lines, onLine);
 }
 
-std::uint32_t OutputList::RunRedirected(const std::vector<std::string>& argv, LineList* lines,
-                                          const LineCallback& onLine) {
+std::uint32_t OutputList::RunRedirectedArguments(const std::vector<std::string>& argv,
+                                                   LineList* lines, const LineCallback& onLine) {
   return RunOnHelper(
       [&](LineList* queued, const LineCallback& forward) {
-        return console::RunRedirected(argv, queued, forward);
+        return console::RunRedirectedArguments(argv, queued, forward);
       },
       lines, onLine);
 }

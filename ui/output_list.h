@@ -61,16 +61,15 @@ class OutputList final : public QListView {
   // due. No window message is processed meanwhile, as with a run that holds
   // the GUI thread; the list stays current to the eye even while the program
   // is silent after a burst of output.
-  using RunnerFunction = std::uint32_t(const std::string&, const std::string&, LineList*,
-                                       const LineCallback&);
-  using Runner = std::function<RunnerFunction>;
+  using Runner = std::function<std::uint32_t(const std::string&, const std::string&,
+                                             LineList*, const LineCallback&)>;
   std::uint32_t RunRedirected(const std::string& fileName, const std::string& params,
                               LineList* lines, const LineCallback& onLine,
-                              const Runner& runner = static_cast<RunnerFunction*>(console::RunRedirected));
-  // The same for a program and its argument list as given (console's
-  // RunRedirected for an argument list).
-  std::uint32_t RunRedirected(const std::vector<std::string>& argv, LineList* lines,
-                              const LineCallback& onLine);
+                              const Runner& runner = console::RunRedirected);
+  // The same for a program and its argument list as given
+  // (console::RunRedirectedArguments).
+  std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
+                                       const LineCallback& onLine);
 
   // Asks for the list to show its new lines: repaints now unless the last
   // repaint was less than 16 ms ago, in which case the repaint is left due.

@@ -1,6 +1,9 @@
 // How fast output turns into lines: the line assembler alone on 80-byte
 // lines, and RunRedirected capturing 50 MB from the stand-in, beside the
-// same stand-in piped into `cat > /dev/null`.
+// same stand-in piped into `cat > /dev/null`. Then the arena store: its
+// peak memory for 50 MB of output against the output's bytes, and the time
+// to capture into it against a plain 64 KiB read() loop over the same
+// output.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,9 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "console/line_assembler.h"
+#include "console/line_store.h"
 #include "console/run_redirected.h"
 
 extern char** environ;
@@ -98,6 +103,106 @@ void BM_Capture50MB(benchmark::State& state) {
   state.counters["capture/cat"] = catSeconds / captureSeconds;
 }
 BENCHMARK(BM_Capture50MB)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A line of /proc/self/status in bytes ("VmHWM", "VmRSS").
+double StatusBytes(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key + ":")) return std::stod(line.substr(key.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+struct StoreMemory {
+  double peakRss = 0;   // the capture's peak resident memory above the start
+  double storeUsed = 0; // what the store allocated
+  double lines = 0;
+};
+
+// Captures `bytes` of output in lines of `length` bytes into a store, in a
+// fresh child process, so that memory freed by earlier runs does not hide
+// the peak.
+StoreMemory MeasureStore(std::size_t bytes, std::size_t length) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    {
+      std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM
+    }
+    const double before = StatusBytes("VmRSS");
+    LineStore store;
+    RunRedirected(VELMORAN_STANDIN, "repeat " + std::to_string(bytes / length) + " " + std::to_string(length),
+                  &store, nullptr);
+    const StoreMemory m{StatusBytes("VmHWM") - before, static_cast<double>(store.MemoryUsed()),
+                        static_cast<double>(store.Count())};
+    if (write(fds[1], &m, sizeof m) != sizeof m) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  StoreMemory m;
+  if (read(fds[0], &m, sizeof m) != sizeof m) std::abort();
+  close(fds[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  return m;
+}
+
+// Argument: the line length with CR LF; 2 means empty lines.
+void BM_StoreMemory50MB(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  StoreMemory m;
+  for (auto _ : state) m = MeasureStore(kCaptureBytes, length);
+  const double raw = static_cast<double>(kCaptureBytes);
+  state.counters["lines"] = m.lines;
+  state.counters["store/raw"] = m.storeUsed / raw;
+  state.counters["peakRSS/raw"] = m.peakRss / raw;
+  // The promise: the output's bytes plus 16 bytes a line plus a constant.
+  state.counters["store/bound"] = m.storeUsed / (raw + 16 * m.lines);
+  state.counters["peakRSS/bound"] = m.peakRss / (raw + 16 * m.lines);
+}
+BENCHMARK(BM_StoreMemory50MB)->Arg(80)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The stand-in's output read 64 KiB at a time and dropped: the least any
+// capture can cost.
+double RawReadSeconds(const std::string& count, const std::string& length) {
+  const auto start = std::chrono::steady_clock::now();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+  const pid_t writer = Spawn({VELMORAN_STANDIN, "repeat", count, length}, -1, fds[1]);
+  close(fds[1]);
+  std::vector<char> buffer(64 * 1024);
+  while (read(fds[0], buffer.data(), buffer.size()) > 0) {
+  }
+  close(fds[0]);
+  int status;
+  waitpid(writer, &status, 0);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Argument as above. The window passes no callback: it takes the store's
+// changes on its own clock.
+void BM_CaptureIntoStore50MB(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const std::string count = std::to_string(kCaptureBytes / length);
+  double captureSeconds = 0;
+  double rawSeconds = 0;
+  for (auto _ : state) {
+    LineStore store;
+    const auto start = std::chrono::steady_clock::now();
+    RunRedirected(VELMORAN_STANDIN, "repeat " + count + " " + std::to_string(length), &store, nullptr);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    captureSeconds += seconds;
+    rawSeconds += RawReadSeconds(count, std::to_string(length));
+    if (store.Count() != kCaptureBytes / length + 1) state.SkipWithError("lines were lost");
+  }
+  const double mb = static_cast<double>(kCaptureBytes) / 1e6 * static_cast<double>(state.iterations());
+  state.counters["store_MB/s"] = mb / captureSeconds;
+  state.counters["raw_MB/s"] = mb / rawSeconds;
+  state.counters["store/raw_time"] = captureSeconds / rawSeconds;
+}
+BENCHMARK(BM_CaptureIntoStore50MB)->Arg(80)->Arg(2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

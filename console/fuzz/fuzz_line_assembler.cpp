@@ -1,7 +1,8 @@
 // Checks the line assembler on arbitrary output: the result must not depend
 // on how the bytes are cut into reads, must match a byte-at-a-time reading
 // of the rules, no entry may exceed 256 bytes, and no byte of a line ended
-// by CR LF may be lost, however long the line.
+// by CR LF may be lost, however long the line. The arena store, which can
+// replace only its last entry, must end up with the same entries.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "console/line_assembler.h"
+#include "console/line_store.h"
 
 using namespace velmoran::console;
 
@@ -31,16 +33,29 @@ void Check(bool ok, const char* what) {
 Result Assemble(const std::string& bytes, const std::string& cuts) {
   Result r;
   VectorLineList list;
+  // One store for all inputs, each input's entries after the last one's:
+  // a fresh store per input would spend the run on its 2 MiB chunks.
+  static LineStore store;
+  if (store.Count() > 100000) store.Clear();
+  const std::size_t first = store.Count();
   LineAssembler assembler(&list, [&](pid_t, const std::string& text) { r.heard.push_back(text); });
+  // Throws, and so aborts the fuzzer, should the assembler ever replace an
+  // entry other than the last.
+  LineAssembler intoStore(&store, {});
   std::size_t at = 0;
   std::size_t k = 0;
   while (at < bytes.size()) {
     const std::size_t step = cuts.empty() ? bytes.size() : 1 + static_cast<unsigned char>(cuts[k++ % cuts.size()]);
     const std::size_t n = std::min(step, bytes.size() - at);
     assembler.Feed(bytes.data() + at, n);
+    intoStore.Feed(bytes.data() + at, n);
     at += n;
   }
   assembler.Finish();
+  intoStore.Finish();
+  std::vector<std::string> stored;
+  store.Read(first, store.Count(), [&](std::size_t, std::string_view text) { stored.emplace_back(text); });
+  Check(stored == list.lines, "the arena store differs from the plain list");
   r.entries = std::move(list.lines);
   return r;
 }

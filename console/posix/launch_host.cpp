@@ -13,6 +13,7 @@
 #include "base/posix.h"
 #include "console/image_kind.h"
 #include "console/launch.h"
+#include "console/wine_paths.h"
 
 namespace velmoran::console {
 namespace {
@@ -95,10 +96,21 @@ class PosixLaunchHost final : public LaunchHost {
       const std::string_view resolved = folder;
       absolute = std::string(resolved == "/" ? "" : resolved) + absolute.substr(slash);
     }
-    for (char& c : absolute) {
-      if (c == '/') c = '\\';
-    }
-    return "Z:" + absolute;  // Wine maps Z: to the Linux root
+    return ToWindowsPath(absolute, ReadWineDrives(WinePrefix()));
+  }
+
+  std::string WindowsParams(const std::string& params) const override {
+    return ToWindowsParams(params, ReadWineDrives(WinePrefix()));
+  }
+
+  // Beside our own executable, where the build and the installation put it.
+  std::optional<std::string> FindExactLauncher() const override {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    std::string launcher = (self.parent_path() / kExactLauncherName).string();
+    if (!IsRegularFile(launcher)) return std::nullopt;
+    return launcher;
   }
 
  private:

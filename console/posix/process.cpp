@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,6 +46,18 @@ namespace detail {
 
 namespace {
 
+// Whether `pid`, a child of ours, has ended, without reaping it: its number
+// then still names its process group. A child that is gone already (reaped
+// behind our back) counts as ended.
+bool HasEnded(pid_t pid, bool block) noexcept {
+  for (;;) {
+    siginfo_t info{};
+    const int r = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+    if (r < 0 && errno == EINTR) continue;
+    return r < 0 || info.si_pid != 0;
+  }
+}
+
 // Children left running: each gets a thread that reaps it when it ends. Only
 // when no thread can be had does it wait here for the next run's sweep.
 std::mutex pendingMutex;
@@ -52,8 +66,11 @@ std::vector<pid_t> pendingChildren;
 void SweepPending() {
   const std::lock_guard lock(pendingMutex);
   std::erase_if(pendingChildren, [](pid_t pid) {
+    if (!HasEnded(pid, false)) return false;
+    UnregisterGroup(pid);
     int status;
-    return ::waitpid(pid, &status, WNOHANG) != 0;
+    ::waitpid(pid, &status, 0);
+    return true;
   });
 }
 
@@ -71,6 +88,8 @@ pid_t OsCalls::WaitPid(pid_t pid, int* status, int options) { return ::waitpid(p
 void OsCalls::ReapLater(pid_t pid) noexcept {
   try {
     std::thread([pid] {
+      HasEnded(pid, true);
+      UnregisterGroup(pid);
       int status;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
@@ -93,6 +112,8 @@ OsCalls& SystemOsCalls() {
 namespace {
 
 constexpr std::size_t kReadSize = 64 * 1024;
+// How long a stopped run goes on reading after SIGKILL.
+constexpr std::chrono::milliseconds kDrainAfterKill{200};
 
 void OpenPipe(OsCalls& os, base::UniqueFd& readEnd, base::UniqueFd& writeEnd) {
   int fds[2];
@@ -114,23 +135,42 @@ std::uint32_t ExitCodeOf(int status) {
   return static_cast<std::uint32_t>(WEXITSTATUS(status));
 }
 
-// The started child. Unless its status has been collected, it is handed to
-// ReapLater when the run ends, whatever way it ends.
+// The started child, leader of its own process group, entered in the table
+// of live groups. Unless its status has been collected, a run that ends
+// normally hands it to ReapLater; a run that ends by an error kills its
+// group first.
 class Child {
  public:
-  Child(OsCalls& os, pid_t pid) noexcept : os_(os), pid_(pid) {}
+  Child(OsCalls& os, pid_t pid) noexcept : os_(os), pid_(pid) { RegisterGroup(pid_); }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child() {
+    if (!reaped_ && !leaveRunning_) {
+      killGroup_ = true;
+      ::kill(-pid_, SIGKILL);
+      WaitAtMost(kKilledWait);
+    }
+    Detach();
     if (!reaped_) os_.ReapLater(pid_);
   }
   pid_t pid() const noexcept { return pid_; }
 
+  // From now until the child is reaped or the run ends, `control` stops it.
+  void Attach(RunControl& control) noexcept {
+    control_ = &control;
+    RunControlAccess::Attach(control, pid_);
+  }
+
+  // The run has ended normally: a child still running then is left running.
+  void LeaveRunning() noexcept { leaveRunning_ = true; }
+  // Whatever is left of the group when the leader has ended is killed
+  // before the leader is reaped (a stopped run leaves nothing behind).
+  void KillGroupAtEnd() noexcept { killGroup_ = true; }
+
   // For a child that is ending by itself (it failed to exec).
   void Reap() noexcept {
-    int status;
-    WaitPidNoEintr(os_, pid_, &status, 0);
-    reaped_ = true;
+    HasEnded(pid_, true);
+    Collect();
   }
 
   // Waits up to `limit` for the child to end without spinning, then takes
@@ -149,36 +189,54 @@ class Child {
       os_.Close(pidfd);
     } else {
       // No pidfds (a kernel before 5.3): look every 10 ms.
-      int status;
-      while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t r = WaitPidNoEintr(os_, pid_, &status, WNOHANG);
-        if (r == pid_) {
-          reaped_ = true;
-          return ExitCodeOf(status);
-        }
-        if (r < 0) break;
+      while (std::chrono::steady_clock::now() < deadline && !HasEnded(pid_, false)) {
         const timespec tick{0, 10'000'000};
         ::nanosleep(&tick, nullptr);
       }
     }
+    if (!HasEnded(pid_, false)) return kStillActive;
+    return Collect();
+  }
+
+ private:
+  // A SIGKILLed child ends at once unless the kernel holds it in a wait.
+  static constexpr std::chrono::milliseconds kKilledWait{2000};
+
+  // Reaps the ended child.
+  std::uint32_t Collect() noexcept {
+    if (killGroup_) ::kill(-pid_, SIGKILL);
+    Detach();
+    UnregisterGroup(pid_);
     int status;
-    const pid_t r = WaitPidNoEintr(os_, pid_, &status, WNOHANG);
-    if (r == 0) return kStillActive;
+    const pid_t r = WaitPidNoEintr(os_, pid_, &status, 0);
     reaped_ = true;
     return r == pid_ ? ExitCodeOf(status) : kExitCodeUnknown;
   }
 
- private:
+  // Once the child is reaped its number may name a stranger: no stop may
+  // signal it any more.
+  void Detach() noexcept {
+    if (control_ != nullptr) RunControlAccess::Detach(*control_);
+    control_ = nullptr;
+  }
+
   OsCalls& os_;
   pid_t pid_;
+  RunControl* control_ = nullptr;
   bool reaped_ = false;
+  bool leaveRunning_ = false;
+  bool killGroup_ = false;
 };
 
 // Moves `fd` to 3 or above, so that setting up 0, 1 and 2 cannot overwrite it.
 int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd; }
 
 // Runs in the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void ExecChild(int nullFd, int outFd, int errorFd, const char* path, char* const* argv) noexcept {
+[[noreturn]] void ExecChild(int nullFd, int outFd, int errorFd, const char* path, char* const* argv,
+                            char* const* envp) noexcept {
+  // A group of its own, so that a stop reaches whatever it starts. The
+  // parent sets it too, since either may run first.
+  ::setpgid(0, 0);
   // Default signal handling and no blocked signals, as from a shell.
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
@@ -207,7 +265,7 @@ int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXE
                              : 65536;
       for (rlim_t fd = 3; fd < top; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
     }
-    ::execve(path, argv, environ);
+    ::execve(path, argv, envp);
     error = errno;
   }
   if (errorFd >= 0) {
@@ -221,12 +279,13 @@ int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXE
 
 std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::string& fileName,
                                 const std::string& params, LineList* lines, const LineCallback& onLine,
-                                std::chrono::milliseconds waitLimit) {
-  return RunPlannedWith(os, PlanLaunch(fileName, params, host), lines, onLine, waitLimit);
+                                std::chrono::milliseconds waitLimit, RunControl* control) {
+  return RunPlannedWith(os, PlanLaunch(fileName, params, host), lines, onLine, waitLimit, control);
 }
 
 std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
-                             const LineCallback& onLine, std::chrono::milliseconds waitLimit) {
+                             const LineCallback& onLine, std::chrono::milliseconds waitLimit,
+                             RunControl* control) {
   SweepPending();
   if (!plan.script.empty() && ::access(plan.script.c_str(), R_OK) != 0) RaiseOsError(errno);
 
@@ -234,6 +293,21 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
   argv.reserve(plan.argv.size() + 1);
   for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+
+  // Our environment, with the plan's variables in place of any of the same name.
+  std::vector<std::string> planVariables;
+  for (const auto& [name, value] : plan.environment) planVariables.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const bool replaced = std::any_of(plan.environment.begin(), plan.environment.end(), [&](const auto& variable) {
+      return entry.starts_with(variable.first) && entry.size() > variable.first.size() &&
+             entry[variable.first.size()] == '=';
+    });
+    if (!replaced) envp.push_back(*e);
+  }
+  for (std::string& v : planVariables) envp.push_back(v.data());
+  envp.push_back(nullptr);
 
   base::UniqueFd outRead(-1, &os), outWrite(-1, &os), errorRead(-1, &os), errorWrite(-1, &os);
   OpenPipe(os, outRead, outWrite);
@@ -243,8 +317,10 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
 
   const pid_t pid = os.Fork();
   if (pid < 0) RaiseOsError(errno);
-  if (pid == 0) ExecChild(null.Get(), outWrite.Get(), errorWrite.Get(), argv[0], argv.data());
+  if (pid == 0) ExecChild(null.Get(), outWrite.Get(), errorWrite.Get(), argv[0], argv.data(), envp.data());
 
+  // Fails only when the child has exec'd already, and then it has done it.
+  ::setpgid(pid, pid);
   Child child(os, pid);
   outWrite.Close();
   errorWrite.Close();
@@ -265,18 +341,64 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
     RaiseOsError(execError);
   }
 
+  if (control != nullptr) child.Attach(*control);
+
   LineAssembler assembler(lines, onLine, pid);
   // Big reads: at a few hundred bytes a read the system calls alone would cap
   // the capture rate, and the lines do not depend on how the output is cut.
   std::vector<char> buffer(kReadSize);
+  // After a stop: SIGKILL is due at killAt; once sent, what is still in the
+  // pipe is read until drainUntil, since a process outside the group may
+  // hold the pipe open for ever.
+  std::optional<std::chrono::steady_clock::time_point> killAt;
+  std::optional<std::chrono::steady_clock::time_point> drainUntil;
   for (;;) {
-    const ssize_t n = os.Read(outRead.Get(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    int timeoutMs = -1;
+    if (killAt) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!drainUntil && now >= *killAt) {
+        ::kill(-pid, SIGKILL);
+        drainUntil = now + kDrainAfterKill;
+      }
+      const auto until = drainUntil ? *drainUntil : *killAt;
+      if (drainUntil && now >= *drainUntil) break;
+      timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+    }
+    pollfd fds[2] = {{outRead.Get(), POLLIN, 0}, {-1, POLLIN, 0}};
+    // Once stopped, the wake descriptor has said all it has to say.
+    const nfds_t count = control != nullptr && !killAt ? 2 : 1;
+    if (count == 2) fds[1].fd = RunControlAccess::WakeFd(*control);
+    const int ready = os.Poll(fds, count, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;  // as a failed read: the end of the output
+    if (count == 2 && fds[1].revents != 0) {
+      killAt = *RunControlAccess::StoppedAt(*control) + RunControl::kKillAfter;
+      child.KillGroupAtEnd();
+    }
+    if (fds[0].revents == 0) continue;
+    ssize_t n;
+    do {
+      n = os.Read(outRead.Get(), buffer.data(), buffer.size());
+    } while (n < 0 && errno == EINTR);
     if (n <= 0) break;  // the end of the output, or a read that failed: the same to us
     assembler.Feed(buffer.data(), static_cast<std::size_t>(n));
   }
-  const std::uint32_t exitCode = child.WaitAtMost(waitLimit);
+  std::uint32_t exitCode;
+  if (killAt && !drainUntil) {
+    // Stopped, and the output ended before the time for SIGKILL: the child
+    // has until then to end on SIGTERM.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*killAt - std::chrono::steady_clock::now());
+    exitCode = child.WaitAtMost(std::max(std::chrono::milliseconds(0), left));
+    if (exitCode == kStillActive) {
+      ::kill(-pid, SIGKILL);
+      exitCode = child.WaitAtMost(waitLimit);
+    }
+  } else {
+    if (drainUntil) ::kill(-pid, SIGKILL);
+    exitCode = child.WaitAtMost(waitLimit);
+  }
   assembler.Finish();
+  child.LeaveRunning();
   return exitCode;
 }
 
@@ -287,8 +409,14 @@ std::uint32_t RunRedirected(const std::string& fileName, const std::string& para
   return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine);
 }
 
-std::uint32_t RunRedirected(const std::vector<std::string>& argv, LineList* lines,
-                            const LineCallback& onLine) {
+std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::string& params, LineList* lines,
+                                     const LineCallback& onLine, RunControl& control) {
+  return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine,
+                                   std::chrono::seconds(5), &control);
+}
+
+std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
+                                     const LineCallback& onLine) {
   return detail::RunPlannedWith(detail::SystemOsCalls(), PlanLaunch(argv, SystemLaunchHost()), lines, onLine);
 }
 

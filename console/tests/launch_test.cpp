@@ -138,6 +138,10 @@ class FakeHost final : public LaunchHost {
   }
   std::optional<std::string> FindWine() const override { return wine; }
   std::string WindowsPath(const std::string& path) const override { return "Z:" + path; }
+  // Marks what it was handed, so that the plans show where the mapping went.
+  std::string WindowsParams(const std::string& params) const override { return params.empty() ? "" : params + " {w}"; }
+  std::optional<std::string> launcher;
+  std::optional<std::string> FindExactLauncher() const override { return launcher; }
 };
 
 std::string PlanText(const FakeHost& host, const std::string& fileName, const std::string& params = "-B \"a b\"") {
@@ -145,11 +149,29 @@ std::string PlanText(const FakeHost& host, const std::string& fileName, const st
     const LaunchPlan plan = PlanLaunch(fileName, params, host);
     std::string text;
     for (const std::string& a : plan.argv) text += "<" + a + ">";
+    for (const auto& [name, value] : plan.environment) text += " " + name + "=" + value;
     if (!plan.script.empty()) text += " script " + plan.script;
     return text;
   } catch (const InOutError& e) {
     return std::string("error: ") + e.what();
   }
+}
+
+TEST(PlanLaunch, ExactLauncherCarriesTheWholeCommandLine) {
+  FakeHost host;
+  host.files = {{"dcc32", "/opt/bin/dcc32.exe"}, {"fpc", "/usr/bin/fpc"}};
+  host.native = {{"/usr/bin/fpc", true}};
+  host.images = {{"/opt/bin/dcc32.exe", {ImageKind::Win32, 3}}};
+  host.launcher = "/usr/lib/velmoran/exact_launch.exe";
+
+  const std::string program = HexBytes("Z:/opt/bin/dcc32.exe");
+  EXPECT_EQ(program, "5a3a2f6f70742f62696e2f64636333322e657865");
+  const std::string commandLine = HexBytes(R"("Z:/opt/bin/dcc32.exe" -U"C:\" x {w})");
+  EXPECT_EQ(PlanText(host, "dcc32", R"(-U"C:\" x)"), "</usr/bin/wine></usr/lib/velmoran/exact_launch.exe> " +
+                                                           std::string(kExactProgramVariable) + "=" + program + " " +
+                                                           kExactCommandLineVariable + "=" + commandLine);
+  EXPECT_EQ(PlanText(host, "fpc"), "</usr/bin/fpc><-B><a b>");  // native programs never
+  EXPECT_EQ(HexBytes(std::string("\0\x7f\x80\xff", 4)), "007f80ff");
 }
 
 TEST(PlanLaunch, LinuxOutcomes) {
@@ -163,10 +185,10 @@ TEST(PlanLaunch, LinuxOutcomes) {
   host.images = {{"/opt/bin/dcc32.exe", {ImageKind::Win32, 3}}, {"/opt/bin/gui.exe", {ImageKind::Win32, 2}},
                  {"/opt/dos.exe", {ImageKind::Dos, 0}},         {"/opt/os2.exe", {ImageKind::Os2, 0}}};
 
-  EXPECT_EQ(PlanText(host, "dcc32"), "</usr/bin/wine></opt/bin/dcc32.exe><-B><a b>");
+  EXPECT_EQ(PlanText(host, "dcc32"), "</usr/bin/wine></opt/bin/dcc32.exe><-B><a b><{w}>");
   EXPECT_EQ(PlanText(host, "fpc"), "</usr/bin/fpc><-B><a b>");
   EXPECT_EQ(PlanText(host, "tool.sh"), "</opt/bin/tool.sh><-B><a b>");  // native, whatever its extension
-  EXPECT_EQ(PlanText(host, "/src/make.BAT"), "</usr/bin/wine><cmd></c><Z:/src/make.BAT><-B><a b> script /src/make.BAT");
+  EXPECT_EQ(PlanText(host, "/src/make.BAT"), "</usr/bin/wine><cmd></c><Z:/src/make.BAT><-B><a b><{w}> script /src/make.BAT");
   EXPECT_EQ(PlanText(host, "go.cmd", ""), "</usr/bin/wine><cmd></c><Z:go.cmd> script go.cmd");
   EXPECT_EQ(PlanText(host, "gui.exe"), kNotSupported);
   EXPECT_EQ(PlanText(host, "old.com"), kNotSupported);
@@ -191,15 +213,21 @@ TEST(PlanLaunch, ArgumentListFollowsTheProgramsOwnPlan) {
   host.files = {{"fpc", "/usr/bin/fpc"}, {"ppc.exe", "/opt/ppc.exe"}};
   host.native = {{"/usr/bin/fpc", true}};
   host.images = {{"/opt/ppc.exe", {ImageKind::Win32, 3}}};
-  const std::vector<std::string> args = {"-Mdelphi", "-Fu/a b", R"("x")"};
+  const std::vector<std::string> args = {"-Mdelphi", "-Fu/a b", R"("x")", R"(C:\dir\)", R"(a\"b)", "", R"(\\srv\s)"};
   const auto plan = [&](const std::string& program) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     return PlanLaunch(argv, host).argv;
   };
-  EXPECT_EQ(plan("fpc"), (std::vector<std::string>{"/usr/bin/fpc", "-Mdelphi", "-Fu/a b", R"("x")"}));
-  EXPECT_EQ(plan("ppc.exe"),
-            (std::vector<std::string>{"/usr/bin/wine", "/opt/ppc.exe", "-Mdelphi", "-Fu/a b", R"("x")"}));
+  std::vector<std::string> expected{"/usr/bin/fpc"};
+  expected.insert(expected.end(), args.begin(), args.end());
+  EXPECT_EQ(plan("fpc"), expected);
+  // A Windows compiler gets a command line that its start-up code splits
+  // back into the same arguments (the fake host marks its translation {w}).
+  expected = {"/usr/bin/wine", "/opt/ppc.exe"};
+  expected.insert(expected.end(), args.begin(), args.end());
+  expected.emplace_back("{w}");
+  EXPECT_EQ(plan("ppc.exe"), expected);
   EXPECT_THROW(plan("missing"), InOutError);
   EXPECT_THROW(PlanLaunch(std::vector<std::string>{}, host), InOutError);
 }

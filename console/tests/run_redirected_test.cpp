@@ -98,7 +98,7 @@ TEST(RunRedirected, CallbackGetsTheChildAndEveryFlush) {
 // backslashes are never split or folded by the Windows rule.
 TEST(RunRedirected, ArgumentListReachesTheProgramUnsplit) {
   VectorLineList list;
-  const std::uint32_t code = RunRedirected(
+  const std::uint32_t code = RunRedirectedArguments(
       Texts{VELMORAN_STANDIN, "args", "a b", R"("q")", R"(c:\x\)", "", "-Fu/dir with space"},
       &list, {});
   EXPECT_EQ(code, 0U);
@@ -106,9 +106,9 @@ TEST(RunRedirected, ArgumentListReachesTheProgramUnsplit) {
 
   const testing::TempDir dir;
   const std::string text = dir.Write("notes.txt", "hello");
-  testing::ExpectThrowWithMessage<InOutError>([&] { RunRedirected(Texts{text, "x"}, &list, {}); },
+  testing::ExpectThrowWithMessage<InOutError>([&] { RunRedirectedArguments(Texts{text, "x"}, &list, {}); },
                                               text + " has invalid file extension", "ran a text file");
-  EXPECT_THROW(RunRedirected(Texts{}, &list, {}), InOutError);
+  EXPECT_THROW(RunRedirectedArguments(Texts{}, &list, {}), InOutError);
 }
 
 TEST(RunRedirected, ChildStillRunningGives259AndIsReapedLater) {

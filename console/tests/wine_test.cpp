@@ -1,14 +1,23 @@
 // The runner with Windows programs, through a real Wine in a Wine prefix
 // made for this run in a temporary folder.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "base/errors.h"
+#include "console/launch.h"
 #include "console/run_redirected.h"
+#include "console/wine_keeper.h"
+#include "console/wine_paths.h"
 #include "testing/capture.h"
 #include "testing/case_name.h"
 #include "testing/temp_dir.h"
@@ -20,34 +29,16 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// Runs a Wine tool to its end with its output discarded.
-int RunQuietly(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return status;
-}
-
-class WinePrefix : public ::testing::Environment {
+class TestWinePrefix : public ::testing::Environment {
  public:
   void SetUp() override {
     ::setenv("WINEPREFIX", (prefix_.Path("prefix")).c_str(), 1);
     ::setenv("WINEDEBUG", "-all", 1);
     // A server that stays for the whole run spares every test its start.
-    RunQuietly({"wineserver", "-p"});
-    ASSERT_EQ(RunQuietly({"wineboot", "-i"}), 0) << "wineboot failed";
+    RunWineTool({"wineserver", "-p"}, WinePrefix());
+    ASSERT_EQ(RunWineTool({"wineboot", "-i"}, WinePrefix()), 0) << "wineboot failed";
   }
-  void TearDown() override { RunQuietly({"wineserver", "-k"}); }
+  void TearDown() override { RunWineTool({"wineserver", "-k"}, WinePrefix()); }
 
  private:
   testing::TempDir prefix_;
@@ -100,6 +91,109 @@ TEST(Wine, BatchFileRunsThroughTheCommandInterpreter) {
   EXPECT_EQ(c.exitCode, 3U);
 }
 
+// The command line the stand-in saw, "\"<its Windows path>\" " left off.
+std::string CommandLineSeen(const std::string& params) {
+  const Captured c = Capture(VELMORAN_WIN_STANDIN, "cmdline " + params);
+  EXPECT_EQ(c.exitCode, 0U);
+  const std::string program = "\"" + SystemLaunchHost().WindowsPath(VELMORAN_WIN_STANDIN) + "\" cmdline ";
+  if (c.entries.size() != 2 || !c.entries[0].starts_with(program)) return "unexpected: " + ::testing::PrintToString(c.entries);
+  return c.entries[0].substr(program.size());
+}
+
+TEST(Wine, ProgramSeesTheExactCommandLineWithDrivePaths) {
+  const std::string driveC = WinePrefix() + "/drive_c";
+  const std::pair<std::string, std::string> cases[] = {
+      // The unit entry whose closing backslash once swallowed the source.
+      {R"(-B -U"C:\Program Files\Lib\" "/home/me/src/Hello.dpr")",
+       R"(-B -U"C:\Program Files\Lib\" "Z:\home\me\src\Hello.dpr")"},
+      {"-I/usr/inc;/opt/x; -U" + driveC + "/lib;rel -$O+  a\\b",
+       R"(-IZ:\usr\inc;Z:\opt\x; -UC:\lib;rel -$O+  a\b)"},
+      {R"("say ""hi""" "unbalanced)", R"("say ""hi""" "unbalanced)"},
+  };
+  for (const auto& [params, seen] : cases) EXPECT_EQ(CommandLineSeen(params), seen) << params;
+}
+
+// Processes whose command line holds `marker`.
+int CountProcessesWith(const std::string& marker) {
+  int count = 0;
+  DIR* proc = ::opendir("/proc");
+  while (const dirent* e = ::readdir(proc)) {
+    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.find(marker) != std::string::npos) ++count;
+  }
+  ::closedir(proc);
+  return count;
+}
+
+TEST(Wine, EndingTheProcessGroupEndsTheProgram) {
+  // Started as the runner starts it, but as the leader of its own group.
+  const std::string marker = std::to_string(::getpid()) + "4242";
+  const LaunchPlan plan =
+      PlanLaunch(VELMORAN_WIN_STANDIN, R"(emit ready\r\n linger 30 exit )" + marker, SystemLaunchHost());
+  ASSERT_EQ(plan.environment.size(), 2U) << "no exact launcher";
+  for (const auto& [name, value] : plan.environment) ::setenv(name.c_str(), value.c_str(), 1);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  for (const auto& [name, value] : plan.environment) ::unsetenv(name.c_str());
+  ::close(out[1]);
+  char ready[7] = {};
+  ASSERT_EQ(::read(out[0], ready, 6), 6);
+  ::close(out[0]);
+  EXPECT_STREQ(ready, "ready\r");
+  EXPECT_EQ(CountProcessesWith(marker), 1) << "the program runs as a process of its own";
+
+  ::kill(-pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (int i = 0; i < 50 && CountProcessesWith(marker) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(CountProcessesWith(marker), 0) << "the program outlived its group";
+}
+
+TEST(Wine, KeeperLeavesAServerItDidNotStart) {
+  // The run's environment started a server before us: it is not ours to end.
+  ASSERT_TRUE(WineServerRunning(WinePrefix()));
+  WineKeeper keeper;
+  keeper.KeepWarm();
+  EXPECT_FALSE(keeper.OwnsServer());
+  keeper.Stop();
+  EXPECT_TRUE(WineServerRunning(WinePrefix()));
+}
+
+TEST(Wine, KeeperStartsAndEndsItsOwnServer) {
+  // A second prefix of our own, with no server yet; made by the first run in it.
+  const testing::TempDir dir;
+  const std::string saved = WinePrefix();
+  ::setenv("WINEPREFIX", dir.Path("second").c_str(), 1);
+  std::filesystem::create_directory(dir.Path("second"));
+  EXPECT_FALSE(WineServerRunning(dir.Path("second")));
+  {
+    WineKeeper keeper;
+    keeper.BeforeRun(VELMORAN_STANDIN);  // a native program needs no Wine
+    EXPECT_FALSE(keeper.OwnsServer());
+    keeper.BeforeRun(VELMORAN_WIN_STANDIN);
+    EXPECT_TRUE(keeper.OwnsServer());
+    EXPECT_TRUE(WineServerRunning(dir.Path("second")));
+  }  // the window closes
+  EXPECT_FALSE(WineServerRunning(dir.Path("second")));
+  ::setenv("WINEPREFIX", saved.c_str(), 1);
+}
+
 TEST(Wine, GuiProgramIsRefused) {
   EXPECT_THROW(Capture(VELMORAN_WIN_GUI, ""), InOutError);
 }
@@ -109,6 +203,6 @@ TEST(Wine, GuiProgramIsRefused) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new velmoran::console::WinePrefix);
+  ::testing::AddGlobalTestEnvironment(new velmoran::console::TestWinePrefix);
   return RUN_ALL_TESTS();
 }

@@ -9,6 +9,13 @@
 //   grandchild MS   leaves a background process holding the output, which
 //                   writes "late" CR LF after MS milliseconds (not on Windows)
 //   fds             writes its open descriptors, one a line (not on Windows)
+//   cmdline         writes GetCommandLineA() as it is, CR LF, and ends with 0:
+//                   what follows is only there to be seen (Windows only)
+//   tree            leaves a silent background process holding the output
+//                   and writes "<own pid> <its pid>" CR LF (not on Windows)
+//   ignore-term     ignores SIGTERM from here on, and so does what it
+//                   starts afterwards (not on Windows)
+//   hang            stays silent and never ends (not on Windows)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +98,11 @@ int main(int argc, char** argv) {
       for (++i; i < argc; ++i) Write("[" + std::string(argv[i]) + "]\r\n");
     } else if (command == "exit") {
       return std::atoi(arg);
+#ifdef _WIN32
+    } else if (command == "cmdline") {
+      Write(std::string(GetCommandLineA()) + "\r\n");
+      return 0;
+#endif
     } else if (command == "linger") {
       std::fclose(stdout);
 #ifndef _WIN32
@@ -113,6 +125,17 @@ int main(int argc, char** argv) {
       }
       Write("early\r\n");
       ++i;
+    } else if (command == "tree") {
+      std::fflush(stdout);
+      const pid_t grandchild = fork();
+      if (grandchild == 0) {
+        for (;;) pause();
+      }
+      Write(std::to_string(getpid()) + " " + std::to_string(grandchild) + "\r\n");
+    } else if (command == "ignore-term") {
+      signal(SIGTERM, SIG_IGN);
+    } else if (command == "hang") {
+      for (;;) pause();
     } else if (command == "fds") {
       DIR* dir = opendir("/proc/self/fd");
       const int own = dirfd(dir);

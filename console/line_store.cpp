@@ -1,0 +1,137 @@
+#include "console/line_store.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace velmoran::console {
+
+void LineStore::FreeChunk::operator()(void* chunk) const noexcept { std::free(chunk); }
+
+template <typename T>
+LineStore::Chunk<T> LineStore::NewChunk() {
+  void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+  if (chunk == nullptr) throw std::bad_alloc();
+  // Only advice: without transparent huge pages the chunk works the same.
+  ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
+  return Chunk<T>(static_cast<T*>(chunk));
+}
+
+void LineStore::Put(std::size_t index, std::string_view text) {
+  const std::uint64_t end = size_ + text.size();
+  // Allocate first, so that a failure leaves the store as it was.
+  while (chunks_.size() * kChunkBytes < end) chunks_.push_back(NewChunk<char>());
+  if (index / kEndsPerChunk >= ends_.size()) ends_.push_back(NewChunk<std::uint64_t>());
+  std::uint64_t at = size_;
+  const char* from = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const std::size_t offset = static_cast<std::size_t>(at % kChunkBytes);
+    const std::size_t n = std::min(left, kChunkBytes - offset);
+    std::memcpy(chunks_[static_cast<std::size_t>(at / kChunkBytes)].get() + offset, from, n);
+    at += n;
+    from += n;
+    left -= n;
+  }
+  ends_[index / kEndsPerChunk][index % kEndsPerChunk] = end;
+  size_ = end;
+}
+
+void LineStore::Append(std::string_view text) {
+  const std::lock_guard lock(mutex_);
+  const std::size_t index = count_.load(std::memory_order_relaxed);
+  Put(index, text);
+  changedFrom_ = std::min(changedFrom_, index);
+  count_.store(index + 1, std::memory_order_release);
+}
+
+void LineStore::Replace(std::size_t index, std::string_view text) {
+  const std::lock_guard lock(mutex_);
+  const std::size_t count = count_.load(std::memory_order_relaxed);
+  if (count == 0 || index != count - 1) throw std::out_of_range("LineStore replaces only its last entry");
+  // Truncate and append: the arena's tail is this entry's text.
+  const std::uint64_t oldSize = size_;
+  size_ = StartOf(index);
+  try {
+    Put(index, text);
+  } catch (...) {
+    size_ = oldSize;
+    throw;
+  }
+  // A long entry replaced by a short one leaves no idle chunks behind.
+  while (chunks_.size() > 1 && (chunks_.size() - 1) * kChunkBytes >= size_) chunks_.pop_back();
+  changedFrom_ = std::min(changedFrom_, index);
+}
+
+void LineStore::Clear() {
+  const std::lock_guard lock(mutex_);
+  chunks_.clear();
+  chunks_.shrink_to_fit();
+  ends_.clear();
+  ends_.shrink_to_fit();
+  size_ = 0;
+  count_.store(0, std::memory_order_release);
+  changedFrom_ = 0;
+}
+
+std::string_view LineStore::Span(std::uint64_t start, std::uint64_t end, std::string& scratch) const {
+  const std::size_t length = static_cast<std::size_t>(end - start);
+  const std::size_t offset = static_cast<std::size_t>(start % kChunkBytes);
+  const char* chunk = length == 0 ? nullptr : chunks_[static_cast<std::size_t>(start / kChunkBytes)].get();
+  if (offset + length <= kChunkBytes) return {chunk == nullptr ? "" : chunk + offset, length};
+  scratch.resize(length);
+  std::size_t done = 0;
+  for (std::uint64_t at = start; at < end;) {
+    const std::size_t o = static_cast<std::size_t>(at % kChunkBytes);
+    const std::size_t n = std::min(static_cast<std::size_t>(end - at), kChunkBytes - o);
+    std::memcpy(scratch.data() + done, chunks_[static_cast<std::size_t>(at / kChunkBytes)].get() + o, n);
+    done += n;
+    at += n;
+  }
+  return scratch;
+}
+
+std::string LineStore::Line(std::size_t index) const {
+  const std::lock_guard lock(mutex_);
+  if (index >= count_.load(std::memory_order_relaxed)) throw std::out_of_range("LineStore has no such entry");
+  std::string scratch;
+  return std::string(Span(StartOf(index), EndOf(index), scratch));
+}
+
+void LineStore::Read(std::size_t first, std::size_t last,
+                     const std::function<void(std::size_t, std::string_view)>& visit) const {
+  const std::lock_guard lock(mutex_);
+  last = std::min(last, count_.load(std::memory_order_relaxed));
+  std::string scratch;
+  std::uint64_t start = first < last ? StartOf(first) : 0;
+  for (std::size_t i = first; i < last; ++i) {
+    const std::uint64_t end = EndOf(i);
+    visit(i, Span(start, end, scratch));
+    start = end;
+  }
+}
+
+LineStore::Changes LineStore::TakeChanges() {
+  const std::lock_guard lock(mutex_);
+  const std::size_t count = count_.load(std::memory_order_relaxed);
+  const Changes changes{std::min(changedFrom_, count), count};
+  changedFrom_ = count;
+  return changes;
+}
+
+std::uint64_t LineStore::Bytes() const {
+  const std::lock_guard lock(mutex_);
+  return size_;
+}
+
+std::size_t LineStore::MemoryUsed() const {
+  const std::lock_guard lock(mutex_);
+  return sizeof *this + chunks_.size() * kChunkBytes + chunks_.capacity() * sizeof chunks_[0] +
+         ends_.size() * kEndsPerChunk * sizeof(std::uint64_t) + ends_.capacity() * sizeof ends_[0];
+}
+
+}  // namespace velmoran::console

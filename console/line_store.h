@@ -1,0 +1,97 @@
+#pragma once
+// The output of a run as the window keeps it: every line's bytes in one
+// arena and one end offset per line, filled by the reading thread and read
+// by the window's thread while the run goes on.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/lines.h"
+
+namespace velmoran::console {
+
+// Holds at most the text's bytes plus 8 bytes a line plus a constant (one
+// arena chunk and one offset chunk of slack): neither arena nor offsets ever
+// grow by copying, so there is no doubling peak either.
+//
+// One thread writes (the run, through LineList); any other thread reads. The
+// writer takes the lock only for the moment of a change, the reader for the
+// moment of a read, so neither waits on the other for long.
+class LineStore final : public LineList {
+ public:
+  // Chunks of one huge page: fresh output memory then costs one page fault
+  // per 2 MiB instead of one per 4 KiB, which is most of the capture's time.
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kEndsPerChunk = kChunkBytes / sizeof(std::uint64_t);
+
+  LineStore() = default;
+  LineStore(const LineStore&) = delete;
+  LineStore& operator=(const LineStore&) = delete;
+
+  // LineList, for the writing thread. Count() may be called from any thread.
+  std::size_t Count() const override { return count_.load(std::memory_order_acquire); }
+  void Append(std::string_view text) override;
+  // Only the last entry can be replaced, which is all the line assembler
+  // ever replaces; any other index throws std::out_of_range.
+  void Replace(std::size_t index, std::string_view text) override;
+
+  // Empties the store and gives its memory back. Not while a run writes.
+  void Clear();
+
+  // For the reading thread: the text of entry `index` (below Count()).
+  std::string Line(std::size_t index) const;
+  // Calls `visit` with each entry of [first, last) in order, under the lock:
+  // `visit` must not call back into the store. `last` is capped at Count().
+  void Read(std::size_t first, std::size_t last,
+            const std::function<void(std::size_t index, std::string_view text)>& visit) const;
+
+  // What changed since the last call: entries from `first` to `count` are
+  // new or replaced (none when first == count). Each entry is reported once
+  // unless it is replaced after being reported, so each line crosses to the
+  // reading thread once and a rewritten last line again.
+  struct Changes {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    bool operator==(const Changes&) const = default;
+  };
+  Changes TakeChanges();
+
+  // The text bytes held, and the bytes the store has allocated for them and
+  // their offsets.
+  std::uint64_t Bytes() const;
+  std::size_t MemoryUsed() const;
+
+ private:
+  std::uint64_t EndOf(std::size_t index) const noexcept {
+    return ends_[index / kEndsPerChunk][index % kEndsPerChunk];
+  }
+  std::uint64_t StartOf(std::size_t index) const noexcept { return index == 0 ? 0 : EndOf(index - 1); }
+  // Writes `text` at the arena's end and records it as entry `index`.
+  void Put(std::size_t index, std::string_view text);
+  // The bytes [start, end) as one view; `scratch` holds them when they
+  // cross a chunk boundary.
+  std::string_view Span(std::uint64_t start, std::uint64_t end, std::string& scratch) const;
+
+  struct FreeChunk {
+    void operator()(void* chunk) const noexcept;
+  };
+  template <typename T>
+  using Chunk = std::unique_ptr<T[], FreeChunk>;
+  template <typename T>
+  static Chunk<T> NewChunk();
+
+  mutable std::mutex mutex_;
+  std::vector<Chunk<char>> chunks_;
+  std::vector<Chunk<std::uint64_t>> ends_;
+  std::uint64_t size_ = 0;  // arena bytes in use
+  std::atomic<std::size_t> count_{0};
+  std::size_t changedFrom_ = 0;
+};
+
+}  // namespace velmoran::console

@@ -1,0 +1,55 @@
+#pragma once
+// Stopping runs: a handle that stops one run from any thread, and a stop of
+// every run in the process that a signal handler may call.
+#include <sys/types.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace velmoran::console {
+
+namespace detail {
+struct RunControlAccess;
+}
+
+// Handed to RunRedirectedStoppable by the thread that starts it; Stop may then be
+// called from any thread, also before the run has started its program (the
+// run then stops the program as soon as it is started) and after the run
+// has ended (then it does nothing). One control serves one run.
+class RunControl {
+ public:
+  // How long the program's process group has after SIGTERM before SIGKILL.
+  static constexpr std::chrono::milliseconds kKillAfter{2000};
+
+  // Throws OsError when the system gives no event descriptor.
+  RunControl();
+  ~RunControl();
+  RunControl(const RunControl&) = delete;
+  RunControl& operator=(const RunControl&) = delete;
+
+  // Sends SIGTERM to the program's process group and wakes the run, which
+  // sends SIGKILL to the group when anything of it is left after
+  // kKillAfter, keeps the lines read so far and returns the program's exit
+  // code as a finished run does (143 for a program that SIGTERM ended).
+  // Returns at once; safe to call more than once.
+  void Stop() noexcept;
+  bool StopRequested() const noexcept;
+
+ private:
+  friend struct detail::RunControlAccess;
+
+  mutable std::mutex mutex_;
+  int wakeFd_;
+  pid_t group_ = 0;  // the running program's group; 0 before and after
+  bool stopped_ = false;
+  std::chrono::steady_clock::time_point stoppedAt_{};
+};
+
+// Sends `signal` to the process group of every program that a run has
+// started and that has not been reaped yet, including programs left running
+// after their run. Async-signal-safe: meant for the handlers of SIGTERM,
+// SIGINT and SIGHUP and for closing the window during a run. A run whose
+// group is killed this way ends as its program's output ends.
+void StopAllRuns(int signal) noexcept;
+
+}  // namespace velmoran::console
