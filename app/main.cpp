@@ -1,5 +1,5 @@
-// Program entry: the program reads no arguments of its own; the toolkit's
-// (-reverse, -style ...) reach it through RunApplication.
+// Program entry: the toolkit's options (-reverse, -style ...) and a source
+// file to open (velmoran Hello.dpr) reach RunApplication.
 #include "ui/application.h"
 
 int main(int argc, char** argv) { return velmoran::ui::RunApplication(argc, argv); }

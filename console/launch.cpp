@@ -149,6 +149,54 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
   return plan;
 }
 
+namespace {
+
+// One argument as a Windows program's start-up code splits it back out of
+// its command line (the inverse of SplitWindowsCommandLine).
+void AppendWindowsArgument(std::string& params, const std::string& argument) {
+  if (!params.empty()) params += ' ';
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+    params += argument;
+    return;
+  }
+  params += '"';
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote escaped.
+    params.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    params += c;
+    backslashes = 0;
+  }
+  params.append(2 * backslashes, '\\');
+  params += '"';
+}
+
+}  // namespace
+
+LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& host) {
+  // An empty list names no program and is refused as an empty name is.
+  if (argv.empty()) return PlanLaunch(std::string(), std::string(), host);
+  const std::string ext = UpperExtension(argv.front());
+  if (ext != ".BAT" && ext != ".CMD") {
+    const std::optional<std::string> found = host.Search(argv.front());
+    if (found && host.IsNativeProgram(*found)) {
+      LaunchPlan plan;
+      plan.argv = {*found};
+      plan.argv.insert(plan.argv.end(), argv.begin() + 1, argv.end());
+      return plan;
+    }
+  }
+  // Anything else takes the Windows rule, through a command line that
+  // splits back into the same arguments.
+  std::string params;
+  for (std::size_t i = 1; i < argv.size(); ++i) AppendWindowsArgument(params, argv[i]);
+  return PlanLaunch(argv.front(), params, host);
+}
+
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host) {
   if (!host.IsWindowsImage(path)) return {path};
   return {FindWineOrThrow(host, path), path};

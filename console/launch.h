@@ -94,6 +94,9 @@ class LaunchHost {
 // with the parameters' Linux paths in drive form.
 // Throws InOutError, or what the probe throws.
 LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host);
+// The same launch of `argv[0]` for an argument list that is already split
+// (a native compiler's): the arguments follow the plan's own as they are.
+LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& host);
 
 // The detached start of a program at an exact path, with no arguments and no
 // shell (Run): a Windows image through Wine; anything else directly, so

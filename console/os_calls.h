@@ -67,5 +67,10 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::
                                 LineList* lines, const LineCallback& onLine,
                                 std::chrono::milliseconds waitLimit = std::chrono::seconds(5),
                                 RunControl* control = nullptr);
+// The same for a launch already planned.
+std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
+                             const LineCallback& onLine,
+                             std::chrono::milliseconds waitLimit = std::chrono::seconds(5),
+                             RunControl* control = nullptr);
 
 }  // namespace velmoran::console::detail

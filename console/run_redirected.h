@@ -3,6 +3,7 @@
 // hands its output line by line to a list and a callback.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/lines.h"
 #include "console/run_control.h"
@@ -33,6 +34,10 @@ std::uint32_t RunRedirected(const std::string& fileName, const std::string& para
 // function that can be passed as a value.
 std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::string& params, LineList* lines,
                                      const LineCallback& onLine, RunControl& control);
+// The same for a program and its argument list as given (argv[0] the
+// program): no Windows splitting, for a native compiler such as fpc.
+std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
+                                     const LineCallback& onLine);
 
 // "System Error.  Code: N." CR LF and the system's text for errno value
 // `code`, without trailing blanks, control characters and full stops.

@@ -359,4 +359,16 @@ void SaveFileReplacing(const std::string& path, std::string_view bytes) {
   }
 }
 
+void SaveScriptReplacing(const std::string& path, std::string_view bytes, unsigned newMode) {
+  struct stat before {};
+  const bool existed = ::stat(path.c_str(), &before) == 0;
+  SaveFileReplacing(path, bytes);
+  struct stat after {};
+  if (::stat(path.c_str(), &after) != 0) return;
+  const mode_t mode =
+      existed ? static_cast<mode_t>((after.st_mode & 07777) | ((after.st_mode & 0444) >> 2))
+              : static_cast<mode_t>(newMode & 07777);
+  (void)::chmod(path.c_str(), mode);
+}
+
 }  // namespace velmoran::shell

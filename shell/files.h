@@ -74,4 +74,11 @@ WriteResult ReplaceFile(const std::string& path, std::string_view bytes);
 // when the file cannot be created, "Stream write error" when writing stops short.
 void SaveFileReplacing(const std::string& path, std::string_view bytes);
 
+// SaveFileReplacing for a script that is to be run. A new file gets
+// `newMode`; an existing one keeps its mode and gains a run bit wherever it
+// has a read bit, so a private script stays private. Where the mode cannot
+// be changed (the file has another owner) the written file is kept as it is:
+// the shell still runs it when named.
+void SaveScriptReplacing(const std::string& path, std::string_view bytes, unsigned newMode);
+
 }  // namespace velmoran::shell

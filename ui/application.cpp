@@ -155,6 +155,9 @@ int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
   std::string executable = shell::ExecutablePath();
   if (executable.empty()) executable = QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
   MainWindow mainWindow(executable);
+  // What is left after the toolkit took its options: a source file, as
+  // `velmoran Hello.dpr` or the desktop's Exec=velmoran %f passes it.
+  if (argc > 1) mainWindow.OpenSourceFile(QString::fromLocal8Bit(argv[1]));
   mainWindow.show();
   if (probe) {
     auto* dispatcher = QAbstractEventDispatcher::instance();

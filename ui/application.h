@@ -17,7 +17,8 @@ using FirstIdleProbe = std::function<void(MainWindow&)>;
 
 // Creates the application and the main window and runs the event loop.
 // The toolkit takes its own options (-reverse, -style ...) out of argc and
-// argv, so both are passed on by reference.
+// argv, so both are passed on by reference; the first argument left names
+// the source file to open.
 int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe = {});
 
 // The application's names as the desktop sees them; call once the

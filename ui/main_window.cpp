@@ -3,11 +3,14 @@
 #include "ui/main_window.h"
 
 #include <filesystem>
+#include <type_traits>
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,6 +26,7 @@
 #include "console/run_redirected.h"
 #include "messages/message.h"
 #include "shell/files.h"
+#include "shell/fpc_target.h"
 #include "shell/startup.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
@@ -48,10 +52,30 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
                                   QStringLiteral("The program needs to be configured."),
                                   QMessageBox::Ok);
   }
-  ClassifyCompiler();
+  FollowCompiler();
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
           Guarded([this] { OnIdle(); }));
   Refresh();
+}
+
+void MainWindow::FollowCompiler() {
+  input_.dialect = compose::DialectForCompiler(input_.compilerPath);
+  input_.target = compose::TargetPlatform{};
+  if (input_.dialect == compose::Dialect::FreePascal) {
+    if (const auto target = shell::ProbeFpcTarget(input_.compilerPath)) input_.target = *target;
+  }
+  for (const OptionControl& control : optionControls_) {
+    const bool applies = std::visit(
+        [this](auto option) {
+          if constexpr (std::is_same_v<decltype(option), compose::Option>)
+            return compose::OptionApplicable(input_.dialect, input_.target, option);
+          else
+            return compose::TargetButtonApplicable(input_.dialect, option);
+        },
+        control.option);
+    control.button->setEnabled(applies);
+  }
+  ClassifyCompiler();
 }
 
 // --- composition and refresh ---------------------------------------------
@@ -115,18 +139,51 @@ void MainWindow::OnIdle() { ComposeCommandLine(); }
 // --- commands --------------------------------------------------------------
 
 void MainWindow::OpenSource() {
-  if (const auto chosen = ChooseFile(FileDialogKind::OpenMain)) {
-    input_.sourcePath = ToBytes(*chosen);
-    editSource_->setText(*chosen);
-    ComposeCommandLine();
-    ComposeMakefile();
-  }
+  if (const auto chosen = ChooseFile(FileDialogKind::OpenMain)) SetSource(*chosen);
   Refresh();
 }
 
+void MainWindow::SetSource(const QString& path) {
+  input_.sourcePath = ToBytes(path);
+  editSource_->setText(path);
+  ComposeCommandLine();
+  ComposeMakefile();
+}
+
+void MainWindow::OpenSourceFile(const QString& path) {
+  // The dialog hands over full paths; a name typed in a terminal is made one
+  // so that it stays right whatever folder the compiler is started in.
+  SetSource(QFileInfo(path).absoluteFilePath());
+  Refresh();
+}
+
+bool MainWindow::FilterFileDrop(QEvent* event) {
+  auto* drop = static_cast<QDropEvent*>(event);
+  QString file;
+  if (const QMimeData* mime = drop->mimeData(); mime && mime->hasUrls()) {
+    for (const QUrl& url : mime->urls()) {
+      if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir()) {
+        file = url.toLocalFile();
+        break;
+      }
+    }
+  }
+  if (file.isEmpty()) return false;
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+  if (event->type() == QEvent::Drop) Guarded([this, &file] { OpenSourceFile(file); })();
+  return true;
+}
+
 void MainWindow::SaveBatchFile() {
-  if (const auto chosen = ChooseFile(FileDialogKind::SaveMain))
-    shell::SaveFileReplacing(ToBytes(*chosen), commandLine_);
+  const bool script = input_.dialect == compose::Dialect::FreePascal;
+  if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
+    const std::string bytes = compose::BatchFileBytes(input_.dialect, commandLine_);
+    if (script)
+      shell::SaveScriptReplacing(ToBytes(*chosen), bytes, compose::kScriptMode);
+    else
+      shell::SaveFileReplacing(ToBytes(*chosen), bytes);
+  }
   Refresh();
 }
 
@@ -142,7 +199,7 @@ void MainWindow::ExportMakefile() {
     // The file gets the makefile as it stands now, when the user asked for
     // it, even if the options change while the question is open.
     const std::string path = ToBytes(*chosen);
-    std::string bytes = compose::MakefileBytes(makefileLines_);
+    std::string bytes = compose::MakefileBytes(input_.dialect, makefileLines_);
     if (!target.exists() || target.isDir()) {
       shell::SaveFileReplacing(path, bytes);
     } else {
@@ -197,11 +254,15 @@ void MainWindow::Compile() {
     // rule Run follows); the window keeps showing the names as typed.
     const compose::CompositionInput run = shell::CompileInput(input_);
     const compose::CommandLineComposition composed = compose::ComposeCommandLine(run);
+    const auto onLine = [this](pid_t, const std::string&) { listBoxConsole_->Update(); };
     const auto started = std::chrono::steady_clock::now();
     // Each line shows as it arrives.
-    const std::uint32_t exitCode = listBoxConsole_->RunRedirected(
-        run.compilerPath, std::string(composed.Params()), listBoxConsole_->Items(),
-        [this](pid_t, const std::string&) { listBoxConsole_->Update(); });
+    const std::uint32_t exitCode =
+        run.dialect == compose::Dialect::FreePascal
+            // fpc gets its arguments as composed, never re-split from the shown line.
+            ? listBoxConsole_->RunRedirectedArguments(composed.arguments, listBoxConsole_->Items(), onLine)
+            : listBoxConsole_->RunRedirected(run.compilerPath, std::string(composed.Params()),
+                                             listBoxConsole_->Items(), onLine);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     // The run reports a compiler that outlived the wait with the exit code
@@ -277,7 +338,7 @@ void MainWindow::ClassifyCompiler() {
 }
 
 void MainWindow::Run() {
-  const std::string target = shell::TargetExeFor(input_.sourcePath);
+  const std::string target = compose::RunTargetPath(input_.dialect, input_.target, input_.sourcePath);
   if (!shell::FileExistsDated(target)) {
     actionRun_->setEnabled(false);
     return;
@@ -306,8 +367,15 @@ bool MainWindow::SetToolPath(FileDialogKind kind, std::string& field, QLineEdit*
 }
 
 void MainWindow::SetCompiler() {
-  if (SetToolPath(FileDialogKind::OpenDcc32, input_.compilerPath, editCompiler_, "DCC32"))
-    ClassifyCompiler();
+  // The new compiler is in use even when storing it fails.
+  const std::string previous = input_.compilerPath;
+  try {
+    SetToolPath(FileDialogKind::OpenDcc32, input_.compilerPath, editCompiler_, "DCC32");
+  } catch (...) {
+    if (input_.compilerPath != previous) FollowCompiler();
+    throw;
+  }
+  if (input_.compilerPath != previous) FollowCompiler();
   Refresh();
 }
 

@@ -47,18 +47,24 @@ class MainWindow final : public QMainWindow {
   ~MainWindow() override;
 
   // Maps the Windows drive paths of a compiler run under Wine back to Linux
-  // paths when a message is opened; by default only Z: maps.
+  // paths when a message is opened; by default through the Wine prefix in use.
   void SetWindowsPathMapper(WindowsPathMapper mapper) { windowsPathMapper_ = std::move(mapper); }
   // Shows the one-line summary of the run that just ended: the counts of the
   // output list's messages, `elapsed` and how the compiler ended.
   void ShowRunSummary(std::chrono::milliseconds elapsed, messages::RunEnd end);
+  // Makes `path` the source, as the Open command would (a file named on the
+  // command line or dropped onto the window); a relative path is taken from
+  // the current folder.
+  void OpenSourceFile(const QString& path);
 
  private:
   // The file and folder dialogs, built at their first use so that start-up
   // does not pay for them; each then lives as long as the window and keeps
   // its last file, filter and folder.
-  enum class FileDialogKind { OpenMain, SaveMain, SaveMake, OpenDcc32, OpenMake, DirUnits, DirInclude };
-  static constexpr std::size_t kFileDialogCount = 7;
+  enum class FileDialogKind {
+    OpenMain, SaveMain, SaveMake, OpenDcc32, OpenMake, DirUnits, DirInclude, SaveScript
+  };
+  static constexpr std::size_t kFileDialogCount = 8;
 
   // One option control and the value of the option state it stands for.
   struct OptionControl {
@@ -83,6 +89,12 @@ class MainWindow final : public QMainWindow {
   // Start-up: configuration, idle hook, first refresh.
   void ReadConfiguration(const std::string& executablePath);
 
+  // The compiler decides the dialect: called whenever its path is set,
+  // never at idle, since it may ask the compiler for its target. Controls
+  // that mean nothing to the compiler are disabled, and its output is
+  // decoded as a Windows or a native program writes it.
+  void FollowCompiler();
+
   // Composition and refresh.
   void ReadOptionState();
   compose::CommandLineComposition ComposeCommandLine();
@@ -94,6 +106,7 @@ class MainWindow final : public QMainWindow {
 
   // Commands.
   void OpenSource();
+  void SetSource(const QString& path);
   void SaveBatchFile();
   void ExportMakefile();
   void Compile();
@@ -128,6 +141,9 @@ class MainWindow final : public QMainWindow {
   // letter, looked for in a fixed order; the menu bar comes last.
   // With `run` false it only tells whether a control would take the key.
   bool HandleAccelerator(QChar letter, bool run);
+  // A local file dragged onto any part of the window is offered as the
+  // source; true when the event was taken.
+  bool FilterFileDrop(QEvent* event);
 
   compose::CompositionInput input_;
   std::string iniPath_;

@@ -108,6 +108,8 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
   setFixedSize(571, 406 + menuBar()->sizeHint().height());
   move(0, 0);
   qApp->installEventFilter(this);
+  // A source file can be dropped anywhere on the window (see FilterFileDrop).
+  setAcceptDrops(true);
   ReadConfiguration(executablePath);
 }
 
@@ -416,6 +418,9 @@ QFileDialog& MainWindow::FileDialog(FileDialogKind kind) {
        "Borland Make (MAKE.EXE)|MAKE.EXE"},
       {"DirDialogUnits", true, false, nullptr, nullptr, nullptr, nullptr},
       {"DirDialogInclude", true, false, nullptr, nullptr, nullptr, nullptr},
+      // Save Batchfile for Free Pascal writes a shell script.
+      {"SaveDialogScript", false, true, nullptr, "Make", "sh",
+       "Shell scripts (*.sh)|*.sh|All Files (*)|*.*"},
   };
   const auto index = static_cast<std::size_t>(kind);
   QFileDialog*& dialog = fileDialogs_[index];

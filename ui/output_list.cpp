@@ -292,6 +292,23 @@ class QueuedLines final : public LineList {
 std::uint32_t OutputList::RunRedirected(const std::string& fileName, const std::string& params,
                                           LineList* lines, const LineCallback& onLine,
                                           const Runner& runner) {
+  return RunOnHelper(
+      [&](LineList* queued, const LineCallback& forward) {
+        return runner(fileName, params, queued, forward);
+      },
+      lines, onLine);
+}
+
+std::uint32_t OutputList::RunRedirectedArguments(const std::vector<std::string>& argv,
+                                                   LineList* lines, const LineCallback& onLine) {
+  return RunOnHelper(
+      [&](LineList* queued, const LineCallback& forward) {
+        return console::RunRedirectedArguments(argv, queued, forward);
+      },
+      lines, onLine);
+}
+
+std::uint32_t OutputList::RunOnHelper(const Job& job, LineList* lines, const LineCallback& onLine) {
   LineQueue queue;
   QueuedLines queued(queue, lines ? lines->Count() : 0);
   LineCallback forward;
@@ -304,7 +321,7 @@ std::uint32_t OutputList::RunRedirected(const std::string& fileName, const std::
   std::exception_ptr runError;
   std::thread worker([&] {
     try {
-      exitCode = runner(fileName, params, lines ? &queued : nullptr, forward);
+      exitCode = job(lines ? &queued : nullptr, forward);
     } catch (const RunAbandoned&) {
     } catch (...) {
       runError = std::current_exception();

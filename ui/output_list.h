@@ -121,6 +121,10 @@ class OutputList final : public QListView {
   std::uint32_t RunRedirected(const std::string& fileName, const std::string& params,
                               LineList* lines, const LineCallback& onLine,
                               const Runner& runner = console::RunRedirected);
+  // The same for a program and its argument list as given
+  // (console::RunRedirectedArguments).
+  std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
+                                       const LineCallback& onLine);
 
   // Asks for the list to show its new lines: repaints now unless the last
   // repaint was less than 16 ms ago, in which case the repaint is left due.
@@ -136,6 +140,10 @@ class OutputList final : public QListView {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Runs `job` on the helper thread as above.
+  using Job = std::function<std::uint32_t(LineList*, const LineCallback&)>;
+  std::uint32_t RunOnHelper(const Job& job, LineList* lines, const LineCallback& onLine);
+
   class ModelLines final : public LineList {
    public:
     explicit ModelLines(ConsoleLineModel& model) : model_(model) {}

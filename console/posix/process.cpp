@@ -280,8 +280,13 @@ int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXE
 std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::string& fileName,
                                 const std::string& params, LineList* lines, const LineCallback& onLine,
                                 std::chrono::milliseconds waitLimit, RunControl* control) {
+  return RunPlannedWith(os, PlanLaunch(fileName, params, host), lines, onLine, waitLimit, control);
+}
+
+std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
+                             const LineCallback& onLine, std::chrono::milliseconds waitLimit,
+                             RunControl* control) {
   SweepPending();
-  const LaunchPlan plan = PlanLaunch(fileName, params, host);
   if (!plan.script.empty() && ::access(plan.script.c_str(), R_OK) != 0) RaiseOsError(errno);
 
   std::vector<char*> argv;
@@ -408,6 +413,11 @@ std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::str
                                      const LineCallback& onLine, RunControl& control) {
   return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine,
                                    std::chrono::seconds(5), &control);
+}
+
+std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
+                                     const LineCallback& onLine) {
+  return detail::RunPlannedWith(detail::SystemOsCalls(), PlanLaunch(argv, SystemLaunchHost()), lines, onLine);
 }
 
 }  // namespace velmoran::console

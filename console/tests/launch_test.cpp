@@ -208,6 +208,30 @@ TEST(PlanLaunch, LinuxOutcomes) {
   EXPECT_EQ(PlanText(host, "fpc"), "</usr/bin/fpc><-B><a b>");  // native programs need no Wine
 }
 
+TEST(PlanLaunch, ArgumentListFollowsTheProgramsOwnPlan) {
+  FakeHost host;
+  host.files = {{"fpc", "/usr/bin/fpc"}, {"ppc.exe", "/opt/ppc.exe"}};
+  host.native = {{"/usr/bin/fpc", true}};
+  host.images = {{"/opt/ppc.exe", {ImageKind::Win32, 3}}};
+  const std::vector<std::string> args = {"-Mdelphi", "-Fu/a b", R"("x")", R"(C:\dir\)", R"(a\"b)", "", R"(\\srv\s)"};
+  const auto plan = [&](const std::string& program) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return PlanLaunch(argv, host).argv;
+  };
+  std::vector<std::string> expected{"/usr/bin/fpc"};
+  expected.insert(expected.end(), args.begin(), args.end());
+  EXPECT_EQ(plan("fpc"), expected);
+  // A Windows compiler gets a command line that its start-up code splits
+  // back into the same arguments (the fake host marks its translation {w}).
+  expected = {"/usr/bin/wine", "/opt/ppc.exe"};
+  expected.insert(expected.end(), args.begin(), args.end());
+  expected.emplace_back("{w}");
+  EXPECT_EQ(plan("ppc.exe"), expected);
+  EXPECT_THROW(plan("missing"), InOutError);
+  EXPECT_THROW(PlanLaunch(std::vector<std::string>{}, host), InOutError);
+}
+
 std::string StartText(const FakeHost& host, const std::string& path) {
   try {
     std::string text;

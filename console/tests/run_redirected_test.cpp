@@ -94,6 +94,23 @@ TEST(RunRedirected, CallbackGetsTheChildAndEveryFlush) {
   EXPECT_NE(process, ::getpid());
 }
 
+// An argument list reaches the program as it is: blanks, quotes and
+// backslashes are never split or folded by the Windows rule.
+TEST(RunRedirected, ArgumentListReachesTheProgramUnsplit) {
+  VectorLineList list;
+  const std::uint32_t code = RunRedirectedArguments(
+      Texts{VELMORAN_STANDIN, "args", "a b", R"("q")", R"(c:\x\)", "", "-Fu/dir with space"},
+      &list, {});
+  EXPECT_EQ(code, 0U);
+  EXPECT_EQ(list.lines, (Texts{"[a b]", R"(["q"])", R"([c:\x\])", "[]", "[-Fu/dir with space]", ""}));
+
+  const testing::TempDir dir;
+  const std::string text = dir.Write("notes.txt", "hello");
+  testing::ExpectThrowWithMessage<InOutError>([&] { RunRedirectedArguments(Texts{text, "x"}, &list, {}); },
+                                              text + " has invalid file extension", "ran a text file");
+  EXPECT_THROW(RunRedirectedArguments(Texts{}, &list, {}), InOutError);
+}
+
 TEST(RunRedirected, ChildStillRunningGives259AndIsReapedLater) {
   const auto start = std::chrono::steady_clock::now();
   const Captured c = Capture(R"(emit up\r\n linger 6)");

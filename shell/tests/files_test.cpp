@@ -83,6 +83,37 @@ TEST_F(FilesTest, SaveReplacesWholeAndKeepsPermissions) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1) << "no temporary left";
 }
 
+TEST_F(FilesTest, SavedScriptsCanBeRun) {
+  const auto modeOf = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  const mode_t mask = ::umask(077);  // the new file's mode is the one asked for, whatever the mask
+  SaveScriptReplacing(Path("new.sh"), "#!/bin/sh\n", 0755);
+  ::umask(mask);
+  EXPECT_EQ(Read(Path("new.sh")), "#!/bin/sh\n");
+  EXPECT_EQ(modeOf(Path("new.sh")), 0755u);
+
+  const std::pair<mode_t, mode_t> existing[] = {{0644, 0755}, {0600, 0700}, {0640, 0750}, {0751, 0751}};
+  for (const auto& [before, after] : existing) {
+    const std::string path = Path("old.sh");
+    Write(path, "old");
+    ::chmod(path.c_str(), before);
+    SaveScriptReplacing(path, "new", 0755);
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(modeOf(path), after) << std::oct << before;
+  }
+  // A link is followed: the file it names becomes runnable.
+  Write(Path("target.sh"), "x");
+  ::chmod(Path("target.sh").c_str(), 0644);
+  std::filesystem::create_symlink(Path("target.sh"), Path("link.sh"));
+  SaveScriptReplacing(Path("link.sh"), "y", 0755);
+  EXPECT_EQ(Read(Path("target.sh")), "y");
+  EXPECT_EQ(modeOf(Path("target.sh")), 0755u);
+  EXPECT_THROW(SaveScriptReplacing(Path("none/x.sh"), "x", 0755), InOutError);
+}
+
 TEST_F(FilesTest, SaveErrorsLeaveTheOldFileWhole) {
   Write(Path("ro.bat"), "keep");
   ::chmod(Path("ro.bat").c_str(), 0444);

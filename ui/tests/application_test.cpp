@@ -1,9 +1,13 @@
 // The program's start-up as the entry point runs it: Qt's own command-line
 // options reach the application and are taken out of the arguments, and the
-// desktop gets the program's names. A test of its own, since the
+// desktop gets the program's names; the file left on the command line
+// becomes the source. A test of its own, since the
 // application object can be made only once per process.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QStyle>
 #include <QWindow>
@@ -33,8 +37,10 @@ int main(int, char** argv) {
   char reverse[] = "-reverse";
   char style[] = "-style";
   char windows[] = "windows";
-  char* arguments[] = {argv[0], reverse, style, windows, nullptr};
-  int count = 4;
+  // A relative name, as typed in a terminal.
+  char source[] = "Hello World.dpr";
+  char* arguments[] = {argv[0], reverse, style, windows, source, nullptr};
+  int count = 5;
   bool probed = false;
   const int code = RunApplication(count, arguments, [&](MainWindow& window) {
     probed = true;
@@ -42,8 +48,15 @@ int main(int, char** argv) {
     Check(window.layoutDirection() == Qt::RightToLeft, "the window follows -reverse");
     Check(QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0,
           "-style chooses the style");
-    Check(QCoreApplication::arguments() == QStringList{QString::fromLocal8Bit(argv[0])},
+    Check(QCoreApplication::arguments() ==
+              QStringList({QString::fromLocal8Bit(argv[0]), QString::fromLatin1(source)}),
           "Qt's options are taken out of the arguments");
+    const QString expected = QDir::current().absoluteFilePath(QString::fromLatin1(source));
+    const auto* edit = window.findChild<QLineEdit*>(QStringLiteral("EditSource"));
+    Check(edit && edit->text() == expected, "the file on the command line is the source");
+    const auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoCommandline"));
+    Check(memo && memo->toPlainText().endsWith(QLatin1Char('"') + expected + QLatin1Char('"')),
+          "the command line names the source");
     Check(QCoreApplication::applicationName() == QLatin1String("Velmoran"), "application name");
     Check(QGuiApplication::applicationDisplayName() == QLatin1String("Velmoran"),
           "the desktop shows Velmoran");
@@ -56,7 +69,7 @@ int main(int, char** argv) {
   });
   Check(code == 0, "the event loop ends normally");
   Check(probed, "start-up reached its first idle moment");
-  Check(count == 1, "argc counts only the program");
+  Check(count == 2, "argc counts only the program and the source file");
   if (failures == 0) std::printf("PASS: application\n");
   return failures == 0 ? 0 : 1;
 }

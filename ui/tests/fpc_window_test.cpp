@@ -1,0 +1,253 @@
+// The window with the real Free Pascal compiler and GNU make: compiling,
+// running, the saved script and the exported makefile, the controls that mean
+// nothing to fpc, and a source given on the command line or dropped.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "test_platform.h"
+#include "ui/main_window.h"
+#include "ui/output_list.h"
+
+using namespace velmoran::ui;
+
+namespace {
+
+const QString kFpc = QStringLiteral(VELMORAN_FPC);
+
+// The controls fpc has no switch for on linux/x86_64.
+const char* const kWithoutMeaning[] = {
+    "RadioButtonConsole", "RadioButtonGUI", "CheckBoxDOS",   "CheckBoxObject", "CheckBoxObjectCPP",
+    "RadioButtonO3",      "RadioButtonO4",  "RadioButtonO5", "RadioButtonO6",  "RadioButtonBPL"};
+// A few that keep their meaning.
+const char* const kWithMeaning[] = {"CheckBoxHints",  "CheckBoxWarnings",   "CheckBoxQuiet",
+                                    "CheckBoxAll",    "CheckBoxMapfile",    "RadioButtonUnit",
+                                    "RadioButtonDll", "RadioButtonProgram"};
+
+struct Outcome {
+  int exitCode = -1;
+  QByteArray output;
+};
+
+// Runs a program to its end, standard output and error together.
+Outcome Start(const QString& program, const QStringList& arguments = {},
+              const QString& folder = QString()) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000)) return {};
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
+}
+
+// The fixture sources copied into a folder with a blank in its name, and a
+// window whose configured compiler is fpc.
+struct Fixture {
+  QTemporaryDir dir;
+  QString src = dir.filePath(QStringLiteral("my src"));
+  test::ScriptedPlatform platform;
+  std::unique_ptr<MainWindow> form;
+
+  Fixture() {
+    std::filesystem::copy(VELMORAN_FPC_FIXTURES, src.toStdString(),
+                          std::filesystem::copy_options::recursive);
+    QFile ini(dir.filePath(QStringLiteral("velmoran.INI")));
+    if (!ini.open(QIODevice::WriteOnly)) qFatal("cannot write the configuration");
+    ini.write("[APPS]\r\nDCC32=" VELMORAN_FPC "\r\nMAKE=" VELMORAN_MAKE "\r\n");
+    ini.close();
+    form = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("velmoran")).toStdString());
+  }
+  QString Src(const char* name) const { return src + u'/' + QLatin1String(name); }
+  template <class W = QWidget>
+  W* Control(const char* name) const { return test::Find<W>(*form, name); }
+  QAction* Action(const char* name) const { return Control<QAction>(name); }
+  QString CommandLine() const { return Control<QPlainTextEdit>("MemoCommandline")->toPlainText(); }
+  QStringList Output() const {
+    QStringList lines;
+    for (const std::string& line : Control<OutputList>("ListBoxConsole")->Lines())
+      lines << QString::fromStdString(line);
+    return lines;
+  }
+
+  // The program to build: a program target, the unit and include folders
+  // added through the Directories page, and the source opened.
+  void Prepare(const char* source) {
+    Control<QLineEdit>("EditInclude")->setText(Src("inc"));
+    Action("ActionAddInclude")->trigger();
+    Control<QLineEdit>("EditUnits")->setText(Src("lib"));
+    Action("ActionAddUnit")->trigger();
+    Control<QRadioButton>("RadioButtonProgram")->click();
+    platform.fileAnswers << Src(source);
+    Action("FileOpenAction")->trigger();
+  }
+  void Compile() { Control<QPushButton>("ButtonCompile")->click(); }
+
+  // The program a build wrote prints the greeting made from the unit and the
+  // include file.
+  void ExpectWorkingProgram() const {
+    const Outcome run = Start(Src("Hello"));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, QByteArray("Hello from Pascal\n"));
+  }
+  void ExpectEnabled(const char* const* names, std::size_t count, bool enabled) const {
+    for (std::size_t i = 0; i < count; ++i)
+      QVERIFY2(Control(names[i])->isEnabled() == enabled, names[i]);
+  }
+  void ExpectFpcControls() const {
+    ExpectEnabled(kWithoutMeaning, std::size(kWithoutMeaning), false);
+    ExpectEnabled(kWithMeaning, std::size(kWithMeaning), true);
+  }
+};
+
+bool Contains(const QStringList& lines, const QString& part) {
+  for (const QString& line : lines)
+    if (line.contains(part)) return true;
+  return false;
+}
+
+}  // namespace
+
+class FpcWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void compilesRunsSavesAndExports() {
+    Fixture f;
+    f.ExpectFpcControls();
+    f.Prepare("Hello.dpr");
+    QVERIFY(f.CommandLine().startsWith(kFpc + QStringLiteral(" -Mdelphi ")));
+    QVERIFY(!f.Action("ActionRun")->isEnabled());
+
+    f.Compile();
+    const QStringList output = f.Output();
+    QVERIFY2(Contains(output, QStringLiteral("Free Pascal Compiler version")), qPrintable(output.join(u'\n')));
+    QVERIFY2(Contains(output, QStringLiteral("lines compiled")), qPrintable(output.join(u'\n')));
+    QVERIFY(f.Action("ActionRun")->isEnabled());
+    f.ExpectWorkingProgram();
+
+    // Run starts the program fpc wrote, by its full path, with no arguments.
+    f.Action("ActionRun")->trigger();
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    QCOMPARE(f.platform.started[0].first, f.Src("Hello"));
+    QVERIFY(f.platform.started[0].second.isEmpty());
+    const Outcome started = Start(f.platform.started[0].first, f.platform.started[0].second);
+    QCOMPARE(started.output, QByteArray("Hello from Pascal\n"));
+
+    // The saved script is a shell script that can be run as it is.
+    const QString script = f.Src("build.sh");
+    f.platform.fileAnswers << script;
+    f.Control<QPushButton>("ButtonSaveBat")->click();
+    QCOMPARE(f.platform.fileDialogsShown.last(), QStringLiteral("SaveDialogScript"));
+    QFile scriptFile(script);
+    QVERIFY(scriptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(scriptFile.readAll(), "#!/bin/sh\n" + f.CommandLine().toLocal8Bit() + '\n');
+    QCOMPARE(std::filesystem::status(script.toStdString()).permissions(), std::filesystem::perms(0755));
+    QVERIFY(QFile::remove(f.Src("Hello")));
+    const Outcome built = Start(script);
+    QVERIFY2(built.exitCode == 0, built.output.constData());
+    f.ExpectWorkingProgram();
+
+    // The exported makefile, built by make in the source's folder.
+    const QString makefile = f.Src("Makefile");
+    f.platform.fileAnswers << makefile;
+    f.Control<QPushButton>("ButtonMakefile")->click();
+    QFile makeFile(makefile);
+    QVERIFY(makeFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = makeFile.readAll();
+    QVERIFY(bytes.startsWith("CC=" VELMORAN_FPC "\n"));
+    QVERIFY(!bytes.contains('\r'));
+    QVERIFY(QFile::remove(f.Src("Hello")));
+    const Outcome made = Start(QStringLiteral(VELMORAN_MAKE), {}, f.src);
+    QVERIFY2(made.exitCode == 0, made.output.constData());
+    f.ExpectWorkingProgram();
+  }
+
+  void errorsShowAndRunStaysUnavailable() {
+    Fixture f;
+    f.Prepare("Broken.dpr");
+    f.Compile();
+    const QStringList output = f.Output();
+    QVERIFY2(Contains(output, QStringLiteral("Error: Identifier not found \"NoSuchIdentifier\"")),
+             qPrintable(output.join(u'\n')));
+    QVERIFY(Contains(output, QStringLiteral("Fatal:")));
+    QVERIFY(!f.Action("ActionRun")->isEnabled());
+    f.Action("ActionRun")->trigger();
+    QVERIFY(f.platform.started.empty());
+    QVERIFY(!QFileInfo::exists(f.Src("Broken")));
+  }
+
+  void controlsFollowTheCompiler() {
+    Fixture f;
+    f.ExpectFpcControls();
+    // Unchecked or checked, a control fpc cannot use adds nothing.
+    f.Control<QAbstractButton>("CheckBoxObject")->setChecked(true);
+    QVERIFY(!f.CommandLine().contains(QStringLiteral("-J")));
+
+    f.platform.fileAnswers << QStringLiteral(FAKE_DCC32);
+    f.Control<QPushButton>("ButtonDCC32")->click();
+    f.ExpectEnabled(kWithoutMeaning, std::size(kWithoutMeaning), true);
+    f.ExpectEnabled(kWithMeaning, std::size(kWithMeaning), true);
+    QVERIFY(f.CommandLine().startsWith(QStringLiteral(FAKE_DCC32 " -CC -H -W -J -O3")));
+    f.platform.fileAnswers << QString();  // the DCC32 dialect keeps its batch file dialog
+    f.Control<QPushButton>("ButtonSaveBat")->click();
+    QCOMPARE(f.platform.fileDialogsShown.last(), QStringLiteral("SaveDialogMain"));
+
+    f.platform.fileAnswers << kFpc;
+    f.Control<QPushButton>("ButtonDCC32")->click();
+    f.ExpectFpcControls();
+    QVERIFY(f.CommandLine().startsWith(kFpc + QStringLiteral(" -Mdelphi ")));
+  }
+
+  void droppedFileBecomesTheSource() {
+    Fixture f;
+    QWidget* edit = f.Control("EditSource");
+    const auto send = [&](QEvent::Type type, const QList<QUrl>& urls) {
+      QMimeData data;
+      data.setUrls(urls);
+      // Text the line edit would insert, were the drop left to it.
+      if (type == QEvent::Drop) data.setText(QStringLiteral("dropped text"));
+      std::unique_ptr<QDropEvent> event;
+      if (type == QEvent::DragEnter)
+        event = std::make_unique<QDragEnterEvent>(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
+                                                  Qt::NoModifier);
+      else
+        event = std::make_unique<QDropEvent>(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
+                                             Qt::NoModifier);
+      event->ignore();
+      QApplication::sendEvent(edit, event.get());
+      return event->isAccepted();
+    };
+    const QString source = f.Src("Hello.dpr");
+    // Folders and remote files are not sources.
+    QVERIFY(!send(QEvent::DragEnter, {QUrl::fromLocalFile(f.src)}));
+    QVERIFY(!send(QEvent::DragEnter, {QUrl(QStringLiteral("https://example.org/Hello.dpr"))}));
+    QVERIFY(send(QEvent::DragEnter, {QUrl::fromLocalFile(f.src), QUrl::fromLocalFile(source)}));
+    QVERIFY(send(QEvent::Drop, {QUrl::fromLocalFile(source)}));
+    QCOMPARE(f.Control<QLineEdit>("EditSource")->text(), source);
+    QVERIFY(f.CommandLine().endsWith(QStringLiteral(" '") + source + u'\''));
+    QVERIFY(f.Action("ActionCompile")->isEnabled());
+
+    // A name from the command line is taken from the current folder.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(f.src);
+    f.form->OpenSourceFile(QStringLiteral("Broken.dpr"));
+    QDir::setCurrent(previous);
+    QCOMPARE(f.Control<QLineEdit>("EditSource")->text(), f.Src("Broken.dpr"));
+  }
+};
+
+QTEST_MAIN(FpcWindowTest)
+#include "fpc_window_test.moc"
