@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compose/compose.h"
+#include "console/wine_keeper.h"
 #include "messages/summary.h"
 #include "ui/message_files.h"
 
@@ -52,6 +53,8 @@ class MainWindow final : public QMainWindow {
   // Shows the one-line summary of the run that just ended: the counts of the
   // output list's messages, `elapsed` and how the compiler ended.
   void ShowRunSummary(std::chrono::milliseconds elapsed, messages::RunEnd end);
+  // Whether a compile runs now.
+  bool Compiling() const;
 
  private:
   // The file and folder dialogs, built at their first use so that start-up
@@ -97,6 +100,18 @@ class MainWindow final : public QMainWindow {
   void SaveBatchFile();
   void ExportMakefile();
   void Compile();
+  // What Compile runs: the compiler by its spelling on disk and its
+  // parameters for the command line composed now.
+  struct RunRequest {
+    std::string program;
+    std::string params;
+  };
+  RunRequest CompileRequest() const;
+  // Ends the running compiler and everything it started.
+  void StopCompile();
+  // While a run lasts, nothing that feeds the composition can change and no
+  // command but Stop can start; afterwards everything is as before.
+  void HoldForRun(bool running);
   void Run();
   void SetCompiler();
   void SetMake();
@@ -158,6 +173,10 @@ class MainWindow final : public QMainWindow {
   QLineEdit* editMake_ = nullptr;
   QAction* actionCompile_ = nullptr;
   QAction* actionRun_ = nullptr;
+  QAction* actionStop_ = nullptr;
+  // What HoldForRun disabled, with the state it had.
+  std::vector<std::pair<QPointer<QObject>, bool>> heldDuringRun_;
+  console::WineKeeper wineKeeper_;
   std::vector<QMenu*> menus_;
   std::array<QFileDialog*, kFileDialogCount> fileDialogs_{};
   // The File Exists question of Export Makefile while it is open.

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "ui/application.h"
@@ -65,14 +66,19 @@ int ConsoleLineModel::rowCount(const QModelIndex& parent) const {
 
 MessageKind ConsoleLineModel::KindAt(int row) const {
   if (row != parsedRow_) {
-    parsedKind_ = messages::ParseMessage(lines_[static_cast<std::size_t>(row)]).kind;
+    const auto at = static_cast<std::size_t>(row);
+    store_.Read(at, at + 1, [&](std::size_t, std::string_view text) {
+      parsedKind_ = messages::ParseMessage(text).kind;
+    });
     parsedRow_ = row;
   }
   return parsedKind_;
 }
 
 QString ConsoleLineModel::DisplayText(std::size_t row) const {
-  decoder_.DecodeTo(lines_.at(row), decoded_);
+  if (row >= store_.Count()) throw std::out_of_range("no such output line");
+  decoded_.clear();
+  store_.Read(row, row + 1, [&](std::size_t, std::string_view text) { decoder_.DecodeTo(text, decoded_); });
   return QString::fromUtf8(decoded_.data(), static_cast<qsizetype>(decoded_.size()));
 }
 
@@ -122,44 +128,38 @@ void ConsoleLineModel::SetLooks(const QPalette& palette, const QFont& font) {
 
 messages::MessageCounts ConsoleLineModel::CountMessages() const {
   messages::MessageCounts counts;
-  for (const std::string& line : lines_) counts.Add(messages::ParseMessage(line).kind);
+  store_.Read(0, store_.Count(),
+              [&](std::size_t, std::string_view line) { counts.Add(messages::ParseMessage(line).kind); });
   return counts;
 }
 
-void ConsoleLineModel::Append(std::string text) { lines_.push_back(std::move(text)); }
-
-void ConsoleLineModel::Replace(std::size_t index, std::string text) {
-  lines_.at(index) = std::move(text);
-  if (static_cast<int>(index) == parsedRow_) parsedRow_ = -1;
-  const int row = static_cast<int>(index);
-  if (row >= published_) return;  // the views have not seen it yet
-  dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
-  dirtyLast_ = std::max(dirtyLast_, row);
-}
-
-void ConsoleLineModel::Clear() {
+void ConsoleLineModel::Reset(const std::function<void()>& clear) {
   beginResetModel();
-  lines_.clear();
+  clear();
   parsedRow_ = -1;
   published_ = 0;
-  dirtyFirst_ = dirtyLast_ = -1;
   endResetModel();
 }
 
-void ConsoleLineModel::Publish() {
-  if (dirtyFirst_ >= 0) {
-    Q_EMIT dataChanged(index(dirtyFirst_), index(dirtyLast_));
-    dirtyFirst_ = dirtyLast_ = -1;
-  }
-  const int size = static_cast<int>(lines_.size());
+console::LineStore::Changes ConsoleLineModel::Publish() {
+  // The store is the only writer's; the model just learns what it did.
+  const console::LineStore::Changes changes = const_cast<console::LineStore&>(store_).TakeChanges();
+  if (changes.first == changes.count) return changes;
+  const int first = static_cast<int>(changes.first);
+  const int size = static_cast<int>(changes.count);
+  if (parsedRow_ >= first) parsedRow_ = -1;
+  if (first < published_) Q_EMIT dataChanged(index(first), index(published_ - 1));
   if (size > published_) {
     beginInsertRows(QModelIndex(), published_, size - 1);
     published_ = size;
     endInsertRows();
   }
+  return changes;
 }
 
-OutputList::OutputList(QWidget* parent) : QListView(parent), model_(this) {
+OutputList::OutputList(QWidget* parent) : QListView(parent), model_(store_, this) {
+  pollTimer_.setInterval(kRepaintIntervalMs);
+  connect(&pollTimer_, &QTimer::timeout, this, &OutputList::PollRun);
   setModel(&model_);
   setUniformItemSizes(true);
   setWordWrap(false);
@@ -216,8 +216,16 @@ void OutputList::CopyAll() {
   QGuiApplication::clipboard()->setText(text);
 }
 
+std::vector<std::string> OutputList::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(store_.Count());
+  store_.Read(0, store_.Count(), [&](std::size_t, std::string_view text) { lines.emplace_back(text); });
+  return lines;
+}
+
 void OutputList::Clear() {
-  model_.Clear();
+  if (run_) throw std::logic_error("the output list cannot be cleared during a run");
+  model_.Reset([this] { store_.Clear(); });
   pending_ = false;
 }
 
@@ -334,13 +342,8 @@ std::uint32_t OutputList::RunRedirected(const std::string& fileName, const std::
       }
       for (LineOp& op : batch) {
         switch (op.kind) {
-          // Our own list takes the text over without copying it.
-          case LineOp::Append:
-            if (lines == &items_) model_.Append(std::move(op.text)); else lines->Append(op.text);
-            break;
-          case LineOp::Replace:
-            if (lines == &items_) model_.Replace(op.index, std::move(op.text)); else lines->Replace(op.index, op.text);
-            break;
+          case LineOp::Append: lines->Append(op.text); break;
+          case LineOp::Replace: lines->Replace(op.index, op.text); break;
           case LineOp::Notify: onLine(op.pid, op.text); break;
         }
       }
@@ -357,6 +360,79 @@ std::uint32_t OutputList::RunRedirected(const std::string& fileName, const std::
   RepaintNow();
   if (runError) std::rethrow_exception(runError);
   return exitCode;
+}
+
+struct OutputList::ActiveRun {
+  console::RunControl control;
+  std::thread thread;
+  std::function<void(const RunResult&)> onEnd;
+  LinesHandler onLines;
+  RunResult result;
+};
+
+OutputList::~OutputList() {
+  if (!run_) return;
+  run_->onEnd = nullptr;  // nobody left to tell
+  try {
+    FinishRun();
+  } catch (...) {
+  }
+}
+
+void OutputList::StartRun(const std::string& fileName, const std::string& params,
+                          std::function<void(const RunResult&)> onEnd, LinesHandler onLines,
+                          StoppableRunner runner) {
+  if (run_) throw std::logic_error("a run is already going on");
+  auto run = std::make_unique<ActiveRun>();
+  run->onEnd = std::move(onEnd);
+  run->onLines = std::move(onLines);
+  ActiveRun* active = run.get();
+  // Started before it is shared: the thread reports its end through the
+  // event loop, which only this thread runs.
+  run->thread = std::thread([this, active, fileName, params, runner = std::move(runner)] {
+    try {
+      active->result.exitCode = runner(fileName, params, &store_, nullptr, active->control);
+    } catch (...) {
+      active->result.error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(this, [this] { EndRun(); }, Qt::QueuedConnection);
+  });
+  run_ = std::move(run);
+  pollTimer_.start();
+}
+
+void OutputList::StopRun() noexcept {
+  if (run_) run_->control.Stop();
+}
+
+void OutputList::PollRun() {
+  if (!run_) return;
+  try {
+    const console::LineStore::Changes changes = model_.Publish();
+    if (run_->onLines && changes.first != changes.count) run_->onLines(changes.first, changes.count);
+  } catch (...) {
+    // However silent the program is, it ends now and the error shows now.
+    run_->control.Stop();
+    run_->onLines = nullptr;
+    ShowCurrentException();
+  }
+}
+
+void OutputList::FinishRun() {
+  if (!run_) return;
+  run_->control.Stop();
+  EndRun();
+}
+
+void OutputList::EndRun() {
+  if (!run_) return;  // a queued end after FinishRun
+  run_->thread.join();
+  pollTimer_.stop();
+  PollRun();
+  std::unique_ptr<ActiveRun> run = std::move(run_);
+  RepaintNow();
+  run->result.stopped = run->control.StopRequested();
+  if (run->onEnd) run->onEnd(run->result);
 }
 
 }  // namespace velmoran::ui
