@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QFile>
@@ -315,6 +316,39 @@ class MainWindowTest : public QObject {
       QVERIFY(!stop->isEnabled());
     }
     QVERIFY(f.platform.messages.empty());
+  }
+
+  // SIGTERM, SIGINT and SIGHUP (logout) during a compile end the compiler
+  // and what it started, and the program ends normally.
+  void endingSignalStopsTheCompile_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+  }
+  void endingSignalStopsTheCompile() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    // A folder of its own: the program keeps its configuration beside itself.
+    const QString program = dir.filePath(QStringLiteral("velmoran"));
+    QVERIFY(QFile::copy(QStringLiteral(ENDING_SIGNAL_DRIVER), program));
+    const QString source = dir.filePath(QStringLiteral("Hello.dpr"));
+    WriteFile(source, "tree\n");
+    QProcess velmoran;
+    velmoran.start(program, {QStringLiteral(FAKE_DCC32), source});
+    QVERIFY(velmoran.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(velmoran.canReadLine() || velmoran.state() != QProcess::Running, 15000);
+    long child = 0;
+    long grandchild = 0;
+    QCOMPARE(std::sscanf(velmoran.readLine().constData(), "%ld %ld", &child, &grandchild), 2);
+    QVERIFY(child > 0 && grandchild > 0 && !Ended(child) && !Ended(grandchild));
+    QCOMPARE(::kill(static_cast<pid_t>(velmoran.processId()), signal), 0);
+    QVERIFY(velmoran.waitForFinished(15000));
+    QCOMPARE(velmoran.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(velmoran.exitCode(), 0);
+    QCOMPARE(velmoran.readAll().trimmed(), QByteArray("ended 0"));
+    QTRY_VERIFY(Ended(child));
+    QTRY_VERIFY(Ended(grandchild));
   }
 
   // While a run lasts the window paints and its timers fire, but nothing
