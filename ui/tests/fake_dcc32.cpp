@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   if (first.rfind("lines ", 0) == 0) {
     long count = 0;
     long width = 0;
-    if (std::sscanf(first.c_str(), "lines %ld %ld", &count, &width) != 2 || width < 3) return 2;
+    if (std::sscanf(first.c_str(), "lines %ld %ld", &count, &width) != 2 || width < 2) return 2;
     std::string line(static_cast<std::size_t>(width - 2), 'x');
     line += "\r\n";
     std::vector<char> buffer;

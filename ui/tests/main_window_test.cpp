@@ -335,6 +335,9 @@ class MainWindowTest : public QObject {
     const QString source = dir.filePath(QStringLiteral("Hello.dpr"));
     WriteFile(source, "tree\n");
     QProcess velmoran;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    velmoran.setProcessEnvironment(environment);
     velmoran.start(program, {QStringLiteral(FAKE_DCC32), source});
     QVERIFY(velmoran.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(velmoran.canReadLine() || velmoran.state() != QProcess::Running, 15000);
