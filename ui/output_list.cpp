@@ -142,8 +142,7 @@ void ConsoleLineModel::Reset(const std::function<void()>& clear) {
 }
 
 console::LineStore::Changes ConsoleLineModel::Publish() {
-  // The store is the only writer's; the model just learns what it did.
-  const console::LineStore::Changes changes = const_cast<console::LineStore&>(store_).TakeChanges();
+  const console::LineStore::Changes changes = store_.TakeChanges();
   if (changes.first == changes.count) return changes;
   const int first = static_cast<int>(changes.first);
   const int size = static_cast<int>(changes.count);

@@ -56,7 +56,7 @@ class ConsoleLineModel final : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  ConsoleLineModel(const console::LineStore& store, QObject* parent)
+  ConsoleLineModel(console::LineStore& store, QObject* parent)
       : QAbstractListModel(parent), store_(store) {}
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -82,7 +82,7 @@ class ConsoleLineModel final : public QAbstractListModel {
  private:
   messages::MessageKind KindAt(int row) const;
 
-  const console::LineStore& store_;
+  console::LineStore& store_;  // the model only reads it and takes its changes
   mutable messages::OutputDecoder decoder_;
   mutable std::string decoded_;  // reused between rows
   std::array<SeverityLook, 6> looks_;  // by MessageKind

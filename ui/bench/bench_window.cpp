@@ -253,7 +253,7 @@ double RawReadSeconds(const std::string& source) {
 }
 
 // One Compile of `lines` lines of `width` bytes in this fresh process;
-// prints "seconds raw-seconds added-bytes output-bytes".
+// prints "seconds raw-seconds added-bytes output-bytes store-bytes".
 int LiveChild(int argc, char** argv, long lines, long width) {
   velmoran::ui::Application app(argc, argv);
   QTemporaryDir dir;
@@ -287,7 +287,9 @@ int LiveChild(int argc, char** argv, long lines, long width) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
-  std::printf("%f %f %f %f\n", seconds, raw, peak - before, static_cast<double>(lines) * static_cast<double>(width));
+  const auto* output = form.findChild<velmoran::ui::OutputList*>(QStringLiteral("ListBoxConsole"));
+  std::printf("%f %f %f %f %f\n", seconds, raw, peak - before, static_cast<double>(lines) * static_cast<double>(width),
+              static_cast<double>(output->Store().MemoryUsed()));
   return 0;
 }
 
@@ -304,12 +306,12 @@ int Live(const char* self) {
                                   std::to_string(c.width);
       FILE* child = popen(command.c_str(), "r");
       if (!child) return 1;
-      double seconds = 0, raw = 0, added = 0, bytes = 0;
-      const int got = std::fscanf(child, "%lf %lf %lf %lf", &seconds, &raw, &added, &bytes);
+      double seconds = 0, raw = 0, added = 0, bytes = 0, store = 0;
+      const int got = std::fscanf(child, "%lf %lf %lf %lf %lf", &seconds, &raw, &added, &bytes, &store);
       pclose(child);
-      if (got != 4) return 1;
-      std::printf("  %s: last line painted after %.3f s, raw read %.3f s; run added %.1f MB for %.1f MB\n",
-                  c.name, seconds, raw, added / 1e6, bytes / 1e6);
+      if (got != 5) return 1;
+      std::printf("  %s: last line painted after %.3f s, raw read %.3f s; run added %.1f MB (the store %.1f MB) "
+                  "for %.1f MB\n", c.name, seconds, raw, added / 1e6, store / 1e6, bytes / 1e6);
       ratios.push_back(seconds / raw);
       memory.push_back(added / bytes);
     }
