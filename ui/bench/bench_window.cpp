@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,35 +162,45 @@ int Startup(const char* self) {
   return 0;
 }
 
+// A window whose compiler is the stand-in, with a source that makes it print
+// `lines` lines of `width` bytes opened as the Open command would.
+struct CompileWindow {
+  QTemporaryDir dir;
+  QString source;
+  std::unique_ptr<velmoran::ui::MainWindow> form;
+
+  bool Open(long lines, long width) {
+    QFile iniFile(dir.filePath(QStringLiteral("velmoran.INI")));
+    if (!iniFile.open(QIODevice::WriteOnly)) return false;
+    iniFile.write("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    iniFile.close();
+    source = dir.filePath(QStringLiteral("Hello.dpr"));
+    QFile sourceFile(source);
+    if (!sourceFile.open(QIODevice::WriteOnly)) return false;
+    sourceFile.write("lines " + QByteArray::number(qlonglong(lines)) + " " + QByteArray::number(qlonglong(width)) + "\n");
+    sourceFile.close();
+    form = std::make_unique<velmoran::ui::MainWindow>(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    form->show();
+    QApplication::processEvents();
+    // Through a one-answer platform.
+    struct OneAnswer : velmoran::ui::Platform {
+      QString answer;
+      std::optional<QString> ExecFileDialog(QFileDialog&) override { return answer; }
+    } platform;
+    platform.answer = source;
+    velmoran::ui::SetPlatform(&platform);
+    form->findChild<QAction*>(QStringLiteral("FileOpenAction"))->trigger();
+    velmoran::ui::SetPlatform(nullptr);
+    return true;
+  }
+};
+
 int Output(int argc, char** argv, long lines) {
   velmoran::ui::Application app(argc, argv);
-  QTemporaryDir dir;
-  const QString ini = dir.filePath(QStringLiteral("velmoran.INI"));
-  QFile iniFile(ini);
-  if (!iniFile.open(QIODevice::WriteOnly)) return 1;
-  iniFile.write("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
-  iniFile.close();
-  const QString source = dir.filePath(QStringLiteral("Hello.dpr"));
-  QFile sourceFile(source);
-  if (!sourceFile.open(QIODevice::WriteOnly)) return 1;
-  sourceFile.write(QByteArray("lines ") + QByteArray::number(qlonglong(lines)) + " 80\n");
-  sourceFile.close();
-
-  velmoran::ui::MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
-  form.show();
-  QApplication::processEvents();
-  const std::string sourcePath = source.toStdString();
-  const std::string params = "  \"" + sourcePath + "\"";
-
-  // Open the source as the Open command would, through a one-answer platform.
-  struct OneAnswer : velmoran::ui::Platform {
-    QString answer;
-    std::optional<QString> ExecFileDialog(QFileDialog&) override { return answer; }
-  } platform;
-  platform.answer = source;
-  velmoran::ui::SetPlatform(&platform);
-  form.findChild<QAction*>(QStringLiteral("FileOpenAction"))->trigger();
-  velmoran::ui::SetPlatform(nullptr);
+  CompileWindow opened;
+  if (!opened.Open(lines, 80)) return 1;
+  velmoran::ui::MainWindow& form = *opened.form;
+  const std::string params = "  \"" + opened.source.toStdString() + "\"";
   // The Compile button compiles whether or not ActionCompile is enabled.
   auto* compile = form.findChild<QPushButton*>(QStringLiteral("ButtonCompile"));
   auto* output = form.findChild<velmoran::ui::OutputList*>(QStringLiteral("ListBoxConsole"));
@@ -256,27 +267,10 @@ double RawReadSeconds(const std::string& source) {
 // prints "seconds raw-seconds added-bytes output-bytes store-bytes".
 int LiveChild(int argc, char** argv, long lines, long width) {
   velmoran::ui::Application app(argc, argv);
-  QTemporaryDir dir;
-  QFile iniFile(dir.filePath(QStringLiteral("velmoran.INI")));
-  if (!iniFile.open(QIODevice::WriteOnly)) return 1;
-  iniFile.write("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
-  iniFile.close();
-  const QString source = dir.filePath(QStringLiteral("Hello.dpr"));
-  QFile sourceFile(source);
-  if (!sourceFile.open(QIODevice::WriteOnly)) return 1;
-  sourceFile.write("lines " + QByteArray::number(qlonglong(lines)) + " " + QByteArray::number(qlonglong(width)) + "\n");
-  sourceFile.close();
-  velmoran::ui::MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
-  form.show();
-  struct OneAnswer : velmoran::ui::Platform {
-    QString answer;
-    std::optional<QString> ExecFileDialog(QFileDialog&) override { return answer; }
-  } platform;
-  platform.answer = source;
-  velmoran::ui::SetPlatform(&platform);
-  form.findChild<QAction*>(QStringLiteral("FileOpenAction"))->trigger();
-  velmoran::ui::SetPlatform(nullptr);
-  QApplication::processEvents();
+  CompileWindow window;
+  if (!window.Open(lines, width)) return 1;
+  velmoran::ui::MainWindow& form = *window.form;
+  const QString& source = window.source;
   const double raw = RawReadSeconds(source.toStdString());
   const double before = ResidentBytes();
   const auto start = Clock::now();

@@ -53,6 +53,14 @@ OutputList::Runner Script(std::vector<Step> steps) {
   };
 }
 
+// A source for the stand-in compiler in `dir`, telling it what to print.
+QString WriteSource(const QTemporaryDir& dir, const QByteArray& firstLine) {
+  const QString path = dir.filePath(QStringLiteral("Hello.dpr"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(firstLine) != firstLine.size()) qFatal("cannot write %s", qPrintable(path));
+  return path;
+}
+
 // The lines of a real Free Pascal compile with an error, a warning, a hint
 // and a note (and a fatal end); empty when fpc is not installed.
 Lines FreePascalOutput() {
@@ -329,11 +337,7 @@ class OutputListTest : public QObject {
   // through the event loop.
   void liveRunHandsEachLineOverOnce() {
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("many.dpr"));
-    QFile file(source);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("lines 20000 40\n");
-    file.close();
+    const QString source = WriteSource(dir, "lines 20000 40\n");
     OutputList list;
     list.show();
     std::optional<OutputList::RunResult> end;
@@ -362,11 +366,7 @@ class OutputListTest : public QObject {
   void liveRunFailuresEndTheRun() {
     test::ScriptedPlatform platform;
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("silent.dpr"));
-    QFile file(source);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("never\n");
-    file.close();
+    const QString source = WriteSource(dir, "never\n");
     OutputList list;
     std::optional<OutputList::RunResult> end;
     list.StartRun(FAKE_DCC32, source.toStdString(), [&](const OutputList::RunResult& result) { end = result; },
