@@ -397,7 +397,7 @@ void OutputList::StartRun(const std::string& fileName, const std::string& params
     QMetaObject::invokeMethod(this, [this] { EndRun(); }, Qt::QueuedConnection);
   });
   run_ = std::move(run);
-  pollTimer_.start();
+  pollTimer_.start(kRepaintIntervalMs);
 }
 
 void OutputList::StopRun() noexcept {
@@ -407,8 +407,16 @@ void OutputList::StopRun() noexcept {
 void OutputList::PollRun() {
   if (!run_) return;
   try {
+    QElapsedTimer cost;
+    cost.start();
     const console::LineStore::Changes changes = model_.Publish();
-    if (run_->onLines && changes.first != changes.count) run_->onLines(changes.first, changes.count);
+    if (changes.first == changes.count) return;
+    // The view lays out every row again when rows come; with millions of
+    // rows that costs more than the lines themselves, so the polls then
+    // space out until the layout takes at most a fifth of the time.
+    executeDelayedItemsLayout();
+    pollTimer_.setInterval(std::max<int>(kRepaintIntervalMs, static_cast<int>(4 * cost.elapsed())));
+    if (run_->onLines) run_->onLines(changes.first, changes.count);
   } catch (...) {
     // However silent the program is, it ends now and the error shows now.
     run_->control.Stop();
