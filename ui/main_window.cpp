@@ -207,7 +207,7 @@ MainWindow::RunRequest MainWindow::CompileRequest() const {
   // rule Run follows); the window keeps showing the names as typed.
   const compose::CompositionInput run = shell::CompileInput(input_);
   const compose::CommandLineComposition composed = compose::ComposeCommandLine(run);
-  return {run.compilerPath, std::string(composed.Params())};
+  return {run.compilerPath, OutputList::Program(run.compilerPath, std::string(composed.Params()))};
 }
 
 void MainWindow::Compile() {
@@ -226,7 +226,7 @@ void MainWindow::Compile() {
   wineKeeper_.BeforeRun(request.program);
   const auto started = std::chrono::steady_clock::now();
   // Each line shows as it arrives, while the window stays live.
-  listBoxConsole_->StartRun(request.program, request.params, [this, started](const OutputList::RunResult& result) {
+  listBoxConsole_->StartRun(request.run, [this, started](const OutputList::RunResult& result) {
     HoldForRun(false);
     if (result.error) {
       Refresh();

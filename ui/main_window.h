@@ -11,6 +11,8 @@
 #include <QString>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -33,6 +35,11 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+
+namespace velmoran::console {
+class LineList;
+class RunControl;
+}  // namespace velmoran::console
 
 namespace velmoran::ui {
 
@@ -100,11 +107,11 @@ class MainWindow final : public QMainWindow {
   void SaveBatchFile();
   void ExportMakefile();
   void Compile();
-  // What Compile runs: the compiler by its spelling on disk and its
-  // parameters for the command line composed now.
+  // What Compile runs: the compiler by its spelling on disk, and the run of
+  // it with the command line composed now.
   struct RunRequest {
     std::string program;
-    std::string params;
+    std::function<std::uint32_t(console::LineList*, console::RunControl&)> run;
   };
   RunRequest CompileRequest() const;
   // Ends the running compiler and everything it started.

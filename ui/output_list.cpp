@@ -378,9 +378,13 @@ OutputList::~OutputList() {
   }
 }
 
-void OutputList::StartRun(const std::string& fileName, const std::string& params,
-                          std::function<void(const RunResult&)> onEnd, LinesHandler onLines,
-                          StoppableRunner runner) {
+OutputList::RunJob OutputList::Program(const std::string& fileName, const std::string& params) {
+  return [fileName, params](LineList* lines, console::RunControl& control) {
+    return console::RunRedirectedStoppable(fileName, params, lines, nullptr, control);
+  };
+}
+
+void OutputList::StartRun(RunJob job, std::function<void(const RunResult&)> onEnd, LinesHandler onLines) {
   if (run_) throw std::logic_error("a run is already going on");
   auto run = std::make_unique<ActiveRun>();
   run->onEnd = std::move(onEnd);
@@ -388,9 +392,9 @@ void OutputList::StartRun(const std::string& fileName, const std::string& params
   ActiveRun* active = run.get();
   // Started before it is shared: the thread reports its end through the
   // event loop, which only this thread runs.
-  run->thread = std::thread([this, active, fileName, params, runner = std::move(runner)] {
+  run->thread = std::thread([this, active, job = std::move(job)] {
     try {
-      active->result.exitCode = runner(fileName, params, &store_, nullptr, active->control);
+      active->result.exitCode = job(&store_, active->control);
     } catch (...) {
       active->result.error = std::current_exception();
     }

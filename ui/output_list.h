@@ -139,17 +139,19 @@ class OutputList final : public QListView {
   // end arrives through the event loop: `onEnd` gets the exit code, whether
   // the run was stopped, and what the run threw. A failure of `onLines`
   // stops the program, is shown at once and ends the run as stopped.
-  using StoppableRunner = std::function<std::uint32_t(const std::string&, const std::string&, LineList*,
-                                                      const LineCallback&, console::RunControl&)>;
+  // What a run does on its thread: starts the program with the store as its
+  // list and no callback, stoppable through the control, and returns its
+  // exit code.
+  using RunJob = std::function<std::uint32_t(LineList* lines, console::RunControl& control)>;
   struct RunResult {
     std::uint32_t exitCode = 0;
     bool stopped = false;
     std::exception_ptr error;
   };
   using LinesHandler = std::function<void(std::size_t first, std::size_t count)>;
-  void StartRun(const std::string& fileName, const std::string& params,
-                std::function<void(const RunResult&)> onEnd, LinesHandler onLines = {},
-                StoppableRunner runner = console::RunRedirectedStoppable);
+  void StartRun(RunJob job, std::function<void(const RunResult&)> onEnd, LinesHandler onLines = {});
+  // The job for `fileName` with `params` split as the runner splits them.
+  static RunJob Program(const std::string& fileName, const std::string& params);
   bool RunActive() const noexcept { return run_ != nullptr; }
   // Ends the program and whatever it started; the run then ends as usual.
   void StopRun() noexcept;

@@ -343,7 +343,7 @@ class OutputListTest : public QObject {
     std::optional<OutputList::RunResult> end;
     std::size_t handed = 0;
     std::size_t next = 0;
-    list.StartRun(FAKE_DCC32, source.toStdString(), [&](const OutputList::RunResult& result) { end = result; },
+    list.StartRun(OutputList::Program(FAKE_DCC32, source.toStdString()), [&](const OutputList::RunResult& result) { end = result; },
                   [&](std::size_t first, std::size_t count) {
                     QCOMPARE(first, next);  // no line twice, none left out
                     handed += count - first;
@@ -369,7 +369,7 @@ class OutputListTest : public QObject {
     const QString source = WriteSource(dir, "never\n");
     OutputList list;
     std::optional<OutputList::RunResult> end;
-    list.StartRun(FAKE_DCC32, source.toStdString(), [&](const OutputList::RunResult& result) { end = result; },
+    list.StartRun(OutputList::Program(FAKE_DCC32, source.toStdString()), [&](const OutputList::RunResult& result) { end = result; },
                   [](std::size_t, std::size_t) { throw std::runtime_error("cannot show the line"); });
     QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 10000);
     QVERIFY(end->stopped);
@@ -379,7 +379,7 @@ class OutputListTest : public QObject {
     QCOMPARE(list.Lines().size(), std::size_t{2});  // the line and the empty one after its CR LF
 
     end.reset();
-    list.StartRun(dir.filePath(QStringLiteral("absent")).toStdString(), "",
+    list.StartRun(OutputList::Program(dir.filePath(QStringLiteral("absent")).toStdString(), ""),
                   [&](const OutputList::RunResult& result) { end = result; });
     QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 10000);
     QVERIFY(end->error);

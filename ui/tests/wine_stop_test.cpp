@@ -54,7 +54,7 @@ class WineStopTest : public QObject {
     test::ScriptedPlatform platform;
     OutputList list;
     std::optional<OutputList::RunResult> end;
-    list.StartRun(VELMORAN_WIN_STANDIN, "emit started\\r\\n hang",
+    list.StartRun(OutputList::Program(VELMORAN_WIN_STANDIN, "emit started\\r\\n hang"),
                   [&](const OutputList::RunResult& result) { end = result; });
     QTRY_VERIFY_WITH_TIMEOUT(list.LineCount() >= 1, 30000);
     QCOMPARE(list.Line(0), std::string("started"));
