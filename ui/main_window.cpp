@@ -167,9 +167,9 @@ void MainWindow::ExportMakefile() {
 }
 
 // Closing the window ends the program; an unanswered question writes nothing
-// and must not keep the program alive as its last window.
-// A run going on is stopped and waited for (at most the grace time between
-// SIGTERM and SIGKILL), so nothing it started outlives the window.
+// and must not keep the program alive as its last window. A run going on is
+// stopped and waited for (at most the grace time between SIGTERM and
+// SIGKILL), so nothing it started outlives the window.
 void MainWindow::closeEvent(QCloseEvent* event) {
   WithdrawExportQuestion();
   try {
@@ -288,7 +288,7 @@ void MainWindow::HoldForRun(bool running) {
         QStringLiteral("FileExitAction"),     QStringLiteral("ActionNextMessage"),
         QStringLiteral("ActionPreviousMessage"), QStringLiteral("ActionCopyLine"),
         QStringLiteral("ActionCopyAll"),      QStringLiteral("ActionStop"),
-        QStringLiteral("MenuItemStop"),       QStringLiteral("MenuItemHelpContents"),
+        QStringLiteral("MenuItemHelpContents"),
         QStringLiteral("MenuItemHelpAbout"),  QStringLiteral("MenuItemFileExit")};
     if (name.isEmpty() || kKept.contains(name)) continue;
     hold(action, action->isEnabled());

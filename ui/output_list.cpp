@@ -362,6 +362,7 @@ std::uint32_t OutputList::RunRedirected(const std::string& fileName, const std::
 }
 
 struct OutputList::ActiveRun {
+  std::uint64_t number = 0;  // tells a late end of an earlier run from this one's
   console::RunControl control;
   std::thread thread;
   std::function<void(const RunResult&)> onEnd;
@@ -389,16 +390,18 @@ void OutputList::StartRun(RunJob job, std::function<void(const RunResult&)> onEn
   auto run = std::make_unique<ActiveRun>();
   run->onEnd = std::move(onEnd);
   run->onLines = std::move(onLines);
+  run->number = ++runsStarted_;
   ActiveRun* active = run.get();
   // Started before it is shared: the thread reports its end through the
   // event loop, which only this thread runs.
-  run->thread = std::thread([this, active, job = std::move(job)] {
+  run->thread = std::thread([this, active, number = run->number, job = std::move(job)] {
     try {
       active->result.exitCode = job(&store_, active->control);
     } catch (...) {
       active->result.error = std::current_exception();
     }
-    QMetaObject::invokeMethod(this, [this] { EndRun(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, number] { if (run_ && run_->number == number) EndRun(); }, Qt::QueuedConnection);
   });
   run_ = std::move(run);
   pollTimer_.start(kRepaintIntervalMs);
@@ -436,7 +439,7 @@ void OutputList::FinishRun() {
 }
 
 void OutputList::EndRun() {
-  if (!run_) return;  // a queued end after FinishRun
+  if (!run_) return;
   run_->thread.join();
   pollTimer_.stop();
   PollRun();

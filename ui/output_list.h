@@ -182,6 +182,7 @@ class OutputList final : public QListView {
   console::LineStore store_;
   ConsoleLineModel model_;
   std::unique_ptr<ActiveRun> run_;
+  std::uint64_t runsStarted_ = 0;
   QTimer pollTimer_;
   QElapsedTimer sinceRepaint_;
   bool pending_ = false;

@@ -386,6 +386,25 @@ class OutputListTest : public QObject {
     QVERIFY(!end->stopped);
   }
 
+  // A run ended by FinishRun is over at once, and its late end in the event
+  // queue does not take the next run for its own.
+  void finishedRunLeavesTheNextAlone() {
+    QTemporaryDir dir;
+    const std::string source = WriteSource(dir, "never\n").toStdString();
+    OutputList list;
+    int ends = 0;
+    list.StartRun(OutputList::Program(FAKE_DCC32, source), [&](const OutputList::RunResult&) { ++ends; });
+    list.FinishRun();
+    QCOMPARE(ends, 1);
+    QVERIFY(!list.RunActive());
+    list.StartRun(OutputList::Program(FAKE_DCC32, source), [&](const OutputList::RunResult&) { ++ends; });
+    QTest::qWait(100);
+    QVERIFY(list.RunActive());
+    QCOMPARE(ends, 1);
+    list.FinishRun();
+    QCOMPARE(ends, 2);
+  }
+
   void clearEmptiesListAndView() {
     OutputList list;
     list.Items()->Append("a");
