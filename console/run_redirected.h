@@ -36,8 +36,9 @@ std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::str
                                      const LineCallback& onLine, RunControl& control);
 // The same for a program and its argument list as given (argv[0] the
 // program): no Windows splitting, for a native compiler such as fpc.
+// Stoppable through `control` when one is given.
 std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
-                                     const LineCallback& onLine);
+                                     const LineCallback& onLine, RunControl* control = nullptr);
 
 // "System Error.  Code: N." CR LF and the system's text for errno value
 // `code`, without trailing blanks, control characters and full stops.

@@ -1,6 +1,12 @@
 #include "ui/application.h"
 
 #include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <memory>
@@ -10,6 +16,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "console/run_control.h"
 #include "shell/startup.h"
 #include "ui/main_window.h"
 #include "ui/platform.h"
@@ -99,7 +106,41 @@ std::string LocalXSocket(const std::string& display) {
   return "/tmp/.X11-unix/X" + number;
 }
 
+// The write end of the pipe that tells the event loop of an ending signal.
+int endingSignalPipe = -1;
+
+void OnEndingSignal(int) {
+  const int saved = errno;
+  // The compilers end now, even if the event loop is slow to notice.
+  console::StopAllRuns(SIGTERM);
+  const char byte = 1;
+  if (::write(endingSignalPipe, &byte, 1) < 0) {
+    // The pipe is full: a signal is already on its way.
+  }
+  errno = saved;
+}
+
 }  // namespace
+
+void CloseOnEndingSignals(QWidget& window) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  endingSignalPipe = fds[1];
+  auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [fd = fds[0], &window] {
+    char bytes[16];
+    while (::read(fd, bytes, sizeof bytes) > 0) {
+    }
+    // Closing stops and waits for a run and lets the Wine server go.
+    window.close();
+    QApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
 
 std::string NoDisplayReason() {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -158,6 +199,7 @@ int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
   // What is left after the toolkit took its options: a source file, as
   // `velmoran Hello.dpr` or the desktop's Exec=velmoran %f passes it.
   if (argc > 1) mainWindow.OpenSourceFile(QString::fromLocal8Bit(argv[1]));
+  CloseOnEndingSignals(mainWindow);
   mainWindow.show();
   if (probe) {
     auto* dispatcher = QAbstractEventDispatcher::instance();

@@ -38,6 +38,9 @@ QString ErrorBoxText(const std::string& message);
 
 // Shows the error box for the exception being handled; call inside a catch.
 void ShowCurrentException();
+// SIGTERM, SIGINT and SIGHUP stop every run at once and then close `window`
+// and end the event loop the ordinary way.
+void CloseOnEndingSignals(QWidget& window);
 
 // Wraps a handler so that an error ends it and is shown in the error box,
 // after which the program carries on. Errors are caught here, at the edge of

@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -134,7 +137,9 @@ void MainWindow::Refresh() {
 
 // Each time the event queue runs empty the command line follows the option
 // state, so a change without a handler of its own shows too.
-void MainWindow::OnIdle() { ComposeCommandLine(); }
+void MainWindow::OnIdle() {
+  if (!Compiling()) ComposeCommandLine();
+}
 
 // --- commands --------------------------------------------------------------
 
@@ -219,9 +224,17 @@ void MainWindow::ExportMakefile() {
 }
 
 // Closing the window ends the program; an unanswered question writes nothing
-// and must not keep the program alive as its last window.
+// and must not keep the program alive as its last window. A run going on is
+// stopped and waited for (at most the grace time between SIGTERM and
+// SIGKILL), so nothing it started outlives the window.
 void MainWindow::closeEvent(QCloseEvent* event) {
   WithdrawExportQuestion();
+  try {
+    listBoxConsole_->FinishRun();
+  } catch (...) {
+    ShowCurrentException();
+  }
+  wineKeeper_.Stop();
   QMainWindow::closeEvent(event);
 }
 
@@ -244,34 +257,107 @@ std::optional<QString> MainWindow::ChooseFile(FileDialogKind kind) {
   return chosen;
 }
 
+bool MainWindow::Compiling() const { return listBoxConsole_->RunActive(); }
+
+MainWindow::RunRequest MainWindow::CompileRequest() const {
+  // The compiler and the source start by their real spelling on disk (the
+  // rule Run follows); the window keeps showing the names as typed.
+  const compose::CompositionInput run = shell::CompileInput(input_);
+  const compose::CommandLineComposition composed = compose::ComposeCommandLine(run);
+  // fpc gets its arguments as composed, never re-split from the shown line.
+  if (run.dialect == compose::Dialect::FreePascal)
+    return {run.compilerPath, OutputList::Arguments(composed.arguments)};
+  return {run.compilerPath, OutputList::Program(run.compilerPath, std::string(composed.Params()))};
+}
+
 void MainWindow::Compile() {
-  if (shell::FileExistsDated(input_.sourcePath)) {
-    listBoxConsole_->Clear();
-    labelSummary_->clear();
-    labelSummary_->setAccessibleName(QString());
-    ComposeCommandLine();
-    // The compiler and the source start by their real spelling on disk (the
-    // rule Run follows); the window keeps showing the names as typed.
-    const compose::CompositionInput run = shell::CompileInput(input_);
-    const compose::CommandLineComposition composed = compose::ComposeCommandLine(run);
-    const auto onLine = [this](pid_t, const std::string&) { listBoxConsole_->Update(); };
-    const auto started = std::chrono::steady_clock::now();
-    // Each line shows as it arrives.
-    const std::uint32_t exitCode =
-        run.dialect == compose::Dialect::FreePascal
-            // fpc gets its arguments as composed, never re-split from the shown line.
-            ? listBoxConsole_->RunRedirectedArguments(composed.arguments, listBoxConsole_->Items(), onLine)
-            : listBoxConsole_->RunRedirected(run.compilerPath, std::string(composed.Params()),
-                                             listBoxConsole_->Items(), onLine);
+  if (Compiling()) return;
+  if (!shell::FileExistsDated(input_.sourcePath)) {
+    Refresh();
+    return;
+  }
+  listBoxConsole_->Clear();
+  labelSummary_->clear();
+  labelSummary_->setAccessibleName(QString());
+  ComposeCommandLine();
+  const RunRequest request = CompileRequest();
+  // A Wine server started inside the run would die with the compiler's
+  // group when the run is stopped; it is started outside it.
+  wineKeeper_.BeforeRun(request.program);
+  const auto started = std::chrono::steady_clock::now();
+  // Each line shows as it arrives, while the window stays live.
+  listBoxConsole_->StartRun(request.run, [this, started](const OutputList::RunResult& result) {
+    HoldForRun(false);
+    if (result.error) {
+      Refresh();
+      try {
+        std::rethrow_exception(result.error);
+      } catch (...) {
+        ShowCurrentException();
+      }
+      return;
+    }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     // The run reports a compiler that outlived the wait with the exit code
     // Windows reports for a process that still runs.
-    ShowRunSummary(elapsed, exitCode == console::kStillActive
-                                ? messages::RunEnd{messages::RunEndKind::StillRunning, 0}
-                                : messages::RunEnd{messages::RunEndKind::Exited, exitCode});
+    messages::RunEnd end{messages::RunEndKind::Exited, result.exitCode};
+    if (result.stopped) {
+      end = {messages::RunEndKind::Stopped, 0};
+    } else if (result.exitCode == console::kStillActive) {
+      end = {messages::RunEndKind::StillRunning, 0};
+    }
+    ShowRunSummary(elapsed, end);
+    Refresh();
+  });
+  HoldForRun(true);
+}
+
+void MainWindow::StopCompile() { listBoxConsole_->StopRun(); }
+
+void MainWindow::HoldForRun(bool running) {
+  if (!running) {
+    for (const auto& [object, enabled] : heldDuringRun_) {
+      if (auto* widget = qobject_cast<QWidget*>(object.data())) widget->setEnabled(enabled);
+      if (auto* action = qobject_cast<QAction*>(object.data())) action->setEnabled(enabled);
+    }
+    heldDuringRun_.clear();
+    actionStop_->setEnabled(false);
+    return;
   }
-  Refresh();
+  heldDuringRun_.clear();
+  const auto hold = [this](QObject* object, bool enabled) {
+    heldDuringRun_.emplace_back(object, enabled);
+  };
+  // Every input of the composition lives on the notebook's pages; the
+  // displays there (command line, makefile) stay readable.
+  for (QWidget* widget : pageControlCompiler_->findChildren<QWidget*>()) {
+    if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+        qobject_cast<QListWidget*>(widget))
+      hold(widget, widget->isEnabled());
+  }
+  for (QPushButton* button : outputButtons_) hold(button, button->isEnabled());
+  // The commands, in the menus and as shortcuts; help, the About box,
+  // Exit, copying and walking the messages stay.
+  QList<QAction*> actions = findChildren<QAction*>(Qt::FindDirectChildrenOnly);
+  for (QMenu* menu : menus_) actions += menu->actions();
+  for (QAction* action : actions) {
+    const QString name = action->objectName();
+    static const QStringList kKept = {
+        QStringLiteral("ActionHelpContents"), QStringLiteral("ActionHelpAbout"),
+        QStringLiteral("FileExitAction"),     QStringLiteral("ActionNextMessage"),
+        QStringLiteral("ActionPreviousMessage"), QStringLiteral("ActionCopyLine"),
+        QStringLiteral("ActionCopyAll"),      QStringLiteral("ActionStop"),
+        QStringLiteral("MenuItemHelpContents"),
+        QStringLiteral("MenuItemHelpAbout"),  QStringLiteral("MenuItemFileExit")};
+    if (name.isEmpty() || kKept.contains(name)) continue;
+    hold(action, action->isEnabled());
+  }
+  for (const auto& [object, enabled] : heldDuringRun_) {
+    if (auto* widget = qobject_cast<QWidget*>(object.data())) widget->setEnabled(false);
+    if (auto* action = qobject_cast<QAction*>(object.data())) action->setEnabled(false);
+  }
+  actionStop_->setEnabled(true);
 }
 
 namespace {
@@ -291,9 +377,9 @@ void MainWindow::ShowRunSummary(std::chrono::milliseconds elapsed, messages::Run
 }
 
 bool MainWindow::OpenMessage(int row) {
-  if (row < 0 || static_cast<std::size_t>(row) >= listBoxConsole_->Lines().size()) return false;
-  const messages::Message message =
-      messages::ParseMessage(listBoxConsole_->Lines()[static_cast<std::size_t>(row)]);
+  if (row < 0 || static_cast<std::size_t>(row) >= listBoxConsole_->LineCount()) return false;
+  const std::string line = listBoxConsole_->Line(static_cast<std::size_t>(row));
+  const messages::Message message = messages::ParseMessage(line);
   if (!HasLocation(message)) return false;
   // Wine gives Linux names in UTF-8; the compiler printed them in its code page.
   const std::string file = listBoxConsole_->Decode(message.file);
@@ -316,8 +402,8 @@ void MainWindow::GoToMessage(int step) {
   const QModelIndex current = listBoxConsole_->currentIndex();
   int row = current.isValid() ? current.row() + step : (step > 0 ? 0 : rows - 1);
   for (; row >= 0 && row < rows; row += step) {
-    const messages::Message message =
-        messages::ParseMessage(listBoxConsole_->Lines()[static_cast<std::size_t>(row)]);
+    const std::string line = listBoxConsole_->Line(static_cast<std::size_t>(row));
+    const messages::Message message = messages::ParseMessage(line);
     if (!HasLocation(message)) continue;
     const QModelIndex index = listBoxConsole_->model()->index(row, 0);
     listBoxConsole_->setCurrentIndex(index);

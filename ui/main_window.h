@@ -11,12 +11,15 @@
 #include <QString>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "compose/compose.h"
+#include "console/wine_keeper.h"
 #include "messages/summary.h"
 #include "ui/message_files.h"
 
@@ -32,6 +35,11 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+
+namespace velmoran::console {
+class LineList;
+class RunControl;
+}  // namespace velmoran::console
 
 namespace velmoran::ui {
 
@@ -56,6 +64,8 @@ class MainWindow final : public QMainWindow {
   // command line or dropped onto the window); a relative path is taken from
   // the current folder.
   void OpenSourceFile(const QString& path);
+  // Whether a compile runs now.
+  bool Compiling() const;
 
  private:
   // The file and folder dialogs, built at their first use so that start-up
@@ -110,6 +120,18 @@ class MainWindow final : public QMainWindow {
   void SaveBatchFile();
   void ExportMakefile();
   void Compile();
+  // What Compile runs: the compiler by its spelling on disk, and the run of
+  // it with the command line composed now.
+  struct RunRequest {
+    std::string program;
+    std::function<std::uint32_t(console::LineList*, console::RunControl&)> run;
+  };
+  RunRequest CompileRequest() const;
+  // Ends the running compiler and everything it started.
+  void StopCompile();
+  // While a run lasts, nothing that feeds the composition can change and no
+  // command but Stop can start; afterwards everything is as before.
+  void HoldForRun(bool running);
   void Run();
   void SetCompiler();
   void SetMake();
@@ -174,6 +196,10 @@ class MainWindow final : public QMainWindow {
   QLineEdit* editMake_ = nullptr;
   QAction* actionCompile_ = nullptr;
   QAction* actionRun_ = nullptr;
+  QAction* actionStop_ = nullptr;
+  // What HoldForRun disabled, with the state it had.
+  std::vector<std::pair<QPointer<QObject>, bool>> heldDuringRun_;
+  console::WineKeeper wineKeeper_;
   std::vector<QMenu*> menus_;
   std::array<QFileDialog*, kFileDialogCount> fileDialogs_{};
   // The File Exists question of Export Makefile while it is open.

@@ -116,6 +116,11 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   WithdrawExportQuestion();
+  // Before the Wine server goes: the run's programs may live in it.
+  try {
+    listBoxConsole_->FinishRun();
+  } catch (...) {
+  }
 }
 
 QAction* MainWindow::ActionNamed(const char* name) const {
@@ -161,6 +166,14 @@ void MainWindow::CreateActions() {
     addAction(action);
     connect(action, &QAction::triggered, this, Guarded([this, step = step] { GoToMessage(step); }));
   }
+  // Stop: only while a run lasts; Escape works wherever the focus is.
+  actionStop_ = new QAction(QStringLiteral("&Stop"), this);
+  actionStop_->setObjectName(QStringLiteral("ActionStop"));
+  actionStop_->setShortcut(QKeySequence(Qt::Key_Escape));
+  actionStop_->setShortcutContext(Qt::WindowShortcut);
+  actionStop_->setEnabled(false);
+  addAction(actionStop_);
+  connect(actionStop_, &QAction::triggered, this, [this] { StopCompile(); });
   actionCompile_ = ActionNamed("ActionCompile");
   actionRun_ = ActionNamed("ActionRun");
   // Exit closes the main window, which ends the program.
@@ -386,6 +399,7 @@ void MainWindow::CreateMenu() {
   QAction* menuItemCompile = menuAction->addAction(ImageListMain(4), QStringLiteral("&Compile"));
   menuItemCompile->setObjectName(QStringLiteral("MenuItemCompile"));
   connect(menuItemCompile, &QAction::triggered, this, Guarded([this] { Compile(); }));
+  menuAction->addAction(actionStop_);
   menuAction->addSeparator()->setObjectName(QStringLiteral("N3"));
   item(menuAction, "MenuItemActionsRun", "ActionRun");
 

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "ui/application.h"
@@ -65,14 +66,19 @@ int ConsoleLineModel::rowCount(const QModelIndex& parent) const {
 
 MessageKind ConsoleLineModel::KindAt(int row) const {
   if (row != parsedRow_) {
-    parsedKind_ = messages::ParseMessage(lines_[static_cast<std::size_t>(row)]).kind;
+    const auto at = static_cast<std::size_t>(row);
+    store_.Read(at, at + 1, [&](std::size_t, std::string_view text) {
+      parsedKind_ = messages::ParseMessage(text).kind;
+    });
     parsedRow_ = row;
   }
   return parsedKind_;
 }
 
 QString ConsoleLineModel::DisplayText(std::size_t row) const {
-  decoder_.DecodeTo(lines_.at(row), decoded_);
+  if (row >= store_.Count()) throw std::out_of_range("no such output line");
+  decoded_.clear();
+  store_.Read(row, row + 1, [&](std::size_t, std::string_view text) { decoder_.DecodeTo(text, decoded_); });
   return QString::fromUtf8(decoded_.data(), static_cast<qsizetype>(decoded_.size()));
 }
 
@@ -122,44 +128,37 @@ void ConsoleLineModel::SetLooks(const QPalette& palette, const QFont& font) {
 
 messages::MessageCounts ConsoleLineModel::CountMessages() const {
   messages::MessageCounts counts;
-  for (const std::string& line : lines_) counts.Add(messages::ParseMessage(line).kind);
+  store_.Read(0, store_.Count(),
+              [&](std::size_t, std::string_view line) { counts.Add(messages::ParseMessage(line).kind); });
   return counts;
 }
 
-void ConsoleLineModel::Append(std::string text) { lines_.push_back(std::move(text)); }
-
-void ConsoleLineModel::Replace(std::size_t index, std::string text) {
-  lines_.at(index) = std::move(text);
-  if (static_cast<int>(index) == parsedRow_) parsedRow_ = -1;
-  const int row = static_cast<int>(index);
-  if (row >= published_) return;  // the views have not seen it yet
-  dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
-  dirtyLast_ = std::max(dirtyLast_, row);
-}
-
-void ConsoleLineModel::Clear() {
+void ConsoleLineModel::Reset(const std::function<void()>& clear) {
   beginResetModel();
-  lines_.clear();
+  clear();
   parsedRow_ = -1;
   published_ = 0;
-  dirtyFirst_ = dirtyLast_ = -1;
   endResetModel();
 }
 
-void ConsoleLineModel::Publish() {
-  if (dirtyFirst_ >= 0) {
-    Q_EMIT dataChanged(index(dirtyFirst_), index(dirtyLast_));
-    dirtyFirst_ = dirtyLast_ = -1;
-  }
-  const int size = static_cast<int>(lines_.size());
+console::LineStore::Changes ConsoleLineModel::Publish() {
+  const console::LineStore::Changes changes = store_.TakeChanges();
+  if (changes.first == changes.count) return changes;
+  const int first = static_cast<int>(changes.first);
+  const int size = static_cast<int>(changes.count);
+  if (parsedRow_ >= first) parsedRow_ = -1;
+  if (first < published_) Q_EMIT dataChanged(index(first), index(published_ - 1));
   if (size > published_) {
     beginInsertRows(QModelIndex(), published_, size - 1);
     published_ = size;
     endInsertRows();
   }
+  return changes;
 }
 
-OutputList::OutputList(QWidget* parent) : QListView(parent), model_(this) {
+OutputList::OutputList(QWidget* parent) : QListView(parent), model_(store_, this) {
+  pollTimer_.setInterval(kRepaintIntervalMs);
+  connect(&pollTimer_, &QTimer::timeout, this, &OutputList::PollRun);
   setModel(&model_);
   setUniformItemSizes(true);
   setWordWrap(false);
@@ -216,8 +215,16 @@ void OutputList::CopyAll() {
   QGuiApplication::clipboard()->setText(text);
 }
 
+std::vector<std::string> OutputList::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(store_.Count());
+  store_.Read(0, store_.Count(), [&](std::size_t, std::string_view text) { lines.emplace_back(text); });
+  return lines;
+}
+
 void OutputList::Clear() {
-  model_.Clear();
+  if (run_) throw std::logic_error("the output list cannot be cleared during a run");
+  model_.Reset([this] { store_.Clear(); });
   pending_ = false;
 }
 
@@ -292,23 +299,6 @@ class QueuedLines final : public LineList {
 std::uint32_t OutputList::RunRedirected(const std::string& fileName, const std::string& params,
                                           LineList* lines, const LineCallback& onLine,
                                           const Runner& runner) {
-  return RunOnHelper(
-      [&](LineList* queued, const LineCallback& forward) {
-        return runner(fileName, params, queued, forward);
-      },
-      lines, onLine);
-}
-
-std::uint32_t OutputList::RunRedirectedArguments(const std::vector<std::string>& argv,
-                                                   LineList* lines, const LineCallback& onLine) {
-  return RunOnHelper(
-      [&](LineList* queued, const LineCallback& forward) {
-        return console::RunRedirectedArguments(argv, queued, forward);
-      },
-      lines, onLine);
-}
-
-std::uint32_t OutputList::RunOnHelper(const Job& job, LineList* lines, const LineCallback& onLine) {
   LineQueue queue;
   QueuedLines queued(queue, lines ? lines->Count() : 0);
   LineCallback forward;
@@ -321,7 +311,7 @@ std::uint32_t OutputList::RunOnHelper(const Job& job, LineList* lines, const Lin
   std::exception_ptr runError;
   std::thread worker([&] {
     try {
-      exitCode = job(lines ? &queued : nullptr, forward);
+      exitCode = runner(fileName, params, lines ? &queued : nullptr, forward);
     } catch (const RunAbandoned&) {
     } catch (...) {
       runError = std::current_exception();
@@ -351,13 +341,8 @@ std::uint32_t OutputList::RunOnHelper(const Job& job, LineList* lines, const Lin
       }
       for (LineOp& op : batch) {
         switch (op.kind) {
-          // Our own list takes the text over without copying it.
-          case LineOp::Append:
-            if (lines == &items_) model_.Append(std::move(op.text)); else lines->Append(op.text);
-            break;
-          case LineOp::Replace:
-            if (lines == &items_) model_.Replace(op.index, std::move(op.text)); else lines->Replace(op.index, op.text);
-            break;
+          case LineOp::Append: lines->Append(op.text); break;
+          case LineOp::Replace: lines->Replace(op.index, op.text); break;
           case LineOp::Notify: onLine(op.pid, op.text); break;
         }
       }
@@ -374,6 +359,100 @@ std::uint32_t OutputList::RunOnHelper(const Job& job, LineList* lines, const Lin
   RepaintNow();
   if (runError) std::rethrow_exception(runError);
   return exitCode;
+}
+
+struct OutputList::ActiveRun {
+  std::uint64_t number = 0;  // tells a late end of an earlier run from this one's
+  console::RunControl control;
+  std::thread thread;
+  std::function<void(const RunResult&)> onEnd;
+  LinesHandler onLines;
+  RunResult result;
+};
+
+OutputList::~OutputList() {
+  if (!run_) return;
+  run_->onEnd = nullptr;  // nobody left to tell
+  try {
+    FinishRun();
+  } catch (...) {
+  }
+}
+
+OutputList::RunJob OutputList::Program(const std::string& fileName, const std::string& params) {
+  return [fileName, params](LineList* lines, console::RunControl& control) {
+    return console::RunRedirectedStoppable(fileName, params, lines, nullptr, control);
+  };
+}
+
+OutputList::RunJob OutputList::Arguments(std::vector<std::string> argv) {
+  return [argv = std::move(argv)](LineList* lines, console::RunControl& control) {
+    return console::RunRedirectedArguments(argv, lines, nullptr, &control);
+  };
+}
+
+void OutputList::StartRun(RunJob job, std::function<void(const RunResult&)> onEnd, LinesHandler onLines) {
+  if (run_) throw std::logic_error("a run is already going on");
+  auto run = std::make_unique<ActiveRun>();
+  run->onEnd = std::move(onEnd);
+  run->onLines = std::move(onLines);
+  run->number = ++runsStarted_;
+  ActiveRun* active = run.get();
+  // Started before it is shared: the thread reports its end through the
+  // event loop, which only this thread runs.
+  run->thread = std::thread([this, active, number = run->number, job = std::move(job)] {
+    try {
+      active->result.exitCode = job(&store_, active->control);
+    } catch (...) {
+      active->result.error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        this, [this, number] { if (run_ && run_->number == number) EndRun(); }, Qt::QueuedConnection);
+  });
+  run_ = std::move(run);
+  pollTimer_.start(kRepaintIntervalMs);
+}
+
+void OutputList::StopRun() noexcept {
+  if (run_) run_->control.Stop();
+}
+
+void OutputList::PollRun() {
+  if (!run_) return;
+  try {
+    QElapsedTimer cost;
+    cost.start();
+    const console::LineStore::Changes changes = model_.Publish();
+    if (changes.first == changes.count) return;
+    // The view lays out every row again when rows come; with millions of
+    // rows that costs more than the lines themselves, so the polls then
+    // space out until the layout takes at most a fifth of the time.
+    executeDelayedItemsLayout();
+    pollTimer_.setInterval(std::max<int>(kRepaintIntervalMs, static_cast<int>(4 * cost.elapsed())));
+    if (run_->onLines) run_->onLines(changes.first, changes.count);
+  } catch (...) {
+    // However silent the program is, it ends now and the error shows now.
+    run_->control.Stop();
+    run_->onLines = nullptr;
+    ShowCurrentException();
+  }
+}
+
+void OutputList::FinishRun() {
+  if (!run_) return;
+  run_->control.Stop();
+  EndRun();
+}
+
+void OutputList::EndRun() {
+  if (!run_) return;
+  run_->thread.join();
+  pollTimer_.stop();
+  PollRun();
+  std::unique_ptr<ActiveRun> run = std::move(run_);
+  RepaintNow();
+  run->result.stopped = run->control.StopRequested();
+  if (run->onEnd) run->onEnd(run->result);
 }
 
 }  // namespace velmoran::ui

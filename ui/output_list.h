@@ -1,6 +1,6 @@
 #pragma once
-// The output list: a list view over a plain store of byte strings that can
-// also run a console program and fill itself with the program's output.
+// The output list: a list view over an arena line store that can also run a
+// console program and fill itself with the program's output.
 //
 // Lines reach the store at once; the view learns of them only when it is
 // repainted, and repaints are coalesced to at most one per 16 ms with a last
@@ -11,13 +11,18 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QListView>
+#include <QTimer>
 #include <array>
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "console/line_store.h"
 #include "console/lines.h"
+#include "console/run_control.h"
 #include "console/run_redirected.h"
 #include "messages/code_page.h"
 #include "messages/message.h"
@@ -45,12 +50,14 @@ double ContrastRatio(const QColor& a, const QColor& b);
 
 // Each line is parsed when the view asks for it rather than stored with its
 // kind, so the store stays plain bytes; the last row's result is kept, as a
-// paint asks several roles of one row in a row.
+// paint asks several roles of one row in a row. The rows are the store's
+// entries up to the last Publish.
 class ConsoleLineModel final : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  using QAbstractListModel::QAbstractListModel;
+  ConsoleLineModel(console::LineStore& store, QObject* parent)
+      : QAbstractListModel(parent), store_(store) {}
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -66,25 +73,22 @@ class ConsoleLineModel final : public QAbstractListModel {
   // Counts the messages of every line, parsing each once.
   messages::MessageCounts CountMessages() const;
 
-  const std::vector<std::string>& Lines() const noexcept { return lines_; }
-  void Append(std::string text);
-  void Replace(std::size_t index, std::string text);
-  void Clear();
-  // Tells the views about every change since the last call.
-  void Publish();
+  // Forgets every row; the store must be emptied inside `clear`.
+  void Reset(const std::function<void()>& clear);
+  // Tells the views about every change of the store since the last call;
+  // returns those changes.
+  console::LineStore::Changes Publish();
 
  private:
   messages::MessageKind KindAt(int row) const;
 
-  std::vector<std::string> lines_;
+  console::LineStore& store_;  // the model only reads it and takes its changes
   mutable messages::OutputDecoder decoder_;
   mutable std::string decoded_;  // reused between rows
   std::array<SeverityLook, 6> looks_;  // by MessageKind
   mutable int parsedRow_ = -1;
   mutable messages::MessageKind parsedKind_ = messages::MessageKind::None;
   int published_ = 0;
-  int dirtyFirst_ = -1;
-  int dirtyLast_ = -1;
 };
 
 class OutputList final : public QListView {
@@ -93,9 +97,16 @@ class OutputList final : public QListView {
  public:
   explicit OutputList(QWidget* parent = nullptr);
 
+  ~OutputList() override;
+
   // The entries as the runner sees them.
-  LineList* Items() noexcept { return &items_; }
-  const std::vector<std::string>& Lines() const noexcept { return model_.Lines(); }
+  LineList* Items() noexcept { return &store_; }
+  const console::LineStore& Store() const noexcept { return store_; }
+  // A copy of every entry; for checks and small outputs.
+  std::vector<std::string> Lines() const;
+  std::string Line(std::size_t row) const { return store_.Line(row); }
+  std::size_t LineCount() const { return store_.Count(); }
+  // Not during a run.
   void Clear();
 
   // Shows the output of a Windows compiler (decoded from `codePage`) or of
@@ -126,6 +137,35 @@ class OutputList final : public QListView {
   std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
                                        const LineCallback& onLine);
 
+  // A run that leaves the window live: the program runs on a thread of its
+  // own, writing straight into the store, while this thread shows the new
+  // lines every 16 ms and `onLines` (when given) sees each change once. The
+  // end arrives through the event loop: `onEnd` gets the exit code, whether
+  // the run was stopped, and what the run threw. A failure of `onLines`
+  // stops the program, is shown at once and ends the run as stopped.
+  // What a run does on its thread: starts the program with the store as its
+  // list and no callback, stoppable through the control, and returns its
+  // exit code.
+  using RunJob = std::function<std::uint32_t(LineList* lines, console::RunControl& control)>;
+  struct RunResult {
+    std::uint32_t exitCode = 0;
+    bool stopped = false;
+    std::exception_ptr error;
+  };
+  using LinesHandler = std::function<void(std::size_t first, std::size_t count)>;
+  void StartRun(RunJob job, std::function<void(const RunResult&)> onEnd, LinesHandler onLines = {});
+  // The job for `fileName` with `params` split as the runner splits them.
+  static RunJob Program(const std::string& fileName, const std::string& params);
+  // The job for a program and its argument list as given (argv[0] the
+  // program), for a native compiler such as fpc.
+  static RunJob Arguments(std::vector<std::string> argv);
+  bool RunActive() const noexcept { return run_ != nullptr; }
+  // Ends the program and whatever it started; the run then ends as usual.
+  void StopRun() noexcept;
+  // Stops a run and waits for its end (at most the SIGTERM to SIGKILL grace
+  // time), which is reported before this returns.
+  void FinishRun();
+
   // Asks for the list to show its new lines: repaints now unless the last
   // repaint was less than 16 ms ago, in which case the repaint is left due.
   void Update();
@@ -140,25 +180,17 @@ class OutputList final : public QListView {
   void changeEvent(QEvent* event) override;
 
  private:
-  // Runs `job` on the helper thread as above.
-  using Job = std::function<std::uint32_t(LineList*, const LineCallback&)>;
-  std::uint32_t RunOnHelper(const Job& job, LineList* lines, const LineCallback& onLine);
+  struct ActiveRun;
+  // Shows what the run wrote since the last poll.
+  void PollRun();
+  // Joins the run's thread and reports its end.
+  void EndRun();
 
-  class ModelLines final : public LineList {
-   public:
-    explicit ModelLines(ConsoleLineModel& model) : model_(model) {}
-    std::size_t Count() const override { return model_.Lines().size(); }
-    void Append(std::string_view text) override { model_.Append(std::string(text)); }
-    void Replace(std::size_t index, std::string_view text) override {
-      model_.Replace(index, std::string(text));
-    }
-
-   private:
-    ConsoleLineModel& model_;
-  };
-
+  console::LineStore store_;
   ConsoleLineModel model_;
-  ModelLines items_{model_};
+  std::unique_ptr<ActiveRun> run_;
+  std::uint64_t runsStarted_ = 0;
+  QTimer pollTimer_;
   QElapsedTimer sinceRepaint_;
   bool pending_ = false;
   std::atomic<long> repaints_{0};  // read by tests from another thread

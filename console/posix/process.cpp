@@ -416,8 +416,9 @@ std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::str
 }
 
 std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
-                                     const LineCallback& onLine) {
-  return detail::RunPlannedWith(detail::SystemOsCalls(), PlanLaunch(argv, SystemLaunchHost()), lines, onLine);
+                                     const LineCallback& onLine, RunControl* control) {
+  return detail::RunPlannedWith(detail::SystemOsCalls(), PlanLaunch(argv, SystemLaunchHost()), lines, onLine,
+                                std::chrono::seconds(5), control);
 }
 
 }  // namespace velmoran::console

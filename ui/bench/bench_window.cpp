@@ -8,6 +8,12 @@
 //   bench_window output N       Compile with a stand-in printing N lines of
 //                               80 bytes into the visible output list, beside
 //                               the same output captured into a plain list
+//   bench_window live           Compile with 50 MB of 80-byte lines and with
+//                               50 MB of empty CR LF lines, each in a fresh
+//                               process: the time to the last line painted
+//                               against a raw 64 KiB read() loop of the same
+//                               output, and the memory the run added at its
+//                               peak against the output's byte count
 //
 // Not a test: it prints figures and checks nothing.
 #include <sys/resource.h>
@@ -28,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,35 +162,45 @@ int Startup(const char* self) {
   return 0;
 }
 
+// A window whose compiler is the stand-in, with a source that makes it print
+// `lines` lines of `width` bytes opened as the Open command would.
+struct CompileWindow {
+  QTemporaryDir dir;
+  QString source;
+  std::unique_ptr<velmoran::ui::MainWindow> form;
+
+  bool Open(long lines, long width) {
+    QFile iniFile(dir.filePath(QStringLiteral("velmoran.INI")));
+    if (!iniFile.open(QIODevice::WriteOnly)) return false;
+    iniFile.write("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    iniFile.close();
+    source = dir.filePath(QStringLiteral("Hello.dpr"));
+    QFile sourceFile(source);
+    if (!sourceFile.open(QIODevice::WriteOnly)) return false;
+    sourceFile.write("lines " + QByteArray::number(qlonglong(lines)) + " " + QByteArray::number(qlonglong(width)) + "\n");
+    sourceFile.close();
+    form = std::make_unique<velmoran::ui::MainWindow>(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    form->show();
+    QApplication::processEvents();
+    // Through a one-answer platform.
+    struct OneAnswer : velmoran::ui::Platform {
+      QString answer;
+      std::optional<QString> ExecFileDialog(QFileDialog&) override { return answer; }
+    } platform;
+    platform.answer = source;
+    velmoran::ui::SetPlatform(&platform);
+    form->findChild<QAction*>(QStringLiteral("FileOpenAction"))->trigger();
+    velmoran::ui::SetPlatform(nullptr);
+    return true;
+  }
+};
+
 int Output(int argc, char** argv, long lines) {
   velmoran::ui::Application app(argc, argv);
-  QTemporaryDir dir;
-  const QString ini = dir.filePath(QStringLiteral("velmoran.INI"));
-  QFile iniFile(ini);
-  if (!iniFile.open(QIODevice::WriteOnly)) return 1;
-  iniFile.write("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
-  iniFile.close();
-  const QString source = dir.filePath(QStringLiteral("Hello.dpr"));
-  QFile sourceFile(source);
-  if (!sourceFile.open(QIODevice::WriteOnly)) return 1;
-  sourceFile.write(QByteArray("lines ") + QByteArray::number(qlonglong(lines)) + " 80\n");
-  sourceFile.close();
-
-  velmoran::ui::MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
-  form.show();
-  QApplication::processEvents();
-  const std::string sourcePath = source.toStdString();
-  const std::string params = "  \"" + sourcePath + "\"";
-
-  // Open the source as the Open command would, through a one-answer platform.
-  struct OneAnswer : velmoran::ui::Platform {
-    QString answer;
-    std::optional<QString> ExecFileDialog(QFileDialog&) override { return answer; }
-  } platform;
-  platform.answer = source;
-  velmoran::ui::SetPlatform(&platform);
-  form.findChild<QAction*>(QStringLiteral("FileOpenAction"))->trigger();
-  velmoran::ui::SetPlatform(nullptr);
+  CompileWindow opened;
+  if (!opened.Open(lines, 80)) return 1;
+  velmoran::ui::MainWindow& form = *opened.form;
+  const std::string params = "  \"" + opened.source.toStdString() + "\"";
   // The Compile button compiles whether or not ActionCompile is enabled.
   auto* compile = form.findChild<QPushButton*>(QStringLiteral("ButtonCompile"));
   auto* output = form.findChild<velmoran::ui::OutputList*>(QStringLiteral("ListBoxConsole"));
@@ -191,6 +208,7 @@ int Output(int argc, char** argv, long lines) {
   for (int run = 0; run < 3; ++run) {
     auto start = Clock::now();
     compile->click();
+    while (form.Compiling()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double window = Seconds(Clock::now() - start);
     const long shown = output->model()->rowCount();
     const long repaints = output->RepaintCount();
@@ -206,6 +224,92 @@ int Output(int argc, char** argv, long lines) {
                 capture, static_cast<double>(plain.lines.size()) / capture,
                 (static_cast<double>(shown) / window) /
                     (static_cast<double>(plain.lines.size()) / capture));
+  }
+  return 0;
+}
+
+// Resident memory now, in bytes.
+double ResidentBytes() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The stand-in's output read through a pipe in 64 KiB blocks and dropped:
+// what reading the output costs at the least. Returns the seconds taken.
+double RawReadSeconds(const std::string& source) {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    execl(FAKE_DCC32, FAKE_DCC32, source.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::vector<char> block(64 * 1024);
+  while (read(fds[0], block.data(), block.size()) > 0) {
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return Seconds(Clock::now() - start);
+}
+
+// One Compile of `lines` lines of `width` bytes in this fresh process;
+// prints "seconds raw-seconds added-bytes output-bytes store-bytes".
+int LiveChild(int argc, char** argv, long lines, long width) {
+  velmoran::ui::Application app(argc, argv);
+  CompileWindow window;
+  if (!window.Open(lines, width)) return 1;
+  velmoran::ui::MainWindow& form = *window.form;
+  const QString& source = window.source;
+  const double raw = RawReadSeconds(source.toStdString());
+  const double before = ResidentBytes();
+  const auto start = Clock::now();
+  form.findChild<QPushButton*>(QStringLiteral("ButtonCompile"))->click();
+  // The run ends with its last repaint done.
+  while (form.Compiling()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double seconds = Seconds(Clock::now() - start);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+  const auto* output = form.findChild<velmoran::ui::OutputList*>(QStringLiteral("ListBoxConsole"));
+  std::printf("%f %f %f %f %f\n", seconds, raw, peak - before, static_cast<double>(lines) * static_cast<double>(width),
+              static_cast<double>(output->Store().MemoryUsed()));
+  return 0;
+}
+
+int Live(const char* self) {
+  constexpr long kBytes = 50L * 1000 * 1000;
+  struct Case {
+    const char* name;
+    long width;
+  };
+  for (const Case& c : {Case{"80-byte lines", 80}, Case{"empty CR LF lines", 2}}) {
+    std::vector<double> ratios, memory;
+    for (int run = 0; run < 3; ++run) {
+      const std::string command = std::string(self) + " live-child " + std::to_string(kBytes / c.width) + " " +
+                                  std::to_string(c.width);
+      FILE* child = popen(command.c_str(), "r");
+      if (!child) return 1;
+      double seconds = 0, raw = 0, added = 0, bytes = 0, store = 0;
+      const int got = std::fscanf(child, "%lf %lf %lf %lf %lf", &seconds, &raw, &added, &bytes, &store);
+      pclose(child);
+      if (got != 5) return 1;
+      std::printf("  %s: last line painted after %.3f s, raw read %.3f s; run added %.1f MB (the store %.1f MB) "
+                  "for %.1f MB\n", c.name, seconds, raw, added / 1e6, store / 1e6, bytes / 1e6);
+      ratios.push_back(seconds / raw);
+      memory.push_back(added / bytes);
+    }
+    std::printf("%s (median of 3): time ratio %.2f, memory ratio %.2f\n", c.name, Median(ratios), Median(memory));
   }
   return 0;
 }
@@ -294,7 +398,9 @@ int main(int argc, char** argv) {
   if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv, std::atoll(argv[2]));
   if (mode == "hello-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]));
   if (mode == "output") return Output(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
+  if (mode == "live") return Live(argv[0]);
+  if (mode == "live-child" && argc > 3) return LiveChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]));
   if (mode == "messages") return Messages(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
-  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | messages [LINES]\n");
+  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live | messages [LINES]\n");
   return 2;
 }

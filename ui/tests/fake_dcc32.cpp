@@ -6,7 +6,11 @@
 //   "linger"         a warning, then it closes its output and outlives the
 //                    runner's 5-second wait
 //   "lines N W"      N lines of W bytes each (W includes CR LF)
+//   "never"          prints "<its pid> 0" and never ends
+//   "tree"           leaves a silent background process, prints
+//                    "<its pid> <that process's pid>" and never ends
 //   anything else    two lines, and the target written beside the source
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,13 +29,22 @@ int main(int argc, char** argv) {
   if (first.rfind("lines ", 0) == 0) {
     long count = 0;
     long width = 0;
-    if (std::sscanf(first.c_str(), "lines %ld %ld", &count, &width) != 2 || width < 3) return 2;
+    if (std::sscanf(first.c_str(), "lines %ld %ld", &count, &width) != 2 || width < 2) return 2;
     std::string line(static_cast<std::size_t>(width - 2), 'x');
     line += "\r\n";
     std::vector<char> buffer;
     for (long i = 0; i < count; ++i) buffer.insert(buffer.end(), line.begin(), line.end());
     std::fwrite(buffer.data(), 1, buffer.size(), stdout);
     return 0;
+  }
+  if (first == "never" || first == "tree") {
+    pid_t grandchild = 0;
+    if (first == "tree" && (grandchild = fork()) == 0) {
+      for (;;) pause();
+    }
+    std::printf("%ld %ld\r\n", static_cast<long>(getpid()), static_cast<long>(grandchild));
+    std::fflush(stdout);
+    for (;;) pause();
   }
   if (first == "linger") {
     std::printf("Hello.dpr(2) Warning: W1000 still here\r\n");

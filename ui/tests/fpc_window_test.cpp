@@ -93,7 +93,11 @@ struct Fixture {
     platform.fileAnswers << Src(source);
     Action("FileOpenAction")->trigger();
   }
-  void Compile() { Control<QPushButton>("ButtonCompile")->click(); }
+  // Compiles and waits for the run's end: the window stays live meanwhile.
+  void Compile() {
+    Control<QPushButton>("ButtonCompile")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !form->Compiling(); }, 60000));
+  }
 
   // The program a build wrote prints the greeting made from the unit and the
   // include file.

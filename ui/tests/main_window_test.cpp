@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QFile>
@@ -26,6 +27,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "compose/compose.h"
@@ -50,6 +55,33 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(bytes);
 }
+
+// Waits for the compile that runs now to end.
+bool WaitForRun(const MainWindow& form) {
+  return QTest::qWaitFor([&] { return !form.Compiling(); }, 20000);
+}
+
+// Whether process `pid` has ended: it is gone, or only a zombie that is not
+// ours to reap.
+bool Ended(long pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  long parent = 0;
+  char state = '?';
+  if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) != 2) return true;
+  return state == 'Z' && parent != static_cast<long>(::getpid());
+}
+
+// The window watching what paints and ticks meanwhile.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
 
 // A program folder with an optional configuration file, and the window.
 struct Fixture {
@@ -223,15 +255,160 @@ class MainWindowTest : public QObject {
     test::Find<OutputList>(form, "ListBoxConsole")->Items()->Append("old run");
     test::Find<QCheckBox>(form, "CheckBoxDOS")->click();  // no refresh, yet Compile passes -P
     test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QVERIFY(WaitForRun(form));
     QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->Lines(), (Lines{"Hello.dpr(3)", "Done.", ""}));
     QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->model()->rowCount(), 3);
     QVERIFY(!test::Find<QAction>(form, "ActionRun")->isEnabled());  // nothing was built
 
     WriteFile(source, "build\n");
     test::Find<QAction>(form, "MenuItemCompile")->trigger();
+    QVERIFY(WaitForRun(form));
     QVERIFY(test::Find<OutputList>(form, "ListBoxConsole")->Lines().at(1).find(" -P ") != std::string::npos);
     QVERIFY(test::Find<QAction>(form, "ActionRun")->isEnabled());  // Hello.exe counts for Hello.EXE
     QVERIFY(f.platform.messages.empty());
+  }
+
+  // A compiler that never ends, with a process of its own: Stop, Escape and
+  // closing the window end both, keep the lines so far and end the run as
+  // stopped.
+  void stopEndsTheCompilerAndWhatItStarted_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Stop") << "stop";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("closing the window") << "close";
+  }
+  void stopEndsTheCompilerAndWhatItStarted() {
+    QFETCH(QString, how);
+    Fixture f;
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    const QString path = f.Path(QStringLiteral("Hello.dpr"));
+    WriteFile(path, "tree\n");
+    f.OpenSource(path);
+    auto* output = test::Find<OutputList>(form, "ListBoxConsole");
+    auto* stop = test::Find<QAction>(form, "ActionStop");
+    QVERIFY(!stop->isEnabled());
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QVERIFY(form.Compiling());
+    // The line shows while the compiler still runs.
+    QTRY_VERIFY(output->model()->rowCount() >= 1);
+    const std::string first = output->Lines().at(0);
+    long child = 0;
+    long grandchild = 0;
+    QCOMPARE(std::sscanf(first.c_str(), "%ld %ld", &child, &grandchild), 2);
+    QVERIFY(child > 0 && grandchild > 0 && !Ended(child) && !Ended(grandchild));
+    QVERIFY(form.Compiling());
+
+    if (how == QLatin1String("stop")) {
+      stop->trigger();
+    } else if (how == QLatin1String("escape")) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+      QVERIFY(form.close());
+      QVERIFY(!form.Compiling());  // closing waited for the end
+    }
+    QVERIFY(WaitForRun(form));
+    QTRY_VERIFY(Ended(child));
+    QTRY_VERIFY(Ended(grandchild));
+    QCOMPARE(output->Lines(), (Lines{first, ""}));
+    if (how != QLatin1String("close")) {
+      const QString summary = test::Find<QLabel>(form, "LabelSummary")->text();
+      QVERIFY2(summary.endsWith(QStringLiteral(" s — stopped")), qPrintable(summary));
+      QVERIFY(!stop->isEnabled());
+    }
+    QVERIFY(f.platform.messages.empty());
+  }
+
+  // SIGTERM, SIGINT and SIGHUP (logout) during a compile end the compiler
+  // and what it started, and the program ends normally.
+  void endingSignalStopsTheCompile_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+  }
+  void endingSignalStopsTheCompile() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    // A folder of its own: the program keeps its configuration beside itself.
+    const QString program = dir.filePath(QStringLiteral("velmoran"));
+    QVERIFY(QFile::copy(QStringLiteral(ENDING_SIGNAL_DRIVER), program));
+    const QString source = dir.filePath(QStringLiteral("Hello.dpr"));
+    WriteFile(source, "tree\n");
+    QProcess velmoran;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    velmoran.setProcessEnvironment(environment);
+    velmoran.start(program, {QStringLiteral(FAKE_DCC32), source});
+    QVERIFY(velmoran.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(velmoran.canReadLine() || velmoran.state() != QProcess::Running, 15000);
+    long child = 0;
+    long grandchild = 0;
+    QCOMPARE(std::sscanf(velmoran.readLine().constData(), "%ld %ld", &child, &grandchild), 2);
+    QVERIFY(child > 0 && grandchild > 0 && !Ended(child) && !Ended(grandchild));
+    QCOMPARE(::kill(static_cast<pid_t>(velmoran.processId()), signal), 0);
+    QVERIFY(velmoran.waitForFinished(15000));
+    QCOMPARE(velmoran.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(velmoran.exitCode(), 0);
+    QCOMPARE(velmoran.readAll().trimmed(), QByteArray("ended 0"));
+    QTRY_VERIFY(Ended(child));
+    QTRY_VERIFY(Ended(grandchild));
+  }
+
+  // While a run lasts the window paints and its timers fire, but nothing
+  // that feeds the composition and no command but Stop can be used; after
+  // the run everything is as it was.
+  void windowStaysLiveButHeldDuringARun() {
+    Fixture f;
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    const QString path = f.Path(QStringLiteral("Hello.dpr"));
+    WriteFile(path, "never\n");
+    f.OpenSource(path);
+    QList<QObject*> held;
+    for (QWidget* widget : test::Find<QTabWidget>(form, "PageControlCompiler")->findChildren<QWidget*>()) {
+      if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+          qobject_cast<QListWidget*>(widget))
+        held << widget;
+    }
+    for (const char* name : {"ButtonCompile", "ButtonSaveBat", "ButtonMakefile"}) held << test::Find<QPushButton>(form, name);
+    for (const char* name : {"FileOpenAction", "FileSaveAction", "ExportMakefileAction", "ActionCompile",
+                             "MenuItemCompile", "ActionRun", "MenuItemActionsRun", "MenuItemSave",
+                             "ActionAddUnit", "ActionGetIncludes"})
+      held << test::Find<QAction>(form, name);
+    const auto enabled = [](QObject* object) {
+      if (auto* widget = qobject_cast<QWidget*>(object)) return widget->isEnabled();
+      return qobject_cast<QAction*>(object)->isEnabled();
+    };
+    QList<bool> before;
+    for (QObject* object : held) before << enabled(object);
+    auto* dos = test::Find<QCheckBox>(form, "CheckBoxDOS");
+    const bool dosBefore = dos->isChecked();
+    const QString commandLine = f.CommandLine();
+
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QVERIFY(form.Compiling());
+    for (QObject* object : held) QVERIFY2(!enabled(object), qPrintable(object->objectName()));
+    QVERIFY(test::Find<QAction>(form, "ActionStop")->isEnabled());
+    QTest::mouseClick(dos, Qt::LeftButton);
+    QCOMPARE(dos->isChecked(), dosBefore);
+
+    auto* output = test::Find<OutputList>(form, "ListBoxConsole");
+    PaintCounter counter;
+    output->viewport()->installEventFilter(&counter);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    output->viewport()->update();
+    QTRY_VERIFY(ticks >= 3 && counter.paints >= 1);
+    QTRY_COMPARE(output->model()->rowCount(), 1);
+    QVERIFY(form.Compiling());
+    QCOMPARE(f.CommandLine(), commandLine);
+
+    test::Find<QAction>(form, "ActionStop")->trigger();
+    QVERIFY(WaitForRun(form));
+    for (qsizetype i = 0; i < held.size(); ++i)
+      QVERIFY2(enabled(held[i]) == before[i], qPrintable(held[i]->objectName()));
+    QVERIFY(!test::Find<QAction>(form, "ActionStop")->isEnabled());
   }
 
   void summaryFollowsEveryRun_data() {
@@ -268,6 +445,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(output->geometry(), QRect(6, 46, 547, 135));
 
     test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QVERIFY(WaitForRun(form));
     const QString text = summary->text();
     QVERIFY2(text.startsWith(counts + QStringLiteral(" — ")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral(" s — ") + end), qPrintable(text));

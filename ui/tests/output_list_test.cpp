@@ -10,10 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "base/errors.h"
+#include "test_platform.h"
 #include "ui/output_list.h"
 
 using namespace velmoran::ui;
@@ -49,6 +51,14 @@ OutputList::Runner Script(std::vector<Step> steps) {
     }
     return 7;
   };
+}
+
+// A source for the stand-in compiler in `dir`, telling it what to print.
+QString WriteSource(const QTemporaryDir& dir, const QByteArray& firstLine) {
+  const QString path = dir.filePath(QStringLiteral("Hello.dpr"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(firstLine) != firstLine.size()) qFatal("cannot write %s", qPrintable(path));
+  return path;
 }
 
 // The lines of a real Free Pascal compile with an error, a warning, a hint
@@ -320,6 +330,79 @@ class OutputListTest : public QObject {
     list.actions().at(1)->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first é\na.pas(1) Warning: second\n"));
     QCOMPARE(list.model()->rowCount(), 2);
+  }
+
+  // A live run: the program writes into the store on its own thread while
+  // this one goes on; each line reaches the handler once and the end comes
+  // through the event loop.
+  void liveRunHandsEachLineOverOnce() {
+    QTemporaryDir dir;
+    const QString source = WriteSource(dir, "lines 20000 40\n");
+    OutputList list;
+    list.show();
+    std::optional<OutputList::RunResult> end;
+    std::size_t handed = 0;
+    std::size_t next = 0;
+    list.StartRun(OutputList::Program(FAKE_DCC32, source.toStdString()), [&](const OutputList::RunResult& result) { end = result; },
+                  [&](std::size_t first, std::size_t count) {
+                    QCOMPARE(first, next);  // no line twice, none left out
+                    handed += count - first;
+                    next = count;
+                  });
+    QVERIFY(list.RunActive());
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, list.Clear());
+    QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 20000);
+    QVERIFY(!list.RunActive());
+    QCOMPARE(end->exitCode, 0u);
+    QVERIFY(!end->stopped && !end->error);
+    QCOMPARE(handed, std::size_t{20001});  // the last, empty entry after the final CR LF
+    QCOMPARE(list.model()->rowCount(), 20001);
+    QCOMPARE(list.Line(19999), std::string(38, 'x'));
+  }
+
+  // However silent the program, a failure of the handler stops it at once,
+  // shows the error, and the run ends as stopped with its lines kept; a
+  // program that cannot start ends the run with its error.
+  void liveRunFailuresEndTheRun() {
+    test::ScriptedPlatform platform;
+    QTemporaryDir dir;
+    const QString source = WriteSource(dir, "never\n");
+    OutputList list;
+    std::optional<OutputList::RunResult> end;
+    list.StartRun(OutputList::Program(FAKE_DCC32, source.toStdString()), [&](const OutputList::RunResult& result) { end = result; },
+                  [](std::size_t, std::size_t) { throw std::runtime_error("cannot show the line"); });
+    QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 10000);
+    QVERIFY(end->stopped);
+    QVERIFY(!end->error);
+    QCOMPARE(platform.messages.size(), std::size_t{1});
+    QCOMPARE(platform.messages[0].text, QStringLiteral("cannot show the line."));
+    QCOMPARE(list.Lines().size(), std::size_t{2});  // the line and the empty one after its CR LF
+
+    end.reset();
+    list.StartRun(OutputList::Program(dir.filePath(QStringLiteral("absent")).toStdString(), ""),
+                  [&](const OutputList::RunResult& result) { end = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 10000);
+    QVERIFY(end->error);
+    QVERIFY(!end->stopped);
+  }
+
+  // A run ended by FinishRun is over at once, and its late end in the event
+  // queue does not take the next run for its own.
+  void finishedRunLeavesTheNextAlone() {
+    QTemporaryDir dir;
+    const std::string source = WriteSource(dir, "never\n").toStdString();
+    OutputList list;
+    int ends = 0;
+    list.StartRun(OutputList::Program(FAKE_DCC32, source), [&](const OutputList::RunResult&) { ++ends; });
+    list.FinishRun();
+    QCOMPARE(ends, 1);
+    QVERIFY(!list.RunActive());
+    list.StartRun(OutputList::Program(FAKE_DCC32, source), [&](const OutputList::RunResult&) { ++ends; });
+    QTest::qWait(100);
+    QVERIFY(list.RunActive());
+    QCOMPARE(ends, 1);
+    list.FinishRun();
+    QCOMPARE(ends, 2);
   }
 
   void clearEmptiesListAndView() {

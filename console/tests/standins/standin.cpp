@@ -15,7 +15,7 @@
 //                   and writes "<own pid> <its pid>" CR LF (not on Windows)
 //   ignore-term     ignores SIGTERM from here on, and so does what it
 //                   starts afterwards (not on Windows)
-//   hang            stays silent and never ends (not on Windows)
+//   hang            stays silent and never ends
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
     } else if (command == "cmdline") {
       Write(std::string(GetCommandLineA()) + "\r\n");
       return 0;
+    } else if (command == "hang") {
+      for (;;) Sleep(INFINITE);
 #endif
     } else if (command == "linger") {
       std::fclose(stdout);
