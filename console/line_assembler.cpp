@@ -58,21 +58,24 @@ void LineAssembler::FlushLine() {
 
 void LineAssembler::Deliver(bool append) {
   // A NUL byte ends the text, as it would end a C string.
-  const void* nul = std::memchr(buffer_, 0, length_);
+  const void* nul = length_ == 0 ? nullptr : std::memchr(buffer_, 0, length_);
   const std::size_t size = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_) : length_;
-  text_.assign(buffer_, size);
   newLine_ = false;
   continued_ = false;
   length_ = 0;
+  const std::string_view text(buffer_, size);
   if (lines_ != nullptr) {
     const std::size_t count = lines_->Count();
     if (append || count == 0) {
-      lines_->Append(text_);
+      lines_->Append(text);
     } else {
-      lines_->Replace(count - 1, text_);
+      lines_->Replace(count - 1, text);
     }
   }
-  if (onLine_) onLine_(process_, text_);
+  if (onLine_) {
+    text_.assign(text);
+    onLine_(process_, text_);
+  }
 }
 
 }  // namespace velmoran::console

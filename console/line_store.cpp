@@ -21,11 +21,21 @@ LineStore::Chunk<T> LineStore::NewChunk() {
   return Chunk<T>(static_cast<T*>(chunk));
 }
 
+void LineStore::Grow(std::size_t index, std::uint64_t end) {
+  // Allocate everything first, so that a failure leaves the store as it was.
+  const std::size_t chunksNeeded = static_cast<std::size_t>((end + kChunkBytes - 1) / kChunkBytes);
+  while (chunks_.size() < chunksNeeded) chunks_.push_back(NewChunk<char>());
+  if (index / kEndsPerChunk >= ends_.size()) {
+    bases_.reserve(ends_.size() + 1);
+    ends_.push_back(NewChunk<std::uint32_t>());
+    bases_.push_back(size_);
+  }
+}
+
 void LineStore::Put(std::size_t index, std::string_view text) {
   const std::uint64_t end = size_ + text.size();
-  // Allocate first, so that a failure leaves the store as it was.
-  while (chunks_.size() * kChunkBytes < end) chunks_.push_back(NewChunk<char>());
-  if (index / kEndsPerChunk >= ends_.size()) ends_.push_back(NewChunk<std::uint64_t>());
+  const std::size_t chunk = index / kEndsPerChunk;
+  if (end - bases_[chunk] > UINT32_MAX) throw std::length_error("LineStore: too much text in one offset chunk");
   std::uint64_t at = size_;
   const char* from = text.data();
   std::size_t left = text.size();
@@ -37,15 +47,21 @@ void LineStore::Put(std::size_t index, std::string_view text) {
     from += n;
     left -= n;
   }
-  ends_[index / kEndsPerChunk][index % kEndsPerChunk] = end;
+  ends_[chunk][index % kEndsPerChunk] = static_cast<std::uint32_t>(end - bases_[chunk]);
   size_ = end;
 }
 
 void LineStore::Append(std::string_view text) {
-  const std::lock_guard lock(mutex_);
+  // Only this thread changes the count, the arena's end and the chunk lists;
+  // readers touch neither the new entry nor the bytes past the last one
+  // until the count publishes them.
   const std::size_t index = count_.load(std::memory_order_relaxed);
+  const std::uint64_t end = size_ + text.size();
+  if (NeedsChunk(index, end)) {
+    const std::lock_guard lock(mutex_);
+    Grow(index, end);
+  }
   Put(index, text);
-  changedFrom_ = std::min(changedFrom_, index);
   count_.store(index + 1, std::memory_order_release);
 }
 
@@ -57,6 +73,8 @@ void LineStore::Replace(std::size_t index, std::string_view text) {
   const std::uint64_t oldSize = size_;
   size_ = StartOf(index);
   try {
+    const std::uint64_t end = size_ + text.size();
+    if (NeedsChunk(index, end)) Grow(index, end);
     Put(index, text);
   } catch (...) {
     size_ = oldSize;
@@ -73,6 +91,8 @@ void LineStore::Clear() {
   chunks_.shrink_to_fit();
   ends_.clear();
   ends_.shrink_to_fit();
+  bases_.clear();
+  bases_.shrink_to_fit();
   size_ = 0;
   count_.store(0, std::memory_order_release);
   changedFrom_ = 0;
@@ -97,7 +117,7 @@ std::string_view LineStore::Span(std::uint64_t start, std::uint64_t end, std::st
 
 std::string LineStore::Line(std::size_t index) const {
   const std::lock_guard lock(mutex_);
-  if (index >= count_.load(std::memory_order_relaxed)) throw std::out_of_range("LineStore has no such entry");
+  if (index >= count_.load(std::memory_order_acquire)) throw std::out_of_range("LineStore has no such entry");
   std::string scratch;
   return std::string(Span(StartOf(index), EndOf(index), scratch));
 }
@@ -105,7 +125,7 @@ std::string LineStore::Line(std::size_t index) const {
 void LineStore::Read(std::size_t first, std::size_t last,
                      const std::function<void(std::size_t, std::string_view)>& visit) const {
   const std::lock_guard lock(mutex_);
-  last = std::min(last, count_.load(std::memory_order_relaxed));
+  last = std::min(last, count_.load(std::memory_order_acquire));
   std::string scratch;
   std::uint64_t start = first < last ? StartOf(first) : 0;
   for (std::size_t i = first; i < last; ++i) {
@@ -117,7 +137,7 @@ void LineStore::Read(std::size_t first, std::size_t last,
 
 LineStore::Changes LineStore::TakeChanges() {
   const std::lock_guard lock(mutex_);
-  const std::size_t count = count_.load(std::memory_order_relaxed);
+  const std::size_t count = count_.load(std::memory_order_acquire);
   const Changes changes{std::min(changedFrom_, count), count};
   changedFrom_ = count;
   return changes;
@@ -125,13 +145,15 @@ LineStore::Changes LineStore::TakeChanges() {
 
 std::uint64_t LineStore::Bytes() const {
   const std::lock_guard lock(mutex_);
-  return size_;
+  const std::size_t count = count_.load(std::memory_order_acquire);
+  return count == 0 ? 0 : EndOf(count - 1);
 }
 
 std::size_t LineStore::MemoryUsed() const {
   const std::lock_guard lock(mutex_);
   return sizeof *this + chunks_.size() * kChunkBytes + chunks_.capacity() * sizeof chunks_[0] +
-         ends_.size() * kEndsPerChunk * sizeof(std::uint64_t) + ends_.capacity() * sizeof ends_[0];
+         ends_.size() * kEndsPerChunk * sizeof(std::uint32_t) + ends_.capacity() * sizeof ends_[0] +
+         bases_.capacity() * sizeof bases_[0];
 }
 
 }  // namespace velmoran::console

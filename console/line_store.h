@@ -16,19 +16,26 @@
 
 namespace velmoran::console {
 
-// Holds at most the text's bytes plus 8 bytes a line plus a constant (one
-// arena chunk and one offset chunk of slack): neither arena nor offsets ever
-// grow by copying, so there is no doubling peak either.
+// Holds at most the text's bytes plus 4 bytes a line plus a constant (one
+// arena chunk and one offset chunk of slack, and 8 bytes per 2 MiB chunk):
+// neither arena nor offsets ever grow by copying, so there is no doubling
+// peak either. Each offset chunk keeps 32-bit ends relative to the start of
+// its first entry, so the entries of one offset chunk (kEndsPerChunk of
+// them) may hold at most 4 GiB of text between them; the runner's entries
+// are at most 256 bytes, far below that.
 //
-// One thread writes (the run, through LineList); any other thread reads. The
-// writer takes the lock only for the moment of a change, the reader for the
-// moment of a read, so neither waits on the other for long.
+// One thread writes (the run, through LineList); any other thread reads.
+// Appending takes no lock: an entry is written where no reader looks and
+// then published through the count. The writer locks only to add a chunk or
+// to replace the last entry, the reader for the moment of a read, so neither
+// waits on the other for long, and the reading thread's cost per line is a
+// few stores.
 class LineStore final : public LineList {
  public:
   // Chunks of one huge page: fresh output memory then costs one page fault
   // per 2 MiB instead of one per 4 KiB, which is most of the capture's time.
   static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-  static constexpr std::size_t kEndsPerChunk = kChunkBytes / sizeof(std::uint64_t);
+  static constexpr std::size_t kEndsPerChunk = kChunkBytes / sizeof(std::uint32_t);
 
   LineStore() = default;
   LineStore(const LineStore&) = delete;
@@ -38,7 +45,8 @@ class LineStore final : public LineList {
   std::size_t Count() const override { return count_.load(std::memory_order_acquire); }
   void Append(std::string_view text) override;
   // Only the last entry can be replaced, which is all the line assembler
-  // ever replaces; any other index throws std::out_of_range.
+  // ever replaces; any other index throws std::out_of_range. An entry that
+  // would put its offset chunk over 4 GiB of text throws std::length_error.
   void Replace(std::size_t index, std::string_view text) override;
 
   // Empties the store and gives its memory back. Not while a run writes.
@@ -69,11 +77,19 @@ class LineStore final : public LineList {
 
  private:
   std::uint64_t EndOf(std::size_t index) const noexcept {
-    return ends_[index / kEndsPerChunk][index % kEndsPerChunk];
+    const std::size_t chunk = index / kEndsPerChunk;
+    return bases_[chunk] + ends_[chunk][index % kEndsPerChunk];
   }
   std::uint64_t StartOf(std::size_t index) const noexcept { return index == 0 ? 0 : EndOf(index - 1); }
-  // Writes `text` at the arena's end and records it as entry `index`.
+  // Writes `text` at the arena's end and records it as entry `index`; the
+  // caller holds the lock when Grow may be needed or `index` is published.
   void Put(std::size_t index, std::string_view text);
+  // Whether entry `index` ending at arena byte `end` needs a new chunk.
+  bool NeedsChunk(std::size_t index, std::uint64_t end) const noexcept {
+    return end > chunks_.size() * kChunkBytes || index / kEndsPerChunk >= ends_.size();
+  }
+  // Adds the chunks entry `index` ending at `end` needs. Under the lock.
+  void Grow(std::size_t index, std::uint64_t end);
   // The bytes [start, end) as one view; `scratch` holds them when they
   // cross a chunk boundary.
   std::string_view Span(std::uint64_t start, std::uint64_t end, std::string& scratch) const;
@@ -88,8 +104,9 @@ class LineStore final : public LineList {
 
   mutable std::mutex mutex_;
   std::vector<Chunk<char>> chunks_;
-  std::vector<Chunk<std::uint64_t>> ends_;
-  std::uint64_t size_ = 0;  // arena bytes in use
+  std::vector<Chunk<std::uint32_t>> ends_;
+  std::vector<std::uint64_t> bases_;  // where each offset chunk's first entry starts
+  std::uint64_t size_ = 0;  // arena bytes in use; only the writer reads it
   std::atomic<std::size_t> count_{0};
   std::size_t changedFrom_ = 0;
 };

@@ -82,10 +82,11 @@ TEST(LineStore, ChangesReportEachLineOnceAndARewrittenLastLineAgain) {
 }
 
 // The line assembler writes on one thread while another takes the changes
-// as the window would, and ends with exactly the assembler's entries.
+// as the window would, and ends with exactly the assembler's entries; the
+// writer appends without the lock and adds chunks of both kinds meanwhile.
 TEST(LineStore, ReaderOnAnotherThreadSeesEveryLine) {
   std::string output;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < static_cast<int>(LineStore::kEndsPerChunk) + 20000; ++i) {
     output += std::to_string(i) + (i % 7 == 0 ? "\r" : "\r\n");
     if (i % 1000 == 0) output += std::string(600, 'L') + "\r\n";
   }
