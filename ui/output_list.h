@@ -6,6 +6,12 @@
 // repainted, and repaints are coalesced to at most one per 16 ms with a last
 // one when a run ends. Repainting per line would cost far more than reading
 // the line.
+//
+// Every row has the same height, so the view places rows by arithmetic: a
+// general list view lays out (and keeps a position for) every row each time
+// rows come, which for millions of short lines costs more time and memory
+// than the lines themselves. It stays a QListView for everything else
+// (selection, keys, accessibility) and looks, scrolls and moves as one.
 #include <QAbstractListModel>
 #include <QColor>
 #include <QElapsedTimer>
@@ -172,6 +178,11 @@ class OutputList final : public QListView {
   // Shows every line now.
   void RepaintNow();
   bool RepaintDue() const noexcept { return pending_; }
+
+  QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex indexAt(const QPoint& point) const override;
+  void doItemsLayout() override;
   // Repaints done so far; tests use it to see that repaints are coalesced.
   long RepaintCount() const noexcept { return repaints_.load(); }
 
@@ -179,8 +190,45 @@ class OutputList final : public QListView {
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
+  // The placement of rows, by row number and the uniform row size.
+  void scrollContentsBy(int dx, int dy) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  int horizontalOffset() const override;
+  int verticalOffset() const override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  void updateGeometries() override;
+  bool isIndexHidden(const QModelIndex& index) const override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
  private:
   struct ActiveRun;
+  // Rows as a list of uniform items places them: all as large as the last
+  // row was when the rows were last laid out, stacked from the top, each as
+  // wide as the viewport at least. Coordinates are the content's, in
+  // 64 bits, since millions of rows pass the range of int.
+  struct RowSpan {
+    int first = 0;
+    int last = -1;  // empty when last < first
+  };
+  int Rows() const { return model_.rowCount(); }
+  qint64 ContentHeight() const { return static_cast<qint64>(Rows()) * itemSize_.height(); }
+  // The rows that a band of content rows [top, bottom] touches, as the
+  // general list view finds them (a band that starts inside the rows or
+  // right at their end touches the last row at least).
+  RowSpan RowsIn(qint64 top, qint64 bottom) const;
+  // Of the rows in `span`, the one nearest `row`.
+  static int Nearest(const RowSpan& span, int row);
+  int RowsPerPage() const;
+  int FirstVisibleRow() const;
+  // The view needs its row size: lays out now when a layout is due.
+  void LayOut() const;
+  // Page Up and Page Down from `row`, as a list of uniform items moves.
+  int PageUpFrom(int row) const;
+  int PageDownFrom(int row) const;
   // Shows what the run wrote since the last poll.
   void PollRun();
   // Joins the run's thread and reports its end.
@@ -188,6 +236,8 @@ class OutputList final : public QListView {
 
   console::LineStore store_;
   ConsoleLineModel model_;
+  QSize itemSize_;  // every row's size, measured at each layout
+  QPersistentModelIndex hover_;
   std::unique_ptr<ActiveRun> run_;
   std::uint64_t runsStarted_ = 0;
   QTimer pollTimer_;

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -106,6 +108,21 @@ QPalette LightPalette() {
 }
 
 }  // namespace
+
+// Where two pictures differ: the bounding box of the differing pixels, or
+// the whole of the larger one when their sizes differ; null when equal.
+QRect Difference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return QRect(QPoint(0, 0), a.size().expandedTo(b.size()));
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+  QRect box;
+  for (int row = 0; row < x.height(); ++row) {
+    for (int column = 0; column < x.width(); ++column) {
+      if (x.pixel(column, row) != y.pixel(column, row)) box |= QRect(column, row, 1, 1);
+    }
+  }
+  return box;
+}
 
 class OutputListTest : public QObject {
   Q_OBJECT
@@ -403,6 +420,108 @@ class OutputListTest : public QObject {
     QCOMPARE(ends, 1);
     list.FinishRun();
     QCOMPARE(ends, 2);
+  }
+
+  // The list paints its rows itself (a general list view lays out every row
+  // whenever rows come), yet it must look, scroll, hit and move exactly as
+  // that view would: both show the same model at the same size and state.
+  void paintsScrollsAndMovesAsAPlainListView_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("moves");  // Down key presses after that
+    QTest::addColumn<QString>("lines");  // messages, empty, or long last
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("empty") << 0 << -1 << 0 << "messages" << false;
+    QTest::newRow("fewer rows than fit") << 3 << 1 << 1 << "messages" << false;
+    QTest::newRow("top") << 200 << 0 << 0 << "messages" << false;
+    QTest::newRow("middle, kept in sight") << 200 << 97 << 12 << "messages" << false;
+    QTest::newRow("last row") << 200 << 199 << 0 << "messages" << false;
+    QTest::newRow("many rows") << 300000 << 250000 << 3 << "messages" << false;
+    QTest::newRow("empty lines") << 5000 << 20 << 2 << "empty" << false;
+    QTest::newRow("a last line wider than the list") << 100 << 40 << 0 << "long last" << false;
+    // (Not with a line wider than the list: the general view then paints the
+    // selection outside the viewport.)
+    QTest::newRow("right to left") << 100 << 10 << 1 << "messages" << true;
+  }
+
+  void paintsScrollsAndMovesAsAPlainListView() {
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    QFETCH(int, moves);
+    QFETCH(QString, lines);
+    QFETCH(bool, rightToLeft);
+    auto& list = *new OutputList;  // the window below owns it
+    for (int i = 0; i < rows; ++i) {
+      if (lines == QLatin1String("empty")) {
+        list.Items()->Append("");
+      } else if (lines == QLatin1String("long last") && i + 1 == rows) {
+        list.Items()->Append("u.pas(9) Warning: " + std::string(300, 'w'));
+      } else {
+        list.Items()->Append(i % 5 == 1 ? "u" + std::to_string(i) + ".pas(3,1) Error: E2003 Undeclared identifier"
+                             : i % 5 == 3 ? "u.pas(" + std::to_string(i) + ") Hint: H2164 Variable 'x' is declared"
+                                          : "line " + std::to_string(i));
+      }
+    }
+    list.RepaintNow();
+    // One window for both, and the focus on a third control, so that both
+    // paint in the same state.
+    QWidget window;
+    if (rightToLeft) window.setLayoutDirection(Qt::RightToLeft);
+    QLineEdit focus(&window);
+    focus.move(0, 300);
+    list.setParent(&window);
+    QListView plain(&window);
+    plain.move(0, 150);
+    plain.setModel(list.model());
+    plain.setUniformItemSizes(true);
+    plain.setWordWrap(false);
+    plain.setTextElideMode(Qt::ElideNone);
+    plain.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain.setSelectionMode(QAbstractItemView::SingleSelection);
+    plain.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(&list), static_cast<QAbstractItemView*>(&plain)}) {
+      view->setFont(QFont(QStringLiteral("Tahoma"), 8));
+      view->resize(547, 135);
+      view->setFocusPolicy(Qt::NoFocus);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    focus.setFocus();
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(&list), static_cast<QAbstractItemView*>(&plain)}) {
+      if (current >= 0) view->setCurrentIndex(view->model()->index(current, 0));
+      for (int i = 0; i < moves; ++i) QTest::keyClick(view, Qt::Key_Down);
+    }
+    const auto same = [&](const char* what) {
+      QTest::mouseMove(&focus);  // no hovered scroll bar in one of them
+      QCOMPARE(list.currentIndex(), plain.currentIndex());
+      QCOMPARE(list.verticalScrollBar()->value(), plain.verticalScrollBar()->value());
+      QCOMPARE(list.verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+      QCOMPARE(list.verticalScrollBar()->pageStep(), plain.verticalScrollBar()->pageStep());
+      const QRect differs = Difference(list.grab().toImage(), plain.grab().toImage());
+      if (!differs.isNull()) {
+        QFAIL(qPrintable(QStringLiteral("%1 at (%2,%3) %4x%5").arg(QLatin1String(what)).arg(differs.x()).arg(differs.y())
+                             .arg(differs.width()).arg(differs.height())));
+      }
+      for (const QPoint at : {QPoint(5, 2), QPoint(300, 40), QPoint(540, 120), QPoint(-1, 5), QPoint(5, 134)}) {
+        QCOMPARE(list.indexAt(at), plain.indexAt(at));
+        if (list.indexAt(at).isValid()) QCOMPARE(list.visualRect(list.indexAt(at)), plain.visualRect(plain.indexAt(at)));
+      }
+    };
+    same("the first paint differs");
+    for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Right, Qt::Key_End, Qt::Key_PageUp,
+                              Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_PageDown}) {
+      QTest::keyClick(&list, key);
+      QTest::keyClick(&plain, key);
+      same("a paint after a key differs");
+    }
+    if (rows > 10) {
+      for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(&list), static_cast<QAbstractItemView*>(&plain)}) {
+        view->scrollTo(view->model()->index(rows / 2, 0), QAbstractItemView::PositionAtCenter);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(40, 60));
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      }
+      same("a paint after a click and a scroll differs");
+    }
   }
 
   void clearEmptiesListAndView() {
