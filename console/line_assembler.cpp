@@ -10,8 +10,8 @@ constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
 }  // namespace
 
-LineAssembler::LineAssembler(LineList* lines, LineCallback onLine, pid_t process)
-    : lines_(lines), onLine_(std::move(onLine)), process_(process) {
+LineAssembler::LineAssembler(LineList* lines, LineCallback onLine, pid_t process, LineEnds ends)
+    : lines_(lines), onLine_(std::move(onLine)), process_(process), ends_(ends) {
   text_.reserve(kMaxLine);
 }
 
@@ -25,6 +25,7 @@ void LineAssembler::Feed(const char* data, std::size_t size) {
     const char* q = p;
     while (q < stop && *q != kCarriageReturn && *q != kLineFeed) ++q;
     if (q != p) {
+      afterCarriageReturn_ = false;
       const auto run = static_cast<std::size_t>(q - p);
       std::memcpy(buffer_ + length_, p, run);
       length_ += run;
@@ -37,9 +38,12 @@ void LineAssembler::Feed(const char* data, std::size_t size) {
     }
     if (p == end) break;
     if (*p == kLineFeed) {
+      if (ends_ == LineEnds::LineFeed && !afterCarriageReturn_) FlushLine();
       newLine_ = true;
+      afterCarriageReturn_ = false;
     } else if (*p == kCarriageReturn) {
       FlushLine();
+      afterCarriageReturn_ = true;
     }
     ++p;
   }

@@ -2,12 +2,22 @@
 // Cuts a child's output into lines the way a plain terminal does: a carriage
 // return rewrites the current line, a line feed makes the next text open a
 // new one.
+//
+// A Windows console program ends its lines with CR LF; a Linux one (such as
+// fpc) with LF alone, which for it ends the line as CR LF would: that is
+// the LineFeed mode.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "console/lines.h"
 
 namespace velmoran::console {
+
+enum class LineEnds : std::uint8_t {
+  CarriageReturn,  // only CR delivers the line; LF alone opens the next
+  LineFeed,        // LF not after CR counts as CR LF
+};
 
 class LineAssembler {
  public:
@@ -15,7 +25,8 @@ class LineAssembler {
   static constexpr std::size_t kMaxLine = 256;
 
   // Either of `lines` and `onLine` may be absent; `lines` must outlive this.
-  LineAssembler(LineList* lines, LineCallback onLine, pid_t process = 0);
+  LineAssembler(LineList* lines, LineCallback onLine, pid_t process = 0,
+                LineEnds ends = LineEnds::CarriageReturn);
 
   // Takes the next bytes of output; the result does not depend on how the
   // output is cut into chunks.
@@ -35,6 +46,8 @@ class LineAssembler {
   LineList* lines_;
   LineCallback onLine_;
   pid_t process_;
+  LineEnds ends_;
+  bool afterCarriageReturn_ = false;  // the last byte fed was CR
   char buffer_[kMaxLine];
   std::size_t length_ = 0;
   bool newLine_ = true;

@@ -13,6 +13,7 @@
 
 #include "base/posix.h"
 #include "console/launch.h"
+#include "console/line_assembler.h"
 #include "console/lines.h"
 #include "console/run_control.h"
 
@@ -67,10 +68,10 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::
                                 LineList* lines, const LineCallback& onLine,
                                 std::chrono::milliseconds waitLimit = std::chrono::seconds(5),
                                 RunControl* control = nullptr);
-// The same for a launch already planned.
+// The same for a launch already planned, its output cut at `ends`.
 std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
                              const LineCallback& onLine,
                              std::chrono::milliseconds waitLimit = std::chrono::seconds(5),
-                             RunControl* control = nullptr);
+                             RunControl* control = nullptr, LineEnds ends = LineEnds::CarriageReturn);
 
 }  // namespace velmoran::console::detail

@@ -35,8 +35,9 @@ std::uint32_t RunRedirected(const std::string& fileName, const std::string& para
 std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::string& params, LineList* lines,
                                      const LineCallback& onLine, RunControl& control);
 // The same for a program and its argument list as given (argv[0] the
-// program): no Windows splitting, for a native compiler such as fpc.
-// Stoppable through `control` when one is given.
+// program): no Windows splitting, for a native compiler such as fpc, whose
+// lines end with LF alone (LineEnds::LineFeed). Stoppable through `control`
+// when one is given.
 std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
                                      const LineCallback& onLine, RunControl* control = nullptr);
 

@@ -119,6 +119,7 @@ Message Bracketed(std::string_view line) noexcept {
 
 Message ParseMessage(std::string_view line) noexcept {
   Message m;
+  if (line.empty()) return m;
   std::string_view rest = line;
   if (const MessageKind kind = TakeSeverity(rest); kind != MessageKind::None) {
     m.kind = kind;

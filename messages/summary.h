@@ -17,6 +17,12 @@ struct MessageCounts {
   std::size_t hints = 0;
 
   void Add(MessageKind kind) noexcept;
+  MessageCounts& operator+=(const MessageCounts& other) noexcept {
+    errors += other.errors;
+    warnings += other.warnings;
+    hints += other.hints;
+    return *this;
+  }
   bool operator==(const MessageCounts&) const = default;
 };
 

@@ -130,9 +130,9 @@ void ConsoleLineModel::SetLooks(const QPalette& palette, const QFont& font) {
   if (published_ > 0) Q_EMIT dataChanged(index(0), index(published_ - 1));
 }
 
-messages::MessageCounts ConsoleLineModel::CountMessages() const {
+messages::MessageCounts ConsoleLineModel::CountMessages(std::size_t first, std::size_t last) const {
   messages::MessageCounts counts;
-  store_.Read(0, store_.Count(),
+  store_.Read(first, last,
               [&](std::size_t, std::string_view line) { counts.Add(messages::ParseMessage(line).kind); });
   return counts;
 }
@@ -229,7 +229,16 @@ std::vector<std::string> OutputList::Lines() const {
 void OutputList::Clear() {
   if (run_) throw std::logic_error("the output list cannot be cleared during a run");
   model_.Reset([this] { store_.Clear(); });
+  counted_ = {};
+  countedRows_ = 0;
   pending_ = false;
+}
+
+messages::MessageCounts OutputList::CountMessages() const {
+  const std::size_t count = store_.Count();
+  messages::MessageCounts counts = counted_;
+  counts += model_.CountMessages(std::min(countedRows_, count), count);
+  return counts;
 }
 
 void OutputList::Update() {
@@ -758,6 +767,10 @@ void OutputList::PollRun() {
     cost.start();
     const console::LineStore::Changes changes = model_.Publish();
     if (changes.first == changes.count) return;
+    if (changes.count > countedRows_ + 1) {
+      counted_ += model_.CountMessages(countedRows_, changes.count - 1);
+      countedRows_ = changes.count - 1;
+    }
     // The view lays out every row again when rows come; with millions of
     // rows that costs more than the lines themselves, so the polls then
     // space out until the layout takes at most a fifth of the time.

@@ -76,8 +76,8 @@ class ConsoleLineModel final : public QAbstractListModel {
   // The line at `row` decoded for display.
   QString DisplayText(std::size_t row) const;
   std::string Decode(std::string_view bytes) const { return decoder_.Decode(bytes); }
-  // Counts the messages of every line, parsing each once.
-  messages::MessageCounts CountMessages() const;
+  // Counts the messages of the lines [first, last), parsing each once.
+  messages::MessageCounts CountMessages(std::size_t first, std::size_t last) const;
 
   // Forgets every row; the store must be emptied inside `clear`.
   void Reset(const std::function<void()>& clear);
@@ -120,7 +120,10 @@ class OutputList final : public QListView {
   void SetCodePage(int codePage) { model_.SetDecoder(messages::OutputDecoder(codePage)); }
   void SetNativeOutput() { model_.SetDecoder(messages::OutputDecoder()); }
   int CodePage() const noexcept { return model_.CodePage(); }
-  messages::MessageCounts CountMessages() const { return model_.CountMessages(); }
+  // The messages of every line. Lines that can no longer change are
+  // counted as a run shows them, so the end of a long run does not wait
+  // for all its lines to be parsed.
+  messages::MessageCounts CountMessages() const;
   QString LineText(int row) const { return model_.DisplayText(static_cast<std::size_t>(row)); }
   // Bytes of the output as UTF-8, decoded as the display decodes them.
   std::string Decode(std::string_view bytes) const { return model_.Decode(bytes); }
@@ -237,6 +240,10 @@ class OutputList final : public QListView {
   console::LineStore store_;
   ConsoleLineModel model_;
   QSize itemSize_;  // every row's size, measured at each layout
+  // The messages of the first countedRows_ lines; the last line is never
+  // among them, since the runner may still rewrite it.
+  messages::MessageCounts counted_;
+  std::size_t countedRows_ = 0;
   QPersistentModelIndex hover_;
   std::unique_ptr<ActiveRun> run_;
   std::uint64_t runsStarted_ = 0;

@@ -285,7 +285,7 @@ std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::
 
 std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
                              const LineCallback& onLine, std::chrono::milliseconds waitLimit,
-                             RunControl* control) {
+                             RunControl* control, LineEnds ends) {
   SweepPending();
   if (!plan.script.empty() && ::access(plan.script.c_str(), R_OK) != 0) RaiseOsError(errno);
 
@@ -343,7 +343,7 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
 
   if (control != nullptr) child.Attach(*control);
 
-  LineAssembler assembler(lines, onLine, pid);
+  LineAssembler assembler(lines, onLine, pid, ends);
   // Big reads: at a few hundred bytes a read the system calls alone would cap
   // the capture rate, and the lines do not depend on how the output is cut.
   std::vector<char> buffer(kReadSize);
@@ -417,8 +417,9 @@ std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::str
 
 std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
                                      const LineCallback& onLine, RunControl* control) {
+  // A native compiler ends its lines with LF alone.
   return detail::RunPlannedWith(detail::SystemOsCalls(), PlanLaunch(argv, SystemLaunchHost()), lines, onLine,
-                                std::chrono::seconds(5), control);
+                                std::chrono::seconds(5), control, LineEnds::LineFeed);
 }
 
 }  // namespace velmoran::console

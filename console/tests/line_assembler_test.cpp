@@ -19,7 +19,7 @@ struct Result {
 
 // Feeds `output` in pieces of `pieceSize` bytes (0: all at once) and checks on
 // every callback that the list has already been changed.
-Result Assemble(const std::string& output, std::size_t pieceSize = 0) {
+Result Assemble(const std::string& output, std::size_t pieceSize = 0, LineEnds ends = LineEnds::CarriageReturn) {
   Result run;
   VectorLineList list;
   LineAssembler assembler(&list, [&](pid_t process, const std::string& text) {
@@ -27,7 +27,7 @@ Result Assemble(const std::string& output, std::size_t pieceSize = 0) {
     ASSERT_FALSE(list.lines.empty());
     EXPECT_EQ(list.lines.back(), text) << "callback before the list changed";
     run.heard.push_back(text);
-  }, 42);
+  }, 42, ends);
   const std::size_t step = pieceSize == 0 ? std::max<std::size_t>(output.size(), 1) : pieceSize;
   for (std::size_t at = 0; at < output.size(); at += step) {
     assembler.Feed(output.data() + at, std::min(step, output.size() - at));
@@ -97,6 +97,30 @@ INSTANTIATE_TEST_SUITE_P(
                       {std::string(10, 'h'), std::string(45, 'i'), ""},
                       {std::string(10, 'h'), std::string(45, 'i'), ""}}),
     testing::CaseName());
+
+// A Linux program's LF ends its line: the output reads as if every LF not
+// right after a CR were CR LF, whatever the read sizes, and CR LF and
+// progress counters keep their meaning.
+TEST(LineAssembler, LineFeedModeReadsLoneLineFeedsAsCrLf) {
+  const std::string outputs[] = {
+      "a\nb\nc\n", "a\r\nb\nc", "1%\r2%\r3%\nnext\n", "\n\n", "x\r\n\r\n", "\r\n\n",
+      k256 + "\n" + "after\n", k255 + "\n\rabc\n", k300 + "\n", std::string("ab\0cd\nef\n", 11),
+  };
+  for (const std::string& output : outputs) {
+    std::string crlf;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+      if (output[i] == '\n' && (i == 0 || output[i - 1] != '\r')) crlf += '\r';
+      crlf += output[i];
+    }
+    const Result expected = Assemble(crlf);
+    for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{257}}) {
+      const Result run = Assemble(output, piece, LineEnds::LineFeed);
+      EXPECT_EQ(run.entries, expected.entries) << ::testing::PrintToString(output) << " in pieces of " << piece;
+      EXPECT_EQ(run.heard, expected.heard) << ::testing::PrintToString(output) << " in pieces of " << piece;
+    }
+  }
+  EXPECT_EQ(Assemble("fpc\nsays\n", 0, LineEnds::LineFeed).entries, (Texts{"fpc", "says", ""}));
+}
 
 TEST(LineAssembler, WorksWithoutListOrWithoutCallback) {
   Texts heard;

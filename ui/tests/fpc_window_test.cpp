@@ -7,12 +7,14 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -116,6 +118,14 @@ struct Fixture {
   }
 };
 
+// Whether a whole entry matches `pattern`.
+bool HasLine(const QStringList& lines, const QString& pattern) {
+  const QRegularExpression expression(pattern);
+  for (const QString& line : lines)
+    if (expression.match(line).hasMatch()) return true;
+  return false;
+}
+
 bool Contains(const QStringList& lines, const QString& part) {
   for (const QString& line : lines)
     if (line.contains(part)) return true;
@@ -137,8 +147,11 @@ class FpcWindowTest : public QObject {
 
     f.Compile();
     const QStringList output = f.Output();
-    QVERIFY2(Contains(output, QStringLiteral("Free Pascal Compiler version")), qPrintable(output.join(u'\n')));
-    QVERIFY2(Contains(output, QStringLiteral("lines compiled")), qPrintable(output.join(u'\n')));
+    // fpc ends its lines with LF alone: each is an entry of its own.
+    QVERIFY2(HasLine(output, QStringLiteral("^Free Pascal Compiler version \\S+ \\[\\S+\\] for \\S+$")),
+             qPrintable(output.join(u'\n')));
+    QVERIFY2(HasLine(output, QStringLiteral("^Copyright \\(c\\) .*$")), qPrintable(output.join(u'\n')));
+    QVERIFY2(HasLine(output, QStringLiteral("^\\d+ lines compiled, .* sec$")), qPrintable(output.join(u'\n')));
     QVERIFY(f.Action("ActionRun")->isEnabled());
     f.ExpectWorkingProgram();
 
@@ -184,9 +197,13 @@ class FpcWindowTest : public QObject {
     f.Prepare("Broken.dpr");
     f.Compile();
     const QStringList output = f.Output();
-    QVERIFY2(Contains(output, QStringLiteral("Error: Identifier not found \"NoSuchIdentifier\"")),
+    QVERIFY2(HasLine(output, QStringLiteral("^\\S*Broken\\.dpr\\(\\d+,\\d+\\) Error: Identifier not found "
+                                            "\"NoSuchIdentifier\"$")),
              qPrintable(output.join(u'\n')));
     QVERIFY(Contains(output, QStringLiteral("Fatal:")));
+    // The lines are messages: counted, so the summary names the error.
+    const QString summary = f.Control<QLabel>("LabelSummary")->text();
+    QVERIFY2(!summary.startsWith(QStringLiteral("0 errors")), qPrintable(summary));
     QVERIFY(!f.Action("ActionRun")->isEnabled());
     f.Action("ActionRun")->trigger();
     QVERIFY(f.platform.started.empty());

@@ -377,6 +377,25 @@ class OutputListTest : public QObject {
     QCOMPARE(list.Line(19999), std::string(38, 'x'));
   }
 
+  // Messages are counted while the run shows them, except the last line,
+  // which the program may still rewrite: here a progress line, shown during
+  // a pause, becomes a warning.
+  void liveRunCountsMessagesAsLinesSettle() {
+    OutputList list;
+    std::optional<OutputList::RunResult> end;
+    list.StartRun(OutputList::Arguments({"/bin/sh", "-c",
+                                         "for i in $(seq 1 300); do echo \"u.pas($i) Error: E1 x\"; "
+                                         "echo \"u.pas($i) Hint: H1 y\"; done; sleep 0.2; printf '50%%\\r'; "
+                                         "sleep 0.2; printf 'u.pas(9) Warning: W1 z\\r\\n'; "
+                                         "for i in 1 2 3; do echo \"u.pas(1) Warning: W $i\"; sleep 0.05; done"}),
+                  [&](const OutputList::RunResult& result) { end = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 20000);
+    QCOMPARE(list.Line(600), std::string("u.pas(9) Warning: W1 z"));
+    QCOMPARE(list.CountMessages(), (velmoran::messages::MessageCounts{300, 4, 300}));
+    list.Clear();
+    QCOMPARE(list.CountMessages(), velmoran::messages::MessageCounts{});
+  }
+
   // However silent the program, a failure of the handler stops it at once,
   // shows the error, and the run ends as stopped with its lines kept; a
   // program that cannot start ends the run with its error.
