@@ -69,8 +69,10 @@ void LineAssembler::Deliver(bool append) {
   length_ = 0;
   const std::string_view text(buffer_, size);
   if (lines_ != nullptr) {
-    const std::size_t count = lines_->Count();
-    if (append || count == 0) {
+    // The first delivery always appends, so the count is needed only to
+    // rewrite the last entry.
+    const std::size_t count = append ? 0 : lines_->Count();
+    if (count == 0) {
       lines_->Append(text);
     } else {
       lines_->Replace(count - 1, text);

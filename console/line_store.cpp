@@ -21,6 +21,13 @@ LineStore::Chunk<T> LineStore::NewChunk() {
   return Chunk<T>(static_cast<T*>(chunk));
 }
 
+void LineStore::NoteChunks() noexcept {
+  arenaLimit_ = chunks_.size() * kChunkBytes;
+  endsLimit_ = ends_.size() * kEndsPerChunk;
+  endsTail_ = ends_.empty() ? nullptr : ends_.back().get();
+  baseTail_ = bases_.empty() ? 0 : bases_.back();
+}
+
 void LineStore::Grow(std::size_t index, std::uint64_t end) {
   // Allocate everything first, so that a failure leaves the store as it was.
   const std::size_t chunksNeeded = static_cast<std::size_t>((end + kChunkBytes - 1) / kChunkBytes);
@@ -30,13 +37,10 @@ void LineStore::Grow(std::size_t index, std::uint64_t end) {
     ends_.push_back(NewChunk<std::uint32_t>());
     bases_.push_back(size_);
   }
+  NoteChunks();
 }
 
-void LineStore::Put(std::size_t index, std::string_view text) {
-  const std::uint64_t end = size_ + text.size();
-  const std::size_t chunk = index / kEndsPerChunk;
-  if (end - bases_[chunk] > UINT32_MAX) throw std::length_error("LineStore: too much text in one offset chunk");
-  std::uint64_t at = size_;
+void LineStore::Copy(std::uint64_t at, std::string_view text) {
   const char* from = text.data();
   std::size_t left = text.size();
   while (left > 0) {
@@ -47,6 +51,13 @@ void LineStore::Put(std::size_t index, std::string_view text) {
     from += n;
     left -= n;
   }
+}
+
+void LineStore::Put(std::size_t index, std::string_view text) {
+  const std::uint64_t end = size_ + text.size();
+  const std::size_t chunk = index / kEndsPerChunk;
+  if (end - bases_[chunk] > UINT32_MAX) throw std::length_error("LineStore: too much text in one offset chunk");
+  Copy(size_, text);
   ends_[chunk][index % kEndsPerChunk] = static_cast<std::uint32_t>(end - bases_[chunk]);
   size_ = end;
 }
@@ -54,14 +65,18 @@ void LineStore::Put(std::size_t index, std::string_view text) {
 void LineStore::Append(std::string_view text) {
   // Only this thread changes the count, the arena's end and the chunk lists;
   // readers touch neither the new entry nor the bytes past the last one
-  // until the count publishes them.
+  // until the count publishes them. An append always lands in the last
+  // offset chunk, which the shortcuts name.
   const std::size_t index = count_.load(std::memory_order_relaxed);
   const std::uint64_t end = size_ + text.size();
-  if (NeedsChunk(index, end)) {
+  if (NeedsChunk(index, end)) [[unlikely]] {
     const std::lock_guard lock(mutex_);
     Grow(index, end);
   }
-  Put(index, text);
+  if (end - baseTail_ > UINT32_MAX) throw std::length_error("LineStore: too much text in one offset chunk");
+  if (!text.empty()) Copy(size_, text);
+  endsTail_[index % kEndsPerChunk] = static_cast<std::uint32_t>(end - baseTail_);
+  size_ = end;
   count_.store(index + 1, std::memory_order_release);
 }
 
@@ -82,6 +97,7 @@ void LineStore::Replace(std::size_t index, std::string_view text) {
   }
   // A long entry replaced by a short one leaves no idle chunks behind.
   while (chunks_.size() > 1 && (chunks_.size() - 1) * kChunkBytes >= size_) chunks_.pop_back();
+  NoteChunks();
   changedFrom_ = std::min(changedFrom_, index);
 }
 
@@ -94,16 +110,13 @@ void LineStore::Clear() {
   bases_.clear();
   bases_.shrink_to_fit();
   size_ = 0;
+  NoteChunks();
   count_.store(0, std::memory_order_release);
   changedFrom_ = 0;
 }
 
-std::string_view LineStore::Span(std::uint64_t start, std::uint64_t end, std::string& scratch) const {
-  const std::size_t length = static_cast<std::size_t>(end - start);
-  const std::size_t offset = static_cast<std::size_t>(start % kChunkBytes);
-  const char* chunk = length == 0 ? nullptr : chunks_[static_cast<std::size_t>(start / kChunkBytes)].get();
-  if (offset + length <= kChunkBytes) return {chunk == nullptr ? "" : chunk + offset, length};
-  scratch.resize(length);
+std::string_view LineStore::SpanAcross(std::uint64_t start, std::uint64_t end, std::string& scratch) const {
+  scratch.resize(static_cast<std::size_t>(end - start));
   std::size_t done = 0;
   for (std::uint64_t at = start; at < end;) {
     const std::size_t o = static_cast<std::size_t>(at % kChunkBytes);
@@ -120,19 +133,6 @@ std::string LineStore::Line(std::size_t index) const {
   if (index >= count_.load(std::memory_order_acquire)) throw std::out_of_range("LineStore has no such entry");
   std::string scratch;
   return std::string(Span(StartOf(index), EndOf(index), scratch));
-}
-
-void LineStore::Read(std::size_t first, std::size_t last,
-                     const std::function<void(std::size_t, std::string_view)>& visit) const {
-  const std::lock_guard lock(mutex_);
-  last = std::min(last, count_.load(std::memory_order_acquire));
-  std::string scratch;
-  std::uint64_t start = first < last ? StartOf(first) : 0;
-  for (std::size_t i = first; i < last; ++i) {
-    const std::uint64_t end = EndOf(i);
-    visit(i, Span(start, end, scratch));
-    start = end;
-  }
 }
 
 LineStore::Changes LineStore::TakeChanges() {

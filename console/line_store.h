@@ -2,6 +2,7 @@
 // The output of a run as the window keeps it: every line's bytes in one
 // arena and one end offset per line, filled by the reading thread and read
 // by the window's thread while the run goes on.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -54,10 +55,22 @@ class LineStore final : public LineList {
 
   // For the reading thread: the text of entry `index` (below Count()).
   std::string Line(std::size_t index) const;
-  // Calls `visit` with each entry of [first, last) in order, under the lock:
-  // `visit` must not call back into the store. `last` is capped at Count().
-  void Read(std::size_t first, std::size_t last,
-            const std::function<void(std::size_t index, std::string_view text)>& visit) const;
+  // Calls `visit(index, text)` with each entry of [first, last) in order,
+  // under the lock: `visit` must not call back into the store. `last` is
+  // capped at Count(). A template, since a pass over millions of lines
+  // should cost no call per line.
+  template <typename Visit>
+  void Read(std::size_t first, std::size_t last, Visit&& visit) const {
+    const std::lock_guard lock(mutex_);
+    last = std::min(last, count_.load(std::memory_order_acquire));
+    std::string scratch;
+    std::uint64_t start = first < last ? StartOf(first) : 0;
+    for (std::size_t i = first; i < last; ++i) {
+      const std::uint64_t end = EndOf(i);
+      visit(i, Span(start, end, scratch));
+      start = end;
+    }
+  }
 
   // What changed since the last call: entries from `first` to `count` are
   // new or replaced (none when first == count). Each entry is reported once
@@ -86,13 +99,24 @@ class LineStore final : public LineList {
   void Put(std::size_t index, std::string_view text);
   // Whether entry `index` ending at arena byte `end` needs a new chunk.
   bool NeedsChunk(std::size_t index, std::uint64_t end) const noexcept {
-    return end > chunks_.size() * kChunkBytes || index / kEndsPerChunk >= ends_.size();
+    return end > arenaLimit_ || index >= endsLimit_;
   }
   // Adds the chunks entry `index` ending at `end` needs. Under the lock.
   void Grow(std::size_t index, std::uint64_t end);
+  // Sets the writer's shortcuts below from the chunk lists.
+  void NoteChunks() noexcept;
   // The bytes [start, end) as one view; `scratch` holds them when they
   // cross a chunk boundary.
-  std::string_view Span(std::uint64_t start, std::uint64_t end, std::string& scratch) const;
+  std::string_view Span(std::uint64_t start, std::uint64_t end, std::string& scratch) const {
+    const std::size_t length = static_cast<std::size_t>(end - start);
+    if (length == 0) return {};
+    const std::size_t offset = static_cast<std::size_t>(start % kChunkBytes);
+    if (offset + length <= kChunkBytes) return {chunks_[static_cast<std::size_t>(start / kChunkBytes)].get() + offset, length};
+    return SpanAcross(start, end, scratch);
+  }
+  std::string_view SpanAcross(std::uint64_t start, std::uint64_t end, std::string& scratch) const;
+  // Copies `text` to the arena at `at`, across chunks where it must.
+  void Copy(std::uint64_t at, std::string_view text);
 
   struct FreeChunk {
     void operator()(void* chunk) const noexcept;
@@ -107,6 +131,12 @@ class LineStore final : public LineList {
   std::vector<Chunk<std::uint32_t>> ends_;
   std::vector<std::uint64_t> bases_;  // where each offset chunk's first entry starts
   std::uint64_t size_ = 0;  // arena bytes in use; only the writer reads it
+  // The writer's shortcuts: the arena's capacity, the entries the offset
+  // chunks can take, and the last offset chunk with its base.
+  std::uint64_t arenaLimit_ = 0;
+  std::size_t endsLimit_ = 0;
+  std::uint32_t* endsTail_ = nullptr;
+  std::uint64_t baseTail_ = 0;
   std::atomic<std::size_t> count_{0};
   std::size_t changedFrom_ = 0;
 };

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineAssembler, LineFeedModeReadsLoneLineFeedsAsCrLf) {
   const std::string outputs[] = {
       "a\nb\nc\n", "a\r\nb\nc", "1%\r2%\r3%\nnext\n", "\n\n", "x\r\n\r\n", "\r\n\n",
-      k256 + "\n" + "after\n", k255 + "\n\rabc\n", k300 + "\n", std::string("ab\0cd\nef\n", 11),
+      k256 + "\n" + "after\n", k255 + "\n\rabc\n", k300 + "\n", std::string("ab\0cd\nef\n", 9),
   };
   for (const std::string& output : outputs) {
     std::string crlf;
