@@ -1,7 +1,6 @@
 #include "ui/about_box.h"
 
 #include <QGroupBox>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -30,6 +29,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
   InitResources();
+  InitBoldWindowFace();
   setObjectName(QStringLiteral("FormAbout"));
   setWindowTitle(QStringLiteral("About"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -43,7 +43,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
 
   auto* imageIcon = MakeLabel(groupBoxAbout, "ImageIcon", 66, 13, QString());
   imageIcon->resize(32, 32);
-  imageIcon->setPixmap(QIcon(QStringLiteral(":/icons/velmoran-32.png")).pixmap(32, 32));
+  imageIcon->setPixmap(BundledPicture(QStringLiteral(":/icons/velmoran-32.png")));
   imageIcon->setAccessibleName(QStringLiteral("Velmoran icon"));
 
   auto* labelVelmoran =

@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <memory>
 #include <QIcon>
+#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -68,11 +69,35 @@ void InitResources() {
     InitBundledResources();
     // Tahoma comes from the Wine fonts package; without it the system's sans
     // face stands in.
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-      QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
     return true;
   }();
   (void)done;
+}
+
+void InitBoldWindowFace() {
+  static const bool done = [] {
+    // Adding a face clears the toolkit's font caches; the faces already in
+    // use come back unchanged.
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf"));
+    return true;
+  }();
+  (void)done;
+}
+
+QPixmap BundledPicture(const QString& path) {
+  // Only the built-in PNG reader: with format detection on, the toolkit
+  // first offers even a named PNG to every image plugin, loading each of
+  // them (SVG, JPEG, GIF, ICO and their libraries) into the process.
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
+QIcon BundledIcon(const QString& path) {
+  QIcon icon;
+  icon.addPixmap(BundledPicture(path));
+  return icon;
 }
 
 QFont WindowFont() {
@@ -187,9 +212,8 @@ int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
   Application application(argc, argv);
   SetApplicationIdentity();
   InitResources();
-  QIcon icon;
-  icon.addFile(QStringLiteral(":/icons/velmoran-16.png"), QSize(16, 16));
-  icon.addFile(QStringLiteral(":/icons/velmoran-32.png"), QSize(32, 32));
+  QIcon icon = BundledIcon(QStringLiteral(":/icons/velmoran-16.png"));
+  icon.addPixmap(BundledPicture(QStringLiteral(":/icons/velmoran-32.png")));
   QApplication::setWindowIcon(icon);
   QApplication::setFont(WindowFont());
 
