@@ -1,6 +1,7 @@
 #include "ui/about_box.h"
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -43,7 +44,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
 
   auto* imageIcon = MakeLabel(groupBoxAbout, "ImageIcon", 66, 13, QString());
   imageIcon->resize(32, 32);
-  imageIcon->setPixmap(BundledPicture(QStringLiteral(":/icons/velmoran-32.png")));
+  imageIcon->setPixmap(QIcon(QStringLiteral(":/icons/velmoran-32.png")).pixmap(32, 32));
   imageIcon->setAccessibleName(QStringLiteral("Velmoran icon"));
 
   auto* labelVelmoran =

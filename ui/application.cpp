@@ -11,7 +11,6 @@
 #include <QFontDatabase>
 #include <memory>
 #include <QIcon>
-#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -83,21 +82,6 @@ void InitBoldWindowFace() {
     return true;
   }();
   (void)done;
-}
-
-QPixmap BundledPicture(const QString& path) {
-  // Only the built-in PNG reader: with format detection on, the toolkit
-  // first offers even a named PNG to every image plugin, loading each of
-  // them (SVG, JPEG, GIF, ICO and their libraries) into the process.
-  QImageReader reader(path, "png");
-  reader.setAutoDetectImageFormat(false);
-  return QPixmap::fromImage(reader.read());
-}
-
-QIcon BundledIcon(const QString& path) {
-  QIcon icon;
-  icon.addPixmap(BundledPicture(path));
-  return icon;
 }
 
 QFont WindowFont() {
@@ -212,8 +196,9 @@ int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
   Application application(argc, argv);
   SetApplicationIdentity();
   InitResources();
-  QIcon icon = BundledIcon(QStringLiteral(":/icons/velmoran-16.png"));
-  icon.addPixmap(BundledPicture(QStringLiteral(":/icons/velmoran-32.png")));
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/icons/velmoran-16.png"), QSize(16, 16));
+  icon.addFile(QStringLiteral(":/icons/velmoran-32.png"), QSize(32, 32));
   QApplication::setWindowIcon(icon);
   QApplication::setFont(WindowFont());
 

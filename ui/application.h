@@ -1,8 +1,6 @@
 #pragma once
 // Program start-up and the application-wide error box.
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QString>
 #include <functional>
 #include <string>
@@ -73,9 +71,6 @@ void InitResources();
 // title needs it, so it is left out of start-up; call before the first
 // bold Tahoma text.
 void InitBoldWindowFace();
-// A bundled PNG picture (":/images/image03.png") and an icon made of one.
-QPixmap BundledPicture(const QString& path);
-QIcon BundledIcon(const QString& path);
 // The windows' font: Tahoma with a character height of 11 pixels.
 QFont WindowFont();
 // The fixed-pitch font of the three text displays, of the same height.
