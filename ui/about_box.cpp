@@ -30,6 +30,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
   InitResources();
+  InitBoldWindowFace();
   setObjectName(QStringLiteral("FormAbout"));
   setWindowTitle(QStringLiteral("About"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

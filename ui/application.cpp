@@ -68,8 +68,17 @@ void InitResources() {
     InitBundledResources();
     // Tahoma comes from the Wine fonts package; without it the system's sans
     // face stands in.
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-      QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+    return true;
+  }();
+  (void)done;
+}
+
+void InitBoldWindowFace() {
+  static const bool done = [] {
+    // Adding a face clears the toolkit's font caches; the faces already in
+    // use come back unchanged.
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf"));
     return true;
   }();
   (void)done;

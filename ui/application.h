@@ -64,8 +64,13 @@ class Application final : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Registers the bundled pictures and the Tahoma face once per process.
+// Registers the bundled pictures and the regular Tahoma face once per
+// process: all the main window shows at its first paint.
 void InitResources();
+// Registers the bold Tahoma face once per process. Only the About box's
+// title needs it, so it is left out of start-up; call before the first
+// bold Tahoma text.
+void InitBoldWindowFace();
 // The windows' font: Tahoma with a character height of 11 pixels.
 QFont WindowFont();
 // The fixed-pitch font of the three text displays, of the same height.
