@@ -2,9 +2,10 @@
 //
 //   bench_window startup        start-up to the mapped main window, and the
 //                               peak resident memory then (fresh processes),
-//                               beside a hello-world QMainWindow built into
-//                               this same program and measured in the same
-//                               run; prints the medians and their ratios
+//                               beside two hello-world QMainWindows built
+//                               into this same program and measured in the
+//                               same run, one empty and one showing its
+//                               greeting; prints the medians and the ratios
 //   bench_window output N       Compile with a stand-in printing N lines of
 //                               80 bytes into the visible output list, beside
 //                               the same output captured into a plain list
@@ -16,6 +17,7 @@
 //                               peak against the output's byte count
 //
 // Not a test: it prints figures and checks nothing.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -37,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/run_redirected.h"
@@ -82,11 +86,14 @@ int StartupChild(int argc, char** argv, long long startedNs) {
   });
 }
 
-// The baseline child: the smallest Qt Widgets program with a main window.
-int HelloChild(int argc, char** argv, long long startedNs) {
+// The baseline children: the smallest Qt Widgets program with a main
+// window, empty or showing its greeting. A window without text never starts
+// the font system, which any window with a word in it pays for.
+int HelloChild(int argc, char** argv, long long startedNs, bool greeting) {
   QApplication app(argc, argv);
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Hello"));
+  if (greeting) window.setCentralWidget(new QLabel(QStringLiteral("Hello, world!")));
   window.resize(571, 427);
   window.show();
   MeasureWhenMapped(window, startedNs);
@@ -106,6 +113,8 @@ std::optional<Sample> RunChild(const char* self, const char* mode) {
   const pid_t child = fork();
   if (child == 0) {
     dup2(fds[1], STDOUT_FILENO);
+    // The offscreen platform's notes about size hints are no figures.
+    if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDERR_FILENO);
     close(fds[0]);
     close(fds[1]);
     execl(self, self, mode, started.c_str(), static_cast<char*>(nullptr));
@@ -139,12 +148,13 @@ int Startup(const char* self) {
     }
   }
   constexpr int kRuns = 9;
-  std::vector<double> appMs, appMb, helloMs, helloMb;
-  // Interleaved, so that a busy moment of the machine falls on both.
+  std::vector<double> appMs, appMb, helloMs, helloMb, greetingMs, greetingMb;
+  // Interleaved, so that a busy moment of the machine falls on all three.
   for (int run = 0; run < kRuns; ++run) {
     const auto app = RunChild(self, "startup-child");
     const auto hello = RunChild(self, "hello-child");
-    if (!app || !hello) {
+    const auto greeting = RunChild(self, "greeting-child");
+    if (!app || !hello || !greeting) {
       std::fprintf(stderr, "bench_window: a start-up child gave no figures\n");
       return 1;
     }
@@ -152,13 +162,17 @@ int Startup(const char* self) {
     appMb.push_back(app->mb);
     helloMs.push_back(hello->ms);
     helloMb.push_back(hello->mb);
+    greetingMs.push_back(greeting->ms);
+    greetingMb.push_back(greeting->mb);
   }
-  const double a = Median(appMs), am = Median(appMb), h = Median(helloMs), hm = Median(helloMb);
-  std::printf("start-up to mapped window (median of %d): Velmoran %.1f ms, hello world %.1f ms, "
-              "ratio %.2f\n",
-              kRuns, a, h, a / h);
-  std::printf("peak RSS then: Velmoran %.1f MB, hello world %.1f MB, ratio %.2f\n", am, hm,
-              am / hm);
+  const double a = Median(appMs), am = Median(appMb);
+  std::printf("start-up to mapped window, peak RSS then (medians of %d): Velmoran %.1f ms, %.1f MB\n", kRuns, a, am);
+  for (const auto& [name, ms, mb] : {std::tuple{"empty hello world", Median(helloMs), Median(helloMb)},
+                                     std::tuple{"hello world with its greeting", Median(greetingMs),
+                                                Median(greetingMb)}}) {
+    std::printf("  against the %s (%.1f ms, %.1f MB): time ratio %.2f, memory ratio %.2f\n", name, ms, mb,
+                a / ms, am / mb);
+  }
   return 0;
 }
 
@@ -396,7 +410,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "startup") return Startup(argv[0]);
   if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv, std::atoll(argv[2]));
-  if (mode == "hello-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]));
+  if (mode == "hello-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]), false);
+  if (mode == "greeting-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]), true);
   if (mode == "output") return Output(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
   if (mode == "live") return Live(argv[0]);
   if (mode == "live-child" && argc > 3) return LiveChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]));
