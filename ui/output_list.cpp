@@ -290,7 +290,11 @@ OutputList::RowSpan OutputList::RowsIn(qint64 top, qint64 bottom) const {
   return {first, last};
 }
 
-int OutputList::Nearest(const RowSpan& span, int row) { return std::clamp(row, span.first, span.last); }
+std::optional<int> OutputList::NearestIn(qint64 top, qint64 bottom, int row) const {
+  const RowSpan span = RowsIn(top, bottom);
+  if (span.last < span.first) return std::nullopt;
+  return std::clamp(row, span.first, span.last);
+}
 
 int OutputList::RowsPerPage() const {
   const int rows = Rows();
@@ -402,12 +406,7 @@ int OutputList::PageDownFrom(int row) const {
     --top;
     --bottom;
     if (top >= content) return row;
-    const RowSpan span = RowsIn(top, bottom);
-    if (span.last < span.first) {
-      found.reset();
-    } else {
-      found = Nearest(span, row);
-    }
+    found = NearestIn(top, bottom, row);
   }
   return *found;
 }
@@ -427,12 +426,7 @@ int OutputList::PageUpFrom(int row) const {
     ++top;
     ++bottom;
     if (bottom <= 0 || top > content) return row;
-    const RowSpan span = RowsIn(top, bottom);
-    if (span.last < span.first) {
-      found.reset();
-    } else {
-      found = Nearest(span, row);
-    }
+    found = NearestIn(top, bottom, row);
   }
   return *found;
 }

@@ -23,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,8 +224,8 @@ class OutputList final : public QListView {
   // general list view finds them (a band that starts inside the rows or
   // right at their end touches the last row at least).
   RowSpan RowsIn(qint64 top, qint64 bottom) const;
-  // Of the rows in `span`, the one nearest `row`.
-  static int Nearest(const RowSpan& span, int row);
+  // Of the rows in the band [top, bottom], the one nearest `row`, if any.
+  std::optional<int> NearestIn(qint64 top, qint64 bottom, int row) const;
   int RowsPerPage() const;
   int FirstVisibleRow() const;
   // The view needs its row size: lays out now when a layout is due.
