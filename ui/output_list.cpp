@@ -132,8 +132,10 @@ void ConsoleLineModel::SetLooks(const QPalette& palette, const QFont& font) {
 
 messages::MessageCounts ConsoleLineModel::CountMessages(std::size_t first, std::size_t last) const {
   messages::MessageCounts counts;
-  store_.Read(first, last,
-              [&](std::size_t, std::string_view line) { counts.Add(messages::ParseMessage(line).kind); });
+  // An empty line is no message; output full of them should cost nothing.
+  store_.Read(first, last, [&](std::size_t, std::string_view line) {
+    if (!line.empty()) counts.Add(messages::ParseMessage(line).kind);
+  });
   return counts;
 }
 
