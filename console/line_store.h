@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "console/lines.h"
@@ -57,8 +58,9 @@ class LineStore final : public LineList {
   std::string Line(std::size_t index) const;
   // Calls `visit(index, text)` with each entry of [first, last) in order,
   // under the lock: `visit` must not call back into the store. `last` is
-  // capped at Count(). A template, since a pass over millions of lines
-  // should cost no call per line.
+  // capped at Count(). A visitor that returns bool ends the pass by
+  // returning false. A template, since a pass over millions of lines should
+  // cost no call per line.
   template <typename Visit>
   void Read(std::size_t first, std::size_t last, Visit&& visit) const {
     const std::lock_guard lock(mutex_);
@@ -67,7 +69,11 @@ class LineStore final : public LineList {
     std::uint64_t start = first < last ? StartOf(first) : 0;
     for (std::size_t i = first; i < last; ++i) {
       const std::uint64_t end = EndOf(i);
-      visit(i, Span(start, end, scratch));
+      if constexpr (std::is_same_v<std::invoke_result_t<Visit&, std::size_t, std::string_view>, bool>) {
+        if (!visit(i, Span(start, end, scratch))) return;
+      } else {
+        visit(i, Span(start, end, scratch));
+      }
       start = end;
     }
   }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -106,6 +107,54 @@ QVariant ConsoleLineModel::data(const QModelIndex& index, int role) const {
     }
     default: return {};
   }
+}
+
+QModelIndexList ConsoleLineModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                        Qt::MatchFlags flags) const {
+  const QString wanted = value.toString();
+  const bool plainStart = role == Qt::DisplayRole && hits == 1 && start.isValid() && start.model() == this &&
+                          (flags & ~Qt::MatchWrap) == Qt::MatchStartsWith && value.userType() == QMetaType::QString;
+  const auto ascii = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; };
+  if (!plainStart || wanted.isEmpty() || !std::all_of(wanted.begin(), wanted.end(), ascii)) {
+    return QAbstractListModel::match(start, role, value, hits, flags);
+  }
+  std::string prefix = wanted.toStdString();
+  for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Every code page the output may be in keeps ASCII where ASCII is; a row
+  // whose first bytes are not all ASCII is decoded and compared as the
+  // general search would (outside the pass, which must not read again).
+  enum class Verdict : std::uint8_t { No, Yes, Decode };
+  const auto compare = [&](std::string_view text) {
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      if (i >= text.size()) return Verdict::No;
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80) return Verdict::Decode;
+      if (static_cast<char>(std::tolower(c)) != prefix[i]) return Verdict::No;
+    }
+    return Verdict::Yes;
+  };
+  const auto search = [&](std::size_t first, std::size_t last) -> std::optional<std::size_t> {
+    while (first < last) {
+      std::optional<std::size_t> candidate;
+      Verdict verdict = Verdict::No;
+      store_.Read(first, last, [&](std::size_t row, std::string_view text) {
+        verdict = compare(text);
+        if (verdict == Verdict::No) return true;
+        candidate = row;
+        return false;
+      });
+      if (!candidate) return std::nullopt;
+      if (verdict == Verdict::Yes || DisplayText(*candidate).startsWith(wanted, Qt::CaseInsensitive)) return candidate;
+      first = *candidate + 1;
+    }
+    return std::nullopt;
+  };
+  const auto rows = static_cast<std::size_t>(published_);
+  const auto from = static_cast<std::size_t>(start.row());
+  std::optional<std::size_t> found = search(from, rows);
+  if (!found && (flags & Qt::MatchWrap)) found = search(0, from);
+  if (!found) return {};
+  return {index(static_cast<int>(*found))};
 }
 
 void ConsoleLineModel::SetDecoder(messages::OutputDecoder decoder) {

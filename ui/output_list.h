@@ -68,6 +68,13 @@ class ConsoleLineModel final : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  // The list's type-to-find asks for the first row from `start` on that
+  // starts with what was typed. For text in ASCII the rows' bytes are
+  // compared as they are, without decoding each row into a string, so the
+  // search takes milliseconds even over millions of lines; anything else is
+  // the general search.
+  QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                        Qt::MatchFlags flags) const override;
 
   // The output's code page; only the display decodes, the store keeps bytes.
   void SetDecoder(messages::OutputDecoder decoder);

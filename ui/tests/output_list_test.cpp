@@ -543,6 +543,43 @@ class OutputListTest : public QObject {
     }
   }
 
+  // Type-to-find compares bytes where it can, and finds what the general
+  // search finds: from the current row on, wrapping, letter case ignored,
+  // rows that begin outside ASCII decoded from the output's code page.
+  void typeToFindFindsWhatTheGeneralSearchFinds() {
+    OutputList list;
+    list.SetCodePage(1252);
+    const Lines rows = {"Compiling Unit1.pas", "unit2.pas(3) Error: x", "\xC4rger.pas(1) Hint: y", "",
+                        "COMPILING Unit3.pas", "\xB5s", "Linking", "compiling"};
+    for (const std::string& row : rows) list.Items()->Append(row);
+    list.RepaintNow();
+    const auto* model = static_cast<const ConsoleLineModel*>(list.model());
+    const Qt::MatchFlags flags = Qt::MatchStartsWith | Qt::MatchWrap;
+    for (const char* typed : {"comp", "COMPILING U", "unit2", "x", "l", "\u00e4r", "\u00c4RGER", "\u00b5", "\u039c",
+                              "Linking more", "c"}) {
+      for (int from = 0; from < static_cast<int>(rows.size()); ++from) {
+        const QModelIndex start = model->index(from, 0);
+        const QString text = QString::fromUtf8(typed);
+        for (const Qt::MatchFlags how : {flags, Qt::MatchFlags(Qt::MatchStartsWith)}) {
+          QCOMPARE(model->match(start, Qt::DisplayRole, text, 1, how),
+                   model->QAbstractListModel::match(start, Qt::DisplayRole, text, 1, how));
+        }
+      }
+    }
+    // A row that is not ASCII at the start may still fold to what was typed
+    // (the Kelvin sign is a capital K).
+    list.SetNativeOutput();
+    list.Items()->Append("\xE2\x84\xAA" "elvin");
+    list.RepaintNow();
+    const QModelIndexList kelvin = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("ke"), 1, flags);
+    QCOMPARE(kelvin, model->QAbstractListModel::match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("ke"), 1, flags));
+    QCOMPARE(kelvin.value(0).row(), 8);
+    // Typing in the list moves to the next row that starts so.
+    list.setCurrentIndex(model->index(1, 0));
+    QTest::keyClicks(&list, QStringLiteral("comp"));
+    QCOMPARE(list.currentIndex().row(), 4);
+  }
+
   void clearEmptiesListAndView() {
     OutputList list;
     list.Items()->Append("a");
