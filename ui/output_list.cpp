@@ -383,12 +383,15 @@ int OutputList::verticalOffset() const {
 QRect OutputList::visualRect(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != &model_ || index.column() != 0 || index.row() >= Rows()) return {};
   LayOut();
-  const qint64 top = static_cast<qint64>(index.row() - FirstVisibleRow()) * itemSize_.height();
-  if (top < std::numeric_limits<int>::min() / 2 || top > std::numeric_limits<int>::max() / 2) {
-    return QRect(0, top < 0 ? std::numeric_limits<int>::min() / 2 : std::numeric_limits<int>::max() / 2,
-                 std::max(itemSize_.width(), viewport()->width()), itemSize_.height());
-  }
-  return QRect(0, static_cast<int>(top), std::max(itemSize_.width(), viewport()->width()), itemSize_.height());
+  return RowRect(index.row());
+}
+
+QRect OutputList::RowRect(int row) const {
+  // Rows millions of pixels away keep a place beyond the viewport.
+  constexpr qint64 kFar = std::numeric_limits<int>::max() / 2;
+  const qint64 top = static_cast<qint64>(row - FirstVisibleRow()) * itemSize_.height();
+  return QRect(0, static_cast<int>(std::clamp(top, -kFar, kFar)), std::max(itemSize_.width(), viewport()->width()),
+               itemSize_.height());
 }
 
 QModelIndex OutputList::indexAt(const QPoint& point) const {
@@ -561,7 +564,8 @@ void OutputList::paintEvent(QPaintEvent* event) {
   const int width = viewport()->width();
   for (int row = span.first; row <= span.last; ++row) {
     const QModelIndex index = model_.index(row, 0);
-    option.rect = visualRect(index);
+    // As laid out last: a paint never lays out.
+    option.rect = RowRect(row);
     option.rect.setWidth(std::min(width, option.rect.width()));
     option.state = state;
     if (selections && selections->isSelected(index)) option.state |= QStyle::State_Selected;

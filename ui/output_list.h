@@ -237,6 +237,8 @@ class OutputList final : public QListView {
   int FirstVisibleRow() const;
   // The view needs its row size: lays out now when a layout is due.
   void LayOut() const;
+  // Where `row` is in the viewport, by the last layout.
+  QRect RowRect(int row) const;
   // Page Up and Page Down from `row`, as a list of uniform items moves.
   int PageUpFrom(int row) const;
   int PageDownFrom(int row) const;
