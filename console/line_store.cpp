@@ -53,12 +53,11 @@ void LineStore::Copy(std::uint64_t at, std::string_view text) {
   }
 }
 
-void LineStore::Put(std::size_t index, std::string_view text) {
+inline void LineStore::Write(std::uint32_t* ends, std::uint64_t base, std::size_t index, std::string_view text) {
   const std::uint64_t end = size_ + text.size();
-  const std::size_t chunk = index / kEndsPerChunk;
-  if (end - bases_[chunk] > UINT32_MAX) throw std::length_error("LineStore: too much text in one offset chunk");
-  Copy(size_, text);
-  ends_[chunk][index % kEndsPerChunk] = static_cast<std::uint32_t>(end - bases_[chunk]);
+  if (end - base > UINT32_MAX) throw std::length_error("LineStore: too much text in one offset chunk");
+  if (!text.empty()) Copy(size_, text);
+  ends[index % kEndsPerChunk] = static_cast<std::uint32_t>(end - base);
   size_ = end;
 }
 
@@ -73,10 +72,7 @@ void LineStore::Append(std::string_view text) {
     const std::lock_guard lock(mutex_);
     Grow(index, end);
   }
-  if (end - baseTail_ > UINT32_MAX) throw std::length_error("LineStore: too much text in one offset chunk");
-  if (!text.empty()) Copy(size_, text);
-  endsTail_[index % kEndsPerChunk] = static_cast<std::uint32_t>(end - baseTail_);
-  size_ = end;
+  Write(endsTail_, baseTail_, index, text);
   count_.store(index + 1, std::memory_order_release);
 }
 
@@ -90,7 +86,8 @@ void LineStore::Replace(std::size_t index, std::string_view text) {
   try {
     const std::uint64_t end = size_ + text.size();
     if (NeedsChunk(index, end)) Grow(index, end);
-    Put(index, text);
+    const std::size_t chunk = index / kEndsPerChunk;
+    Write(ends_[chunk].get(), bases_[chunk], index, text);
   } catch (...) {
     size_ = oldSize;
     throw;

@@ -100,9 +100,10 @@ class LineStore final : public LineList {
     return bases_[chunk] + ends_[chunk][index % kEndsPerChunk];
   }
   std::uint64_t StartOf(std::size_t index) const noexcept { return index == 0 ? 0 : EndOf(index - 1); }
-  // Writes `text` at the arena's end and records it as entry `index`; the
-  // caller holds the lock when Grow may be needed or `index` is published.
-  void Put(std::size_t index, std::string_view text);
+  // Writes `text` at the arena's end and records it as entry `index` in the
+  // offset chunk `ends` whose first entry starts at `base`; the caller holds
+  // the lock when `index` is published.
+  void Write(std::uint32_t* ends, std::uint64_t base, std::size_t index, std::string_view text);
   // Whether entry `index` ending at arena byte `end` needs a new chunk.
   bool NeedsChunk(std::size_t index, std::uint64_t end) const noexcept {
     return end > arenaLimit_ || index >= endsLimit_;
