@@ -2,7 +2,9 @@
 // on how the bytes are cut into reads, must match a byte-at-a-time reading
 // of the rules, no entry may exceed 256 bytes, and no byte of a line ended
 // by CR LF may be lost, however long the line. The arena store, which can
-// replace only its last entry, must end up with the same entries.
+// replace only its last entry, must end up with the same entries. In the
+// LineFeed mode (a native compiler's output) the same holds, and the output
+// reads as it would with every LF not after a CR written as CR LF.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +32,7 @@ void Check(bool ok, const char* what) {
 }
 
 // Feeds `bytes` in reads whose sizes come from `cuts` (1 to 256 bytes each).
-Result Assemble(const std::string& bytes, const std::string& cuts) {
+Result Assemble(const std::string& bytes, const std::string& cuts, LineEnds ends = LineEnds::CarriageReturn) {
   Result r;
   VectorLineList list;
   // One store for all inputs, each input's entries after the last one's:
@@ -38,10 +40,10 @@ Result Assemble(const std::string& bytes, const std::string& cuts) {
   static LineStore store;
   if (store.Count() > 100000) store.Clear();
   const std::size_t first = store.Count();
-  LineAssembler assembler(&list, [&](pid_t, const std::string& text) { r.heard.push_back(text); });
+  LineAssembler assembler(&list, [&](pid_t, const std::string& text) { r.heard.push_back(text); }, 0, ends);
   // Throws, and so aborts the fuzzer, should the assembler ever replace an
   // entry other than the last.
-  LineAssembler intoStore(&store, {});
+  LineAssembler intoStore(&store, {}, 0, ends);
   std::size_t at = 0;
   std::size_t k = 0;
   while (at < bytes.size()) {
@@ -61,11 +63,12 @@ Result Assemble(const std::string& bytes, const std::string& cuts) {
 }
 
 // The rules one byte at a time.
-Result Reference(const std::string& bytes) {
+Result Reference(const std::string& bytes, LineEnds ends = LineEnds::CarriageReturn) {
   Result r;
   std::string line;
   bool newLine = true;
   bool continued = false;
+  bool afterCarriageReturn = false;
   auto deliver = [&](bool append) {
     const std::string text = line.substr(0, line.find('\0'));
     if (append || r.entries.empty()) {
@@ -87,6 +90,7 @@ Result Reference(const std::string& bytes) {
   };
   for (const char c : bytes) {
     if (c == '\n') {
+      if (ends == LineEnds::LineFeed && !afterCarriageReturn) flush();
       newLine = true;
     } else if (c == '\r') {
       flush();
@@ -97,6 +101,7 @@ Result Reference(const std::string& bytes) {
         continued = true;
       }
     }
+    afterCarriageReturn = c == '\r';
   }
   flush();
   return r;
@@ -138,5 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   expected.emplace_back();
   Check(Assemble(crlf, cuts).entries == expected, "a CR LF line lost bytes");
+
+  // A native compiler's output.
+  const Result native = Assemble(output, "", LineEnds::LineFeed);
+  Check(Assemble(output, cuts, LineEnds::LineFeed) == native, "the LineFeed result depends on the read sizes");
+  Check(Reference(output, LineEnds::LineFeed) == native, "LineFeed differs from the byte-at-a-time rules");
+  std::string lonesAsCrLf;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\n' && (i == 0 || output[i - 1] != '\r')) lonesAsCrLf += '\r';
+    lonesAsCrLf += output[i];
+  }
+  Check(Assemble(lonesAsCrLf, cuts) == native, "LineFeed differs from the output with CR LF");
   return 0;
 }
