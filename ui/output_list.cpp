@@ -308,8 +308,8 @@ void OutputList::RepaintNow() {
 
 // The placement below follows a list of uniform items in a top-to-bottom,
 // unwrapped list with per-item vertical scrolling, row for row, so that the
-// list looks, hits, scrolls and moves as the general view did; it only
-// never keeps a position per row.
+// list looks, hits, scrolls and moves as the general view did, but it keeps
+// no position per row.
 
 void OutputList::LayOut() const {
   // Laying out is what every view does before it answers where a row is.
@@ -820,9 +820,8 @@ void OutputList::PollRun() {
       counted_ += model_.CountMessages(countedRows_, changes.count - 1);
       countedRows_ = changes.count - 1;
     }
-    // The view lays out every row again when rows come; with millions of
-    // rows that costs more than the lines themselves, so the polls then
-    // space out until the layout takes at most a fifth of the time.
+    // Showing the new rows and counting their messages is kept to at most a
+    // fifth of the time: should a poll ever cost more, the polls space out.
     executeDelayedItemsLayout();
     pollTimer_.setInterval(std::max<int>(kRepaintIntervalMs, static_cast<int>(4 * cost.elapsed())));
     if (run_->onLines) run_->onLines(changes.first, changes.count);
