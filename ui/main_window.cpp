@@ -383,7 +383,12 @@ bool MainWindow::OpenMessage(int row) {
   if (!HasLocation(message)) return false;
   // Wine gives Linux names in UTF-8; the compiler printed them in its code page.
   const std::string file = listBoxConsole_->Decode(message.file);
-  const auto path = LocateMessageFile(file, input_.sourcePath, windowsPathMapper_);
+  // fpc names a unit's file without its folder: the folders the compiler
+  // searched are searched too, units first.
+  std::vector<std::string> searched = input_.unitDirectories.Entries();
+  const std::vector<std::string>& includes = input_.includeDirectories.Entries();
+  searched.insert(searched.end(), includes.begin(), includes.end());
+  const auto path = LocateMessageFile(file, input_.sourcePath, windowsPathMapper_, searched);
   if (!path) return true;
   const std::vector<std::string> argv =
       EditorArguments(editorCommand_, *path, message.line, message.column);

@@ -16,25 +16,40 @@ std::optional<std::string> MapThroughWinePrefix(std::string_view windowsPath) {
   return console::ToLinuxPath(windowsPath, console::ReadWineDrives(console::WinePrefix()));
 }
 
-std::optional<std::string> LocateMessageFile(std::string_view file, const std::string& sourcePath,
-                                             const WindowsPathMapper& mapper) {
-  std::string path;
-  if (IsWindowsDrivePath(file)) {
-    std::optional<std::string> mapped = mapper ? mapper(file) : std::nullopt;
-    if (!mapped) return std::nullopt;
-    path = std::move(*mapped);
-  } else {
-    path.assign(file);
-    for (char& c : path) {
-      if (c == '\\') c = '/';
-    }
-    if (path.empty() || path.front() != '/') {
-      const std::size_t slash = sourcePath.find_last_of('/');
-      const std::string folder = slash == std::string::npos ? std::string(".") : sourcePath.substr(0, slash);
-      path = folder + '/' + path;
-    }
+namespace {
+
+// A path as a compiler printed it, in Linux form: a drive path through
+// `mapper`, backslashes as separators otherwise.
+std::optional<std::string> LinuxForm(std::string_view path, const WindowsPathMapper& mapper) {
+  if (IsWindowsDrivePath(path)) return mapper ? mapper(path) : std::nullopt;
+  std::string converted(path);
+  for (char& c : converted) {
+    if (c == '\\') c = '/';
   }
-  return shell::ResolveLetterCase(path);
+  return converted;
+}
+
+}  // namespace
+
+std::optional<std::string> LocateMessageFile(std::string_view file, const std::string& sourcePath,
+                                             const WindowsPathMapper& mapper,
+                                             const std::vector<std::string>& searchFolders) {
+  std::optional<std::string> path = LinuxForm(file, mapper);
+  if (!path) return std::nullopt;
+  if (path->empty() || path->front() != '/') {
+    const std::size_t slash = sourcePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : sourcePath.substr(0, slash);
+    const std::string besideSource = folder + '/' + *path;
+    if (shell::FileExistsDated(besideSource)) return shell::ResolveLetterCase(besideSource);
+    for (const std::string& entry : searchFolders) {
+      const std::optional<std::string> searched = LinuxForm(entry, mapper);
+      if (!searched || searched->empty()) continue;
+      const std::string candidate = *searched + '/' + *path;
+      if (shell::FileExistsDated(candidate)) return shell::ResolveLetterCase(candidate);
+    }
+    return shell::ResolveLetterCase(besideSource);
+  }
+  return shell::ResolveLetterCase(*path);
 }
 
 std::vector<std::string> EditorArguments(std::string_view command, const std::string& file,

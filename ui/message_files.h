@@ -23,11 +23,14 @@ bool IsWindowsDrivePath(std::string_view path) noexcept;
 
 // The Linux path of a message's file as the compiler printed it: a drive
 // path through `mapper`, a relative name against the folder of
-// `sourcePath` (backslashes taken as separators), and the letter case of
-// the name found on disk, as Run finds the target. nullopt when a drive
-// path does not map.
+// `sourcePath` (backslashes taken as separators) or, when it is not there,
+// against the first of `searchFolders` that holds it (fpc names a unit's
+// file without its folder, as the unit and include folders found it), and
+// the letter case of the name found on disk, as Run finds the target.
+// nullopt when a drive path does not map.
 std::optional<std::string> LocateMessageFile(std::string_view file, const std::string& sourcePath,
-                                             const WindowsPathMapper& mapper);
+                                             const WindowsPathMapper& mapper,
+                                             const std::vector<std::string>& searchFolders = {});
 
 // The program and arguments of an editor command such as
 // `kate --line %l --column %c "%f"`: split at blanks with double quotes

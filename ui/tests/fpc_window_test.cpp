@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <memory>
 
@@ -204,10 +205,25 @@ class FpcWindowTest : public QObject {
     // The lines are messages: counted, so the summary names the error.
     const QString summary = f.Control<QLabel>("LabelSummary")->text();
     QVERIFY2(!summary.startsWith(QStringLiteral("0 errors")), qPrintable(summary));
+    // F8 goes to the first message with a place: fpc's error, in the source.
+    f.Action("ActionNextMessage")->trigger();
+    QCOMPARE(f.platform.urls, QList<QUrl>{QUrl::fromLocalFile(f.Src("Broken.dpr"))});
     QVERIFY(!f.Action("ActionRun")->isEnabled());
     f.Action("ActionRun")->trigger();
     QVERIFY(f.platform.started.empty());
     QVERIFY(!QFileInfo::exists(f.Src("Broken")));
+  }
+
+  // fpc names a unit's file without its folder; F8 finds it in the unit
+  // folders, as the compiler did.
+  void aUnitsMessageOpensTheUnit() {
+    Fixture f;
+    f.Prepare("UsesFaulty.dpr");
+    f.Compile();
+    QVERIFY2(HasLine(f.Output(), QStringLiteral("^Faulty\\.pas\\(\\d+,\\d+\\) Error: .*$")),
+             qPrintable(f.Output().join(u'\n')));
+    f.Action("ActionNextMessage")->trigger();
+    QCOMPARE(f.platform.urls, QList<QUrl>{QUrl::fromLocalFile(f.Src("lib/Faulty.pas"))});
   }
 
   void controlsFollowTheCompiler() {

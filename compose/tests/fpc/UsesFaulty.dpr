@@ -1,0 +1,7 @@
+program UsesFaulty;
+
+uses Faulty;
+
+begin
+  Fail;
+end.

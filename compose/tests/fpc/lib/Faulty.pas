@@ -1,0 +1,14 @@
+unit Faulty;
+
+interface
+
+procedure Fail;
+
+implementation
+
+procedure Fail;
+begin
+  NoSuchRoutine;
+end;
+
+end.
