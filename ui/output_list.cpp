@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/text.h"
 #include "ui/application.h"
 
 namespace velmoran::ui {
@@ -118,8 +118,9 @@ QModelIndexList ConsoleLineModel::match(const QModelIndex& start, int role, cons
   if (!plainStart || wanted.isEmpty() || !std::all_of(wanted.begin(), wanted.end(), ascii)) {
     return QAbstractListModel::match(start, role, value, hits, flags);
   }
+  // Lower-cased as ASCII, whatever the locale, as the general search folds.
   std::string prefix = wanted.toStdString();
-  for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : prefix) c = base::LowerAscii(c);
   // Every code page the output may be in keeps ASCII where ASCII is; a row
   // whose first bytes are not all ASCII is decoded and compared as the
   // general search would (outside the pass, which must not read again).
@@ -129,7 +130,7 @@ QModelIndexList ConsoleLineModel::match(const QModelIndex& start, int role, cons
       if (i >= text.size()) return Verdict::No;
       const auto c = static_cast<unsigned char>(text[i]);
       if (c >= 0x80) return Verdict::Decode;
-      if (static_cast<char>(std::tolower(c)) != prefix[i]) return Verdict::No;
+      if (base::LowerAscii(text[i]) != prefix[i]) return Verdict::No;
     }
     return Verdict::Yes;
   };
