@@ -189,13 +189,14 @@ class OutputList final : public QListView {
   // Shows every line now.
   void RepaintNow();
   bool RepaintDue() const noexcept { return pending_; }
+  // Repaints done so far; tests use it to see that repaints are coalesced.
+  long RepaintCount() const noexcept { return repaints_.load(); }
 
+  // Where rows are (see the placement below).
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
   void doItemsLayout() override;
-  // Repaints done so far; tests use it to see that repaints are coalesced.
-  long RepaintCount() const noexcept { return repaints_.load(); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -227,7 +228,7 @@ class OutputList final : public QListView {
   };
   int Rows() const { return model_.rowCount(); }
   qint64 ContentHeight() const { return static_cast<qint64>(Rows()) * itemSize_.height(); }
-  // The rows that a band of content rows [top, bottom] touches, as the
+  // The rows that a band of content pixels [top, bottom] touches, as the
   // general list view finds them (a band that starts inside the rows or
   // right at their end touches the last row at least).
   RowSpan RowsIn(qint64 top, qint64 bottom) const;
