@@ -6,6 +6,16 @@ if(VELMORAN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The output store is written by the run's thread without a lock while the
+# window reads it; ThreadSanitizer checks that hand-over in the tests.
+if(VELMORAN_TSAN)
+  if(VELMORAN_SANITIZE)
+    message(FATAL_ERROR "VELMORAN_TSAN and VELMORAN_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # A fuzzing build instruments every library for coverage as well.
 if(VELMORAN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
