@@ -413,14 +413,14 @@ void OutputList::scrollTo(const QModelIndex& index, ScrollHint hint) {
     viewport()->update(rect);
     return;
   }
-  const int value = std::clamp(FirstVisibleRow(), 0, Rows());
+  // Only the vertical place matters: a row wider than the viewport that is
+  // in sight from top to bottom stays where it is.
   if (hint == EnsureVisible) {
     if (rect.top() < area.top()) {
       hint = PositionAtTop;
     } else if (rect.bottom() > area.bottom()) {
       hint = PositionAtBottom;
     } else {
-      verticalScrollBar()->setValue(value);
       return;
     }
   }
@@ -432,7 +432,7 @@ void OutputList::scrollTo(const QModelIndex& index, ScrollHint hint) {
     case PositionAtTop: verticalScrollBar()->setValue(row); break;
     case PositionAtBottom: verticalScrollBar()->setValue(row - fit + 1); break;
     case PositionAtCenter: verticalScrollBar()->setValue(row - fit / 2); break;
-    default: verticalScrollBar()->setValue(value); break;
+    default: break;
   }
 }
 
