@@ -2,7 +2,9 @@
 // Turns the user's choices into the compiler's switch string, parameter
 // string and command line, and into the makefile text. No window is involved:
 // the window copies its control states into a CompositionInput and shows the
-// Composition that Compose returns for it.
+// Composition that Compose returns for it. These entry points choose the
+// dialect's rules (compose/dcc32.cpp, compose/free_pascal.cpp) and do what
+// every dialect shares.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,8 +34,6 @@ enum class Option : std::uint8_t {
 };
 inline constexpr std::size_t kOptionCount = 14;
 
-// The switch text of each option, each with its single leading space.
-std::string_view SwitchText(Option option) noexcept;
 // The option's default state in a new window.
 bool OptionDefault(Option option) noexcept;
 
@@ -44,9 +44,6 @@ inline constexpr std::size_t kTargetButtonCount = 4;
 // The kind of file the makefile builds; None until a target button has been
 // seen checked.
 enum class TargetType : std::uint8_t { None = 0, Bpl = 1, Unit = 2, Dll = 3, Program = 4 };
-
-// The extension a target type gives the target file; empty for None.
-std::string_view TargetExtension(TargetType targetType) noexcept;
 
 // The on/off value of every option and target button. Exclusion within a
 // radio group is the window's business; here each value stands alone.
@@ -118,13 +115,14 @@ struct CommandLineComposition {
   std::size_t switchesSize = 0;
   std::size_t optionSwitchesSize = 0;
 
-  // Switches(), two spaces and the source path in double quotes.
+  // Switches() and the source path (DCC32: two spaces and the source path in
+  // double quotes).
   std::string_view Params() const noexcept {
     return std::string_view(commandLine).substr(paramsBegin);
   }
-  // The option switches, then " -I" and the joined include directories, then
-  // " -U" and the joined unit directories, each only when its list has an
-  // entry.
+  // The option switches, then the include and the unit directory switches
+  // (DCC32: " -I" and the joined include directories, then " -U" and the
+  // joined unit directories, each only when its list has an entry).
   std::string_view Switches() const noexcept {
     return std::string_view(commandLine).substr(paramsBegin, switchesSize);
   }
@@ -145,6 +143,12 @@ struct Composition : CommandLineComposition {
   std::vector<std::string> makefile;
 };
 
+// Free Pascal when the compiler's file name, letter case and extension
+// ignored, is "fpc" or begins with "ppc"; DCC32 otherwise. Looks at the name
+// only, so it is cheap and touches no file; the window calls it whenever the
+// compiler path is set.
+Dialect DialectForCompiler(std::string_view compilerPath) noexcept;
+
 // The window's idle path needs only the command line, so it skips the makefile.
 CommandLineComposition ComposeCommandLine(const CompositionInput& input);
 Composition Compose(const CompositionInput& input);
@@ -158,5 +162,16 @@ std::string MakefileBytes(Dialect dialect, const std::vector<std::string>& lines
 // when there is none (type None, or a package for Free Pascal).
 std::string TargetFileName(Dialect dialect, const TargetPlatform& target, TargetType targetType,
                            std::string_view sourceName);
+
+// The batch file written by Save Batchfile: for DCC32 the command line's
+// bytes alone; for Free Pascal a shell script ("#!/bin/sh", the command line,
+// each ending in LF), to be given kScriptMode.
+std::string BatchFileBytes(Dialect dialect, std::string_view commandLine);
+inline constexpr unsigned kScriptMode = 0755;
+
+// The program Run starts: for DCC32 the source path with ".EXE"; for Free
+// Pascal the file fpc writes beside the source: the source path without its
+// extension, or with ".exe" on a Windows target.
+std::string RunTargetPath(Dialect dialect, const TargetPlatform& target, std::string_view sourcePath);
 
 }  // namespace velmoran::compose

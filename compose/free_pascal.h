@@ -1,21 +1,14 @@
 #pragma once
-// The Free Pascal dialect of the composition; compose.cpp dispatches here.
-#include <string>
-#include <vector>
+// The Free Pascal dialect: the fpc switches of the same meaning as DCC32's,
+// per target; an argument list and a command line quoted for a POSIX shell;
+// a shell script, a GNU makefile with LF lines, and fpc's target names.
+#include "compose/dialect_rules.h"
 
-#include "compose/compose.h"
+namespace velmoran::compose {
 
-namespace velmoran::compose::detail {
+bool IsWindowsTarget(const TargetPlatform& target) noexcept;
 
-bool FreePascalOptionApplicable(const TargetPlatform& target, Option option) noexcept;
+// Names "fpc" and every "ppc..." compiler, letter case ignored.
+const DialectRules& FreePascalRules() noexcept;
 
-// Everything but the target type, which is read the same in both dialects.
-CommandLineComposition FreePascalCommandLine(const CompositionInput& input);
-
-std::vector<std::string> FreePascalMakefile(const CompositionInput& input,
-                                            const CommandLineComposition& commandLine);
-
-std::string FreePascalTargetFileName(const TargetPlatform& target, TargetType targetType,
-                                     std::string_view sourceName);
-
-}  // namespace velmoran::compose::detail
+}  // namespace velmoran::compose

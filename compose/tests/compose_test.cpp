@@ -30,6 +30,26 @@ OptionState EverythingGuiPentiumPro() {
   return s;
 }
 
+TEST(DialectForCompiler, FileNameDecides) {
+  const std::pair<const char*, Dialect> cases[] = {
+      {"/usr/bin/fpc", Dialect::FreePascal},
+      {"fpc", Dialect::FreePascal},
+      {R"(C:\FPC\bin\FPC.EXE)", Dialect::FreePascal},
+      {"/usr/bin/ppcx64", Dialect::FreePascal},
+      {R"(C:\pp\PPC386.EXE)", Dialect::FreePascal},
+      {"/usr/bin/ppcx64-3.2.2", Dialect::FreePascal},
+      {"/opt/ppc", Dialect::FreePascal},
+      {R"(C:\Bin\DCC32.EXE)", Dialect::Dcc32},
+      {"/usr/bin/fpcmake", Dialect::Dcc32},
+      {"/usr/bin/x86_64-linux-gnu-fpc-3.2.2", Dialect::Dcc32},
+      {"/usr/bin/pp", Dialect::Dcc32},
+      {"/opt/fpc/bin/", Dialect::Dcc32},  // a folder's name does not count
+      {"/home/ppc/dcc32", Dialect::Dcc32},
+      {"", Dialect::Dcc32},
+  };
+  for (const auto& [path, dialect] : cases) EXPECT_EQ(DialectForCompiler(path), dialect) << path;
+}
+
 struct CommandLineCase {
   const char* name;
   std::function<CompositionInput()> setup;

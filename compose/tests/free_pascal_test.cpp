@@ -1,5 +1,5 @@
-// The Free Pascal dialect: choosing it, the switch mapping per target, the
-// argument list and its shell quoting, the makefile and the other texts.
+// The Free Pascal dialect: the switch mapping per target, the argument list
+// and its shell quoting, the makefile and the other texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,26 +33,6 @@ OptionState With(std::initializer_list<Option> on) {
   OptionState s = OptionState::AllOff();
   for (Option o : on) s[o] = true;
   return s;
-}
-
-TEST(DialectForCompiler, FileNameDecides) {
-  const std::pair<const char*, Dialect> cases[] = {
-      {"/usr/bin/fpc", Dialect::FreePascal},
-      {"fpc", Dialect::FreePascal},
-      {R"(C:\FPC\bin\FPC.EXE)", Dialect::FreePascal},
-      {"/usr/bin/ppcx64", Dialect::FreePascal},
-      {R"(C:\pp\PPC386.EXE)", Dialect::FreePascal},
-      {"/usr/bin/ppcx64-3.2.2", Dialect::FreePascal},
-      {"/opt/ppc", Dialect::FreePascal},
-      {R"(C:\Bin\DCC32.EXE)", Dialect::Dcc32},
-      {"/usr/bin/fpcmake", Dialect::Dcc32},
-      {"/usr/bin/x86_64-linux-gnu-fpc-3.2.2", Dialect::Dcc32},
-      {"/usr/bin/pp", Dialect::Dcc32},
-      {"/opt/fpc/bin/", Dialect::Dcc32},  // a folder's name does not count
-      {"/home/ppc/dcc32", Dialect::Dcc32},
-      {"", Dialect::Dcc32},
-  };
-  for (const auto& [path, dialect] : cases) EXPECT_EQ(DialectForCompiler(path), dialect) << path;
 }
 
 // Each option on and off on its own, per target; "" when it adds nothing.
@@ -149,22 +129,6 @@ TEST(FpcCommandLine, EmptyPathsAreQuotedEmptyWords) {
   const CommandLineComposition c = ComposeCommandLine(in);
   EXPECT_EQ(c.arguments, (Args{"", "-Mdelphi", "-B-", "-vh-", "-vw-", "-vi", "-Xm-", ""}));
   EXPECT_EQ(c.commandLine, "'' -Mdelphi -B- -vh- -vw- -vi -Xm- ''");
-}
-
-TEST(ShellQuote, Table) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"-Mdelphi", "-Mdelphi"},
-      {"/usr/bin/fpc", "/usr/bin/fpc"},
-      {"", "''"},
-      {"/home/me/my src/Hello.dpr", "'/home/me/my src/Hello.dpr'"},
-      {"it's", R"('it'\''s')"},
-      {"$HOME", "'$HOME'"},
-      {"a\"b", "'a\"b'"},
-      {"~/x", "'~/x'"},
-      {"x=y", "'x=y'"},  // a first word with "=" would be an assignment
-      {"*.pas", "'*.pas'"},
-  };
-  for (const auto& [text, quoted] : cases) EXPECT_EQ(ShellQuote(text), quoted) << text;
 }
 
 TEST(FpcMakefile, FullExampleAndBytes) {

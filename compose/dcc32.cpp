@@ -1,0 +1,143 @@
+#include "compose/dcc32.h"
+
+#include <array>
+
+#include "compose/paths.h"
+
+namespace velmoran::compose {
+namespace {
+
+// Indexed by Option; the order of the rows is the order of the switches.
+constexpr std::array<std::string_view, kOptionCount> kSwitchTexts{{
+    " -B",   // BuildAll
+    " -CC",  // Console
+    " -CG",  // Gui
+    " -H",   // Hints
+    " -W",   // Warnings
+    " -Q",   // Quiet
+    " -P",   // DosFileNames
+    " -GD",  // DetailedMapFile
+    " -J",   // ObjectFile
+    " -JP",  // CppObjectFile
+    " -O3",  // I386
+    " -O4",  // I486
+    " -O5",  // Pentium
+    " -O6",  // PentiumPro
+}};
+
+// The longest option switch string, every option on.
+constexpr std::size_t kMaxOptionSwitchesSize = [] {
+  std::size_t size = 0;
+  for (const std::string_view text : kSwitchTexts) size += text.size();
+  return size;
+}();
+
+void AppendOptionSwitches(std::string& out, const OptionState& options) {
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    if (options.options[i]) out += kSwitchTexts[i];
+  }
+}
+
+class Dcc32 final : public DialectRules {
+ public:
+  constexpr Dcc32() = default;
+
+  bool NamesCompiler(std::string_view /*stem*/) const noexcept override { return true; }
+
+  bool OptionApplicable(const TargetPlatform& /*target*/, Option /*option*/) const noexcept override {
+    return true;
+  }
+  bool TargetButtonApplicable(TargetButton /*button*/) const noexcept override { return true; }
+
+  CommandLineComposition CommandLine(const CompositionInput& input) const override {
+    const DirectoryList& includes = input.includeDirectories;
+    const DirectoryList& units = input.unitDirectories;
+    CommandLineComposition result;
+    std::string& line = result.commandLine;
+    // 10 for " -I", " -U", the two blanks and the two quotes.
+    line.reserve(input.compilerPath.size() + kMaxOptionSwitchesSize + includes.Joined().size() +
+                 units.Joined().size() + input.sourcePath.size() + 10);
+    line += input.compilerPath;
+    result.paramsBegin = line.size();
+    AppendOptionSwitches(line, input.options);
+    result.optionSwitchesSize = line.size() - result.paramsBegin;
+    // Include before unit, whatever order the lists were filled in.
+    if (!includes.Empty()) {
+      line += " -I";
+      line += includes.Joined();
+    }
+    if (!units.Empty()) {
+      line += " -U";
+      line += units.Joined();
+    }
+    result.switchesSize = line.size() - result.paramsBegin;
+    line += "  \"";
+    line += input.sourcePath;
+    line += '"';
+    return result;
+  }
+
+  std::vector<std::string> Makefile(const CompositionInput& input,
+                                    const CommandLineComposition& commandLine) const override {
+    const std::string_view sourceName = FileNamePart(input.sourcePath);
+
+    std::vector<std::string> lines;
+    lines.reserve(14);
+    lines.push_back("CC=" + std::string(FileNamePart(input.compilerPath)));
+    lines.push_back(std::string("CFLAGS=").append(commandLine.OptionSwitches()));
+    if (!input.includeDirectories.Empty()) {
+      lines.push_back("INC=-I" + input.includeDirectories.Joined());
+    }
+    if (!input.unitDirectories.Empty()) lines.push_back("UNITS=-U" + input.unitDirectories.Joined());
+    if (const std::string_view ext = TargetExtension(commandLine.targetType); !ext.empty()) {
+      lines.push_back("TARGET=" + ChangeFileExt(sourceName, ext));
+    }
+    lines.emplace_back();
+    lines.emplace_back("all: $(TARGET)");
+    lines.emplace_back();
+    lines.push_back("$(TARGET): " + std::string(sourceName));
+    lines.push_back("  $(CC) $(CFLAGS) $(INC) $(UNITS) " + std::string(sourceName));
+    lines.emplace_back();
+    lines.emplace_back("clean:");
+    lines.emplace_back("  del $(TARGET) *.dcu");
+    lines.emplace_back();
+    return lines;
+  }
+
+  std::string_view MakefileLineEnd() const noexcept override { return "\r\n"; }
+
+  // The command line's bytes alone.
+  std::string BatchFileBytes(std::string_view commandLine) const override { return std::string(commandLine); }
+
+  std::string TargetFileName(const TargetPlatform& /*target*/, TargetType targetType,
+                             std::string_view sourceName) const override {
+    const std::string_view ext = TargetExtension(targetType);
+    return ext.empty() ? std::string() : ChangeFileExt(sourceName, ext);
+  }
+
+  // The source path with ".EXE".
+  std::string RunTargetPath(const TargetPlatform& /*target*/, std::string_view sourcePath) const override {
+    return ChangeFileExt(sourcePath, ".EXE");
+  }
+};
+
+constexpr Dcc32 kDcc32;
+
+}  // namespace
+
+std::string_view SwitchText(Option option) noexcept { return kSwitchTexts[static_cast<std::size_t>(option)]; }
+
+std::string_view TargetExtension(TargetType targetType) noexcept {
+  switch (targetType) {
+    case TargetType::Bpl: return ".bpl";
+    case TargetType::Unit: return ".dcu";
+    case TargetType::Dll: return ".dll";
+    case TargetType::Program: return ".exe";
+    case TargetType::None: break;
+  }
+  return {};
+}
+
+const DialectRules& Dcc32Rules() noexcept { return kDcc32; }
+
+}  // namespace velmoran::compose
