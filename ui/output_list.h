@@ -32,7 +32,6 @@
 namespace velmoran::ui {
 
 using console::LineList;
-using console::LineCallback;
 
 class OutputList final : public QListView {
   Q_OBJECT
@@ -42,7 +41,7 @@ class OutputList final : public QListView {
 
   ~OutputList() override;
 
-  // The entries as the runner sees them.
+  // The entries as a run writes them.
   LineList* Items() noexcept { return &store_; }
   const console::LineStore& Store() const noexcept { return store_; }
   // A copy of every entry; for checks and small outputs.
