@@ -52,6 +52,14 @@ void ShowCurrentException() {
                                 QMessageBox::Ok);
 }
 
+void ShowException(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(std::move(error));
+  } catch (...) {
+    ShowCurrentException();
+  }
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {

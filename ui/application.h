@@ -2,6 +2,7 @@
 // Program start-up and the application-wide error box.
 #include <QApplication>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ QString ErrorBoxText(const std::string& message);
 
 // Shows the error box for the exception being handled; call inside a catch.
 void ShowCurrentException();
+// Shows the error box for `error`, as ShowCurrentException does.
+void ShowException(std::exception_ptr error);
 // SIGTERM, SIGINT and SIGHUP stop every run at once and then close `window`
 // and end the event loop the ordinary way.
 void CloseOnEndingSignals(QWidget& window);

@@ -5,7 +5,8 @@
 // Its controls are reached by their objectNames (findChild), its commands
 // through their actions and buttons, as a user reaches them. The code is
 // split by concern: construction and layout in main_window_layout.cpp, the
-// commands in main_window.cpp, the keyboard in main_window_keys.cpp.
+// commands in main_window.cpp, the run commands (Compile, Stop, Run) in
+// main_window_run.cpp, the keyboard in main_window_keys.cpp.
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -114,7 +115,7 @@ class MainWindow final : public QMainWindow {
   void ShowCommandLine(const std::string& line);
   void ShowMakefile(const std::vector<std::string>& lines);
 
-  // Commands.
+  // Commands (the run commands in main_window_run.cpp).
   void OpenSource();
   void SetSource(const QString& path);
   void SaveBatchFile();

@@ -191,6 +191,8 @@ void MainWindow::CreateControls() {
       MakeGroup(client, "GroupBoxConsole", 6, 216, 559, 187, "Output Console:");
   listBoxConsole_ = Make<OutputList>(groupBoxConsole, "ListBoxConsole", 6, 46, 547, 135);
   listBoxConsole_->setFont(DisplayFont());
+  // A failure while a compile's lines are shown goes to the error box at once.
+  listBoxConsole_->SetRunFailureHandler(ShowException);
   // Double-click or Enter on a message opens its file at its line.
   connect(listBoxConsole_, &QAbstractItemView::activated, this,
           [this](const QModelIndex& index) { Guarded([&] { OpenMessage(index.row()); })(); });

@@ -1,5 +1,5 @@
-// The output list: lines handed over from the runner's thread in order,
-// repaints coalesced yet never leaving a line unshown, errors passed on;
+// The output list: lines handed over from the run's thread in order,
+// shows coalesced yet never leaving a line unshown, errors passed on;
 // messages shown by severity, output decoded from its code page, copying.
 #include <QAccessible>
 #include <QApplication>
@@ -11,13 +11,18 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "base/errors.h"
+#include "console/run_control.h"
 #include "test_platform.h"
+#include "ui/application.h"
 #include "ui/output_list.h"
 
 using namespace velmoran::ui;
@@ -25,34 +30,67 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// A runner that feeds the list and the callback the way the console
-// library does: the list is changed first, then the callback hears of it.
+// A scripted run that feeds the store the way the console library does. With
+// a lockstep, each change waits until the GUI thread has handed it over, so
+// that the handler sees every step rather than a poll's worth of them.
 struct Step {
   enum { Append, Replace, Pause, Fail } kind;
   std::string text;
 };
 
-OutputList::Runner Script(std::vector<Step> steps) {
-  return [steps = std::move(steps)](const std::string&, const std::string&, LineList* lines,
-                                    const LineCallback& onLine) -> std::uint32_t {
+class Lockstep {
+ public:
+  // On the job's thread, after a change: waits until it has been handed over.
+  void Sent(const std::string& text) {
+    std::unique_lock lock(mutex_);
+    last_ = text;
+    ++sent_;
+    handedOver_.wait_for(lock, std::chrono::seconds(5), [&] { return handed_ >= sent_; });
+  }
+  // On the GUI thread, in the lines handler.
+  std::string LastSent() {
+    const std::lock_guard lock(mutex_);
+    return last_;
+  }
+  void Handed() {
+    {
+      const std::lock_guard lock(mutex_);
+      ++handed_;
+    }
+    handedOver_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable handedOver_;
+  std::string last_;
+  int sent_ = 0;
+  int handed_ = 0;
+};
+
+RunJob Script(std::vector<Step> steps, Lockstep* lockstep = nullptr) {
+  return [steps = std::move(steps), lockstep](LineList* lines, velmoran::console::RunControl&) -> std::uint32_t {
     for (const Step& step : steps) {
       switch (step.kind) {
-        case Step::Append:
-          if (lines) lines->Append(step.text);
-          break;
-        case Step::Replace:
-          if (lines) lines->Replace(lines->Count() - 1, step.text);
-          break;
+        case Step::Append: lines->Append(step.text); break;
+        case Step::Replace: lines->Replace(lines->Count() - 1, step.text); break;
         case Step::Pause:
           std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(step.text)));
           continue;
-        case Step::Fail:
-          throw velmoran::InOutError(step.text);
+        case Step::Fail: throw velmoran::InOutError(step.text);
       }
-      if (onLine) onLine(42, step.text);
+      if (lockstep) lockstep->Sent(step.text);
     }
     return 7;
   };
+}
+
+// Runs `job` on the list and waits for its end.
+std::optional<OutputList::RunResult> RunToEnd(OutputList& list, RunJob job, OutputList::LinesHandler onLines = {}) {
+  std::optional<OutputList::RunResult> end;
+  list.StartRun(std::move(job), [&](const OutputList::RunResult& result) { end = result; }, std::move(onLines));
+  if (!QTest::qWaitFor([&] { return end.has_value(); }, 20000)) list.FinishRun();
+  return end;
 }
 
 // A source for the stand-in compiler in `dir`, telling it what to print.
@@ -128,92 +166,100 @@ class OutputListTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // The handler hears of each change once the list holds it, in order, and
+  // everything is on screen once the run has ended.
   void handsLinesOverInOrder() {
     OutputList list;
     list.show();
     list.Items()->Append("left from before");
+    list.RepaintNow();
+    Lockstep lockstep;
     Lines heard;
-    const auto code = list.RunRedirected(
-        "cc", "", list.Items(), [&](pid_t pid, const std::string& text) {
-          QCOMPARE(pid, pid_t{42});
-          // The list already holds what the callback hears of.
-          QVERIFY(list.Lines().back() == text);
-          heard.push_back(text);
-        },
-        Script({{Step::Append, "a"}, {Step::Append, "1"}, {Step::Replace, "2"},
-                {Step::Append, "b"}}));
-    QCOMPARE(code, 7u);
+    const auto end = RunToEnd(
+        list, Script({{Step::Append, "a"}, {Step::Append, "1"}, {Step::Replace, "2"}, {Step::Append, "b"}}, &lockstep),
+        [&](std::size_t first, std::size_t count) {
+          QCOMPARE(first, count - 1);  // one step, on the last row
+          // The list already holds what the handler hears of.
+          QVERIFY(list.Lines().back() == lockstep.LastSent());
+          heard.push_back(list.Line(count - 1));
+          lockstep.Handed();
+        });
+    QVERIFY(end.has_value());
+    QCOMPARE(end->exitCode, 7u);
     QCOMPARE(list.Lines(), (Lines{"left from before", "a", "2", "b"}));
     QCOMPARE(heard, (Lines{"a", "1", "2", "b"}));
-    // Everything is on screen once the run has ended.
     QCOMPARE(list.model()->rowCount(), 4);
     QCOMPARE(list.model()->index(2, 0).data().toString(), QStringLiteral("2"));
     QVERIFY(!list.RepaintDue());
   }
 
-  void runsWithoutListOrCallback() {
+  void runsWithoutHandlerOrLines() {
     OutputList list;
-    QCOMPARE(list.RunRedirected("cc", "", nullptr, nullptr, Script({{Step::Append, "x"}})), 7u);
+    const auto end = RunToEnd(list, Script({{Step::Pause, "1"}}));
+    QVERIFY(end.has_value());
+    QCOMPARE(end->exitCode, 7u);
     QVERIFY(list.Lines().empty());
   }
 
   void errorEndsTheRunKeepingItsLines() {
     OutputList list;
     list.show();
-    QVERIFY_THROWS_EXCEPTION(
-        velmoran::InOutError,
-        list.RunRedirected("cc", "", list.Items(), [](pid_t, const std::string&) {},
-                           Script({{Step::Append, "one"}, {Step::Fail, "Could not find file x"}})));
+    const auto end = RunToEnd(list, Script({{Step::Append, "one"}, {Step::Fail, "Could not find file x"}}),
+                              [](std::size_t, std::size_t) {});
+    QVERIFY(end.has_value() && end->error && !end->stopped);
+    QVERIFY_THROWS_EXCEPTION(velmoran::InOutError, std::rethrow_exception(end->error));
     QCOMPARE(list.Lines(), (Lines{"one"}));
     QCOMPARE(list.model()->rowCount(), 1);
   }
 
-  void callbackErrorStopsTheRunner() {
+  void handlerErrorStopsTheJob() {
     OutputList list;
-    bool reachedEnd = false;
-    const auto runner = [&](const std::string&, const std::string&, LineList* lines,
-                            const LineCallback& onLine) -> std::uint32_t {
+    std::exception_ptr failure;
+    list.SetRunFailureHandler([&](std::exception_ptr error) { failure = error; });
+    std::atomic<bool> reachedEnd = false;
+    const auto job = [&](LineList* lines, velmoran::console::RunControl& control) -> std::uint32_t {
       for (int i = 0; i < 100; ++i) {
+        if (control.StopRequested()) return 143;
         lines->Append("x");
-        onLine(1, "x");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
       reachedEnd = true;
       return 0;
     };
-    QVERIFY_THROWS_EXCEPTION(
-        std::runtime_error,
-        list.RunRedirected("cc", "", list.Items(),
-                           [](pid_t, const std::string&) { throw std::runtime_error("stop"); },
-                           runner));
+    const auto end =
+        RunToEnd(list, job, [](std::size_t, std::size_t) { throw std::runtime_error("stop"); });
+    QVERIFY(end.has_value() && end->stopped && !end->error);
+    QVERIFY(failure);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, std::rethrow_exception(failure));
     QVERIFY(!reachedEnd);
   }
 
-  void repaintsAreCoalescedButNoLineWaits() {
+  void showsAreCoalescedButNoLineWaits() {
     OutputList list;
     list.show();
-    long seenDuringSilence = -1;
+    std::atomic<long> shows = 0;
+    std::atomic<std::size_t> shownRows = 0;
+    std::size_t seenDuringSilence = 0;
     long before = 0;
-    const auto runner = [&](const std::string&, const std::string&, LineList* lines,
-                            const LineCallback& onLine) -> std::uint32_t {
+    const auto job = [&](LineList* lines, velmoran::console::RunControl&) -> std::uint32_t {
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
-      before = list.RepaintCount();
-      // A burst far faster than one repaint interval...
-      for (int i = 0; i < 2000; ++i) {
-        lines->Append("line");
-        onLine(1, "line");
-      }
+      before = shows;
+      // A burst far faster than one poll interval...
+      for (int i = 0; i < 2000; ++i) lines->Append("line");
       // ...then silence: the burst's last lines must reach the screen now,
       // not when the next line or the end of the run comes.
       std::this_thread::sleep_for(std::chrono::milliseconds(120));
-      seenDuringSilence = list.RepaintCount();
+      seenDuringSilence = shownRows;
       return 0;
     };
-    list.RunRedirected("cc", "", list.Items(), [&](pid_t, const std::string&) { list.Update(); },
-                       runner);
-    QVERIFY2(seenDuringSilence > before, "the burst's tail was not repainted while quiet");
-    // Two thousand lines, yet only a handful of repaints.
-    QVERIFY(list.RepaintCount() - before < 50);
+    const auto end = RunToEnd(list, job, [&](std::size_t, std::size_t count) {
+      ++shows;
+      shownRows = count;
+    });
+    QVERIFY(end.has_value());
+    QVERIFY2(seenDuringSilence == 2000, "the burst's tail was not shown while quiet");
+    // Two thousand lines, yet only a handful of shows.
+    QVERIFY(shows - before < 50);
     QCOMPARE(list.model()->rowCount(), 2000);
   }
 
@@ -404,6 +450,7 @@ class OutputListTest : public QObject {
     QTemporaryDir dir;
     const QString source = WriteSource(dir, "never\n");
     OutputList list;
+    list.SetRunFailureHandler(ShowException);  // as the window does
     std::optional<OutputList::RunResult> end;
     list.StartRun(OutputList::Program(FAKE_DCC32, source.toStdString()), [&](const OutputList::RunResult& result) { end = result; },
                   [](std::size_t, std::size_t) { throw std::runtime_error("cannot show the line"); });
