@@ -43,6 +43,7 @@ class RunControl;
 
 namespace velmoran::ui {
 
+class HelpWindow;
 class OutputList;
 
 class MainWindow final : public QMainWindow {
@@ -140,6 +141,10 @@ class MainWindow final : public QMainWindow {
   void PickIncludeDirectory();
   void AddIncludeDirectory();
   void ShowHelp();
+  // F1: the help page of the notebook page showing.
+  void ShowHelpForPage();
+  // The help window with the help file loaded, or nullptr after saying why not.
+  HelpWindow* OpenHelpWindow();
   void ShowAbout();
   // Opens the file of the message at `row` at its line, in the configured
   // editor or with the desktop's default application; false when the line
@@ -170,6 +175,7 @@ class MainWindow final : public QMainWindow {
   compose::CompositionInput input_;
   std::string iniPath_;
   std::string helpFile_;
+  QPointer<HelpWindow> helpWindow_;
   std::string makePath_;
   std::string editorCommand_;  // TOOLS/EDITOR
   int codePage_ = 1252;        // TOOLS/CODEPAGE

@@ -135,9 +135,11 @@ class MainWindowTest : public QObject {
     f.platform.fileAnswers << compiler;
     test::Find<QPushButton>(form, "ButtonDCC32")->click();
     QVERIFY(QFile::exists(f.Path(QStringLiteral("velmoran.INI"))));
+    // No help file anywhere: the box names the place beside the executable.
+    qputenv("XDG_DATA_DIRS", f.Path(QStringLiteral("no-data")).toLocal8Bit());
     test::Find<QAction>(form, "ActionHelpContents")->trigger();
-    QCOMPARE(f.platform.urls,
-             QList<QUrl>{QUrl::fromLocalFile(f.Path(QStringLiteral("velmoran.CHM")))});
+    QCOMPARE(f.platform.messages.back().text,
+             QStringLiteral("The help file %1 does not exist.").arg(f.Path(QStringLiteral("velmoran.CHM"))));
   }
 
   void startsWithConfiguration() {
@@ -945,8 +947,11 @@ class MainWindowTest : public QObject {
   void helpAndAbout() {
     Fixture f;
     MainWindow& form = f.Open("");
+    qputenv("XDG_DATA_DIRS", f.Path(QStringLiteral("no-data")).toLocal8Bit());
     test::Find<QAction>(form, "MenuItemHelpContents")->trigger();
-    QCOMPARE(f.platform.urls, QList<QUrl>{QUrl::fromLocalFile(f.Path(QStringLiteral("velmoran.CHM")))});
+    QCOMPARE(f.platform.messages.back().text,
+             QStringLiteral("The help file %1 does not exist.").arg(f.Path(QStringLiteral("velmoran.CHM"))));
+    QVERIFY(f.platform.urls.isEmpty());
 
     // A fresh box each time, gone once closed.
     std::vector<QString> versions;
