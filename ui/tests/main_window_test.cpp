@@ -630,9 +630,16 @@ class MainWindowTest : public QObject {
 
   void commandErrorsShowInTheBox() {
     Fixture f;
-    // The program's folder does not exist, so no configuration can be stored.
+    // The program's folder does not exist, and the per-user folder cannot be
+    // made (a file stands in its way), so no configuration can be stored.
     const QString folder = f.Path(QStringLiteral("gone"));
+    const QString blocked = f.Path(QStringLiteral("blocked"));
+    WriteFile(blocked, "");
+    const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (blocked + QStringLiteral("/config")).toLocal8Bit());
     MainWindow& form = f.Open(nullptr, folder);
+    if (savedConfigHome.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", savedConfigHome);
     f.platform.messages.clear();
     const QString compiler = f.Path(QStringLiteral("DCC32.EXE"));
     WriteFile(compiler, "");
@@ -647,7 +654,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
     QCOMPARE(f.platform.messages[0].text,
-             QStringLiteral("Unable to write to %1/velmoran.INI.").arg(folder));
+             QStringLiteral("Unable to write to %1/config/velmoran/velmoran.INI.").arg(blocked));
     QCOMPARE(f.platform.messages[1].text,
              QStringLiteral("Cannot create file \"%1/Make.bat\". No such file or directory.")
                  .arg(folder));
