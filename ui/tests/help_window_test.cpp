@@ -95,6 +95,7 @@ class HelpWindowTest : public QObject {
     auto* index = test::Find<QListWidget>(help, "HelpIndex");
     QVERIFY(index->count() > 20);
     test::Find<QLineEdit>(help, "HelpIndexFilter")->setText(QStringLiteral("additional f"));
+    QVERIFY(index->currentItem());
     QCOMPARE(index->currentItem()->text(), QStringLiteral("Additional Flags"));
     QTest::keyClick(test::Find<QLineEdit>(help, "HelpIndexFilter"), Qt::Key_Return);
     QCOMPARE(help.CurrentPage(), QStringLiteral("page-options.html"));
