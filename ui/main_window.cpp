@@ -33,7 +33,6 @@
 #include "shell/program_places.h"
 #include "shell/startup.h"
 #include "ui/about_box.h"
-#include "ui/help_window.h"
 #include "ui/application.h"
 #include "ui/output_list.h"
 #include "ui/platform.h"
@@ -510,31 +509,6 @@ void MainWindow::PickIncludeDirectory() {
 
 void MainWindow::AddIncludeDirectory() {
   AddDirectory(listBoxInclude_, editInclude_, input_.includeDirectories);
-}
-
-HelpWindow* MainWindow::OpenHelpWindow() {
-  if (!helpWindow_) helpWindow_ = new HelpWindow(this);
-  QString error;
-  if (helpWindow_->Load(helpFile_, error)) return helpWindow_;
-  CurrentPlatform().ShowMessage(this, QMessageBox::Warning, QStringLiteral("Velmoran Help"), error,
-                                QMessageBox::Ok);
-  return nullptr;
-}
-
-void MainWindow::ShowHelp() {
-  if (HelpWindow* help = OpenHelpWindow()) help->ShowContents();
-}
-
-void MainWindow::ShowHelpForPage() {
-  static const std::pair<const char*, const char*> kPages[] = {
-      {"TabSheetMain", "page-main.html"},           {"TabSheetOptions", "page-options.html"},
-      {"TabSheetDir", "page-directories.html"},     {"TabSheetMake", "page-makefile.html"},
-      {"TabSheetConfigure", "page-configure.html"}};
-  const QWidget* sheet = pageControlCompiler_->currentWidget();
-  QString page = QStringLiteral("window.html");
-  for (const auto& [name, file] : kPages)
-    if (sheet && sheet->objectName() == QLatin1String(name)) page = QLatin1String(file);
-  if (HelpWindow* help = OpenHelpWindow()) help->ShowPage(page);
 }
 
 void MainWindow::ShowAbout() {

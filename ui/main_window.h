@@ -5,7 +5,8 @@
 // Its controls are reached by their objectNames (findChild), its commands
 // through their actions and buttons, as a user reaches them. The code is
 // split by concern: construction and layout in main_window_layout.cpp, the
-// commands in main_window.cpp, the keyboard in main_window_keys.cpp.
+// commands in main_window.cpp, the keyboard in main_window_keys.cpp, the
+// help commands in main_window_help.cpp.
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
