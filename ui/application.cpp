@@ -115,8 +115,10 @@ std::string LocalXSocket(const std::string& display) {
   return "/tmp/.X11-unix/X" + number;
 }
 
-// The write end of the pipe that tells the event loop of an ending signal.
+// The pipe that tells the event loop of an ending signal: its write end
+// (the handler's) and its read end.
 int endingSignalPipe = -1;
+int endingSignalRead = -1;
 
 void OnEndingSignal(int) {
   const int saved = errno;
@@ -131,12 +133,25 @@ void OnEndingSignal(int) {
 
 }  // namespace
 
-void CloseOnEndingSignals(QWidget& window) {
+void InstallEndingSignalHandlers() {
+  if (endingSignalPipe >= 0) return;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  endingSignalRead = fds[0];
   endingSignalPipe = fds[1];
-  auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [fd = fds[0], &window] {
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void CloseOnEndingSignals(QWidget& window) {
+  InstallEndingSignalHandlers();
+  if (endingSignalRead < 0) return;
+  // A signal that came before the window was there is waiting in the pipe.
+  auto* notifier = new QSocketNotifier(endingSignalRead, QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [fd = endingSignalRead, &window] {
     char bytes[16];
     while (::read(fd, bytes, sizeof bytes) > 0) {
     }
@@ -144,11 +159,6 @@ void CloseOnEndingSignals(QWidget& window) {
     window.close();
     QApplication::quit();
   });
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 std::string NoDisplayReason() {
@@ -202,6 +212,9 @@ int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
   QApplication::setWindowIcon(icon);
   QApplication::setFont(WindowFont());
 
+  // Before the window starts any program (the compiler's target question):
+  // a signal from here on ends what runs.
+  InstallEndingSignalHandlers();
   std::string executable = shell::ExecutablePath();
   if (executable.empty()) executable = QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
   MainWindow mainWindow(executable);

@@ -39,7 +39,10 @@ QString ErrorBoxText(const std::string& message);
 // Shows the error box for the exception being handled; call inside a catch.
 void ShowCurrentException();
 // SIGTERM, SIGINT and SIGHUP stop every run at once and then close `window`
-// and end the event loop the ordinary way.
+// and end the event loop the ordinary way. The handlers are installed before
+// anything is started (InstallEndingSignalHandlers, once); a signal that came
+// before the window was there closes it as soon as the event loop runs.
+void InstallEndingSignalHandlers();
 void CloseOnEndingSignals(QWidget& window);
 
 // Wraps a handler so that an error ends it and is shown in the error box,

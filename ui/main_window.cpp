@@ -64,20 +64,10 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
 void MainWindow::FollowCompiler() {
   input_.dialect = compose::DialectForCompiler(input_.compilerPath);
   input_.target = compose::TargetPlatform{};
-  if (input_.dialect == compose::Dialect::FreePascal) {
-    if (const auto target = shell::ProbeFpcTarget(input_.compilerPath)) input_.target = *target;
-  }
-  for (const OptionControl& control : optionControls_) {
-    const bool applies = std::visit(
-        [this](auto option) {
-          if constexpr (std::is_same_v<decltype(option), compose::Option>)
-            return compose::OptionApplicable(input_.dialect, input_.target, option);
-          else
-            return compose::TargetButtonApplicable(input_.dialect, option);
-        },
-        control.option);
-    control.button->setEnabled(applies);
-  }
+  saidNotes_.clear();
+  pendingNotes_.clear();
+  AskCompilerTarget();
+  FollowTarget();
   ClassifyCompiler();
 }
 
@@ -229,6 +219,7 @@ void MainWindow::ExportMakefile() {
 // SIGKILL), so nothing it started outlives the window.
 void MainWindow::closeEvent(QCloseEvent* event) {
   WithdrawExportQuestion();
+  EndTargetQuestion();
   try {
     listBoxConsole_->FinishRun();
   } catch (...) {
@@ -279,6 +270,7 @@ void MainWindow::Compile() {
   listBoxConsole_->Clear();
   labelSummary_->clear();
   labelSummary_->setAccessibleName(QString());
+  NoteBeforeCompile();
   ComposeCommandLine();
   const RunRequest request = CompileRequest();
   // A Wine server started inside the run would die with the compiler's
@@ -422,7 +414,8 @@ void MainWindow::ClassifyCompiler() {
   // Classified when the path is set, never at idle: the test reads the file.
   const console::LaunchHost& host = console::SystemLaunchHost();
   const std::optional<std::string> found = host.Search(input_.compilerPath);
-  if (found && host.IsWindowsImage(*found))
+  windowsCompiler_ = found && host.IsWindowsImage(*found);
+  if (windowsCompiler_)
     listBoxConsole_->SetCodePage(codePage_);
   else
     listBoxConsole_->SetNativeOutput();

@@ -1,0 +1,166 @@
+// The window against compilers and files as a hostile or unlucky user gives
+// them: a compiler that never answers, a program killed outright, file
+// names that are no UTF-8 or lead through a link and "..".
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/fpc_target.h"
+#include "test_platform.h"
+#include "ui/application.h"
+#include "ui/main_window.h"
+#include "ui/output_list.h"
+
+using namespace velmoran::ui;
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  ::chmod(path.c_str(), mode);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether process `pid` has ended: it is gone, or only a zombie that is not
+// ours to reap.
+bool Ended(long pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  long parent = 0;
+  char state = '?';
+  if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) != 2) return true;
+  return state == 'Z' && parent != static_cast<long>(::getpid());
+}
+
+// A Free Pascal compiler that never answers its target question: it writes
+// its process id to "<itself>.pid" and waits. Asked to compile, it prints
+// "compiled <its pid>" and waits too when the source says "wait".
+std::string WriteHungFpc(const std::string& folder) {
+  const std::string fpc = folder + "/fpc";
+  WriteFile(fpc,
+            "#!/bin/sh\n"
+            "if [ \"$1\" = -iTO ]; then echo $$ > \"$0.pid.tmp\"; mv \"$0.pid.tmp\" \"$0.pid\"; exec sleep 600; fi\n"
+            "for last; do :; done\n"
+            "echo compiled $$\n"
+            "if grep -q wait \"$last\"; then exec sleep 600; fi\n",
+            0755);
+  return fpc;
+}
+
+// The process id in `file` once it is there; 0 when it never comes.
+long PidFrom(const std::string& file) {
+  if (!QTest::qWaitFor([&] { return !ReadFile(file).empty(); }, 15000)) return 0;
+  return std::stol(ReadFile(file));
+}
+
+}  // namespace
+
+class WindowHardeningTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // The window comes at once whatever the compiler does with its target
+  // question; after the bound it takes this machine's target, says so once
+  // in the output console and ends the question's process. Closing the
+  // window first ends it too.
+  void aHungTargetQuestionHoldsNothingUp() {
+    for (const bool closeFirst : {false, true}) {
+      QTemporaryDir dir;
+      test::ScriptedPlatform platform;
+      const std::string folder = dir.path().toStdString();
+      const std::string fpc = WriteHungFpc(folder);
+      WriteFile(folder + "/velmoran.INI", "[APPS]\r\nDCC32=" + fpc + "\r\n");
+      auto form = std::make_unique<MainWindow>(folder + "/velmoran");
+      form->show();
+      auto* output = test::Find<OutputList>(*form, "ListBoxConsole");
+      const long question = PidFrom(fpc + ".pid");
+      QVERIFY(question > 0);
+      QVERIFY(!Ended(question));
+      QVERIFY(test::Find<QLineEdit>(*form, "EditCompiler")->isEnabled());
+      if (closeFirst) {
+        form->close();
+        QVERIFY(Ended(question));
+        QCOMPARE(output->LineCount(), std::size_t{0});
+        continue;
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(output->LineCount() > 0, 15000);
+      QCOMPARE(output->Lines(), std::vector<std::string>{velmoran::shell::FpcTargetNote(fpc)});
+      QTRY_VERIFY_WITH_TIMEOUT(Ended(question), 10000);
+      // Said once: the next compile shows only the compiler's lines.
+      WriteFile(folder + "/Hello.dpr", "program Hello; begin end.\n");
+      platform.fileAnswers << QString::fromStdString(folder + "/Hello.dpr");
+      test::Find<QAction>(*form, "FileOpenAction")->trigger();
+      test::Find<QPushButton>(*form, "ButtonCompile")->click();
+      QVERIFY(QTest::qWaitFor([&] { return !form->Compiling(); }, 20000));
+      QVERIFY(output->Line(0).starts_with("compiled "));
+      for (const std::string& line : output->Lines()) QVERIFY(!line.starts_with("Velmoran:"));
+      QVERIFY(platform.messages.empty());
+    }
+  }
+
+  // The program as it runs, ended by a signal while the compiler's target
+  // question hangs and a compile runs: SIGTERM ends both and the program
+  // ends normally; SIGKILL leaves it no chance, yet the compiler (the
+  // leader of its process group) ends with it.
+  void endingSignalsEndTheQuestionAndTheCompiler_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGKILL") << SIGKILL;
+  }
+  void endingSignalsEndTheQuestionAndTheCompiler() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const QString program = dir.filePath(QStringLiteral("velmoran"));
+    QVERIFY(QFile::copy(QStringLiteral(ENDING_SIGNAL_DRIVER), program));
+    const std::string fpc = WriteHungFpc(folder);
+    WriteFile(folder + "/velmoran.INI", "[APPS]\r\nDCC32=" + fpc + "\r\n");
+    const std::string source = folder + "/Hello.dpr";
+    WriteFile(source, "wait\n");
+    QProcess velmoran;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    velmoran.setProcessEnvironment(environment);
+    velmoran.start(program, {QString::fromStdString(fpc), QString::fromStdString(source)});
+    QVERIFY(velmoran.waitForStarted());
+    // The window came and compiled while the question still hangs.
+    QTRY_VERIFY_WITH_TIMEOUT(velmoran.canReadLine() || velmoran.state() != QProcess::Running, 15000);
+    long compiler = 0;
+    QCOMPARE(std::sscanf(velmoran.readLine().constData(), "compiled %ld", &compiler), 1);
+    const long question = PidFrom(fpc + ".pid");
+    QVERIFY(question > 0 && compiler > 0);
+    QVERIFY(!Ended(question) && !Ended(compiler));
+    QCOMPARE(::kill(static_cast<pid_t>(velmoran.processId()), signal), 0);
+    QVERIFY(velmoran.waitForFinished(15000));
+    if (signal == SIGTERM) {
+      QCOMPARE(velmoran.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(velmoran.readAll().trimmed(), QByteArray("ended 0"));
+    } else {
+      QCOMPARE(velmoran.exitStatus(), QProcess::CrashExit);
+    }
+    QTRY_VERIFY(Ended(compiler));
+    QTRY_VERIFY(Ended(question));
+  }
+};
+
+QTEST_MAIN(WindowHardeningTest)
+#include "window_hardening_test.moc"
