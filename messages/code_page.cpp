@@ -15,8 +15,27 @@ void AppendEscape(std::string& out, unsigned char byte) {
   out += kHex[byte & 0xF];
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `s`, or 0:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
+void DecodeUtf8(std::string_view bytes, std::string& out) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t n = Utf8SequenceLength(bytes.substr(at));
+    if (n == 0) {
+      AppendEscape(out, static_cast<unsigned char>(bytes[at]));
+      ++at;
+    } else {
+      out.append(bytes.data() + at, n);
+      at += n;
+    }
+  }
+}
+
+iconv_t OpenCodePage(int codePage) {
+  const std::string name = "CP" + std::to_string(codePage);
+  return ::iconv_open("UTF-8", name.c_str());
+}
+
+}  // namespace
+
 std::size_t Utf8SequenceLength(std::string_view s) noexcept {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(0);
@@ -43,27 +62,6 @@ std::size_t Utf8SequenceLength(std::string_view s) noexcept {
   }
   return n;
 }
-
-void DecodeUtf8(std::string_view bytes, std::string& out) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::size_t n = Utf8SequenceLength(bytes.substr(at));
-    if (n == 0) {
-      AppendEscape(out, static_cast<unsigned char>(bytes[at]));
-      ++at;
-    } else {
-      out.append(bytes.data() + at, n);
-      at += n;
-    }
-  }
-}
-
-iconv_t OpenCodePage(int codePage) {
-  const std::string name = "CP" + std::to_string(codePage);
-  return ::iconv_open("UTF-8", name.c_str());
-}
-
-}  // namespace
 
 OutputDecoder::OutputDecoder(int windowsCodePage) : codePage_(windowsCodePage) {
   if (codePage_ == kUtf8CodePage) return;

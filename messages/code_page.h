@@ -14,6 +14,10 @@ inline constexpr int kUtf8CodePage = 65001;    // Windows' number for UTF-8
 inline constexpr int kUtf16LeCodePage = 1200;  // UTF-16, little-endian
 inline constexpr int kUtf16BeCodePage = 1201;  // UTF-16, big-endian
 
+// The length of the well-formed UTF-8 sequence at the start of `s`, or 0:
+// no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view s) noexcept;
+
 class OutputDecoder {
  public:
   // UTF-8, for the output of a native compiler.

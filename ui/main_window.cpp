@@ -27,12 +27,14 @@
 
 #include "console/launch.h"
 #include "console/run_redirected.h"
+#include "messages/code_page.h"
 #include "messages/message.h"
 #include "shell/files.h"
 #include "shell/fpc_target.h"
 #include "shell/startup.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
+#include "ui/file_names.h"
 #include "ui/output_list.h"
 #include "ui/platform.h"
 
@@ -47,8 +49,8 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     editorCommand_ = config->editorCommand;
     codePage_ = config->codePage;
     move(config->left, config->top);
-    editCompiler_->setText(FromBytes(input_.compilerPath));
-    editMake_->setText(FromBytes(makePath_));
+    editCompiler_->setText(ShownText(input_.compilerPath));
+    editMake_->setText(ShownText(makePath_));
   } else {
     CurrentPlatform().ShowMessage(this, QMessageBox::Information,
                                   QStringLiteral("Needs Configured"),
@@ -85,7 +87,7 @@ void MainWindow::ShowCommandLine(const std::string& line) {
   // any selection in it.
   if (line == commandLine_) return;
   commandLine_ = line;
-  memoCommandline_->setPlainText(FromBytes(line));
+  memoCommandline_->setPlainText(ShownText(line));
 }
 
 void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
@@ -93,7 +95,7 @@ void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
   QString text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) text += u'\n';
-    text += FromBytes(lines[i]);
+    text += ShownText(lines[i]);
   }
   memoMakefile_->setPlainText(text);
 }
@@ -134,36 +136,42 @@ void MainWindow::OnIdle() {
 // --- commands --------------------------------------------------------------
 
 void MainWindow::OpenSource() {
-  if (const auto chosen = ChooseFile(FileDialogKind::OpenMain)) SetSource(*chosen);
+  if (const auto chosen = ChooseFile(FileDialogKind::OpenMain)) SetSource(ChosenPath(*chosen));
   Refresh();
 }
 
-void MainWindow::SetSource(const QString& path) {
-  input_.sourcePath = ToBytes(path);
-  editSource_->setText(path);
+void MainWindow::SetSource(const std::string& path) {
+  // The source keeps its bytes (a name that is no UTF-8 included) and shows
+  // them escaped.
+  input_.sourcePath = path;
+  editSource_->setText(ShownText(path));
   ComposeCommandLine();
   ComposeMakefile();
 }
 
-void MainWindow::OpenSourceFile(const QString& path) {
+void MainWindow::OpenSourceFile(const QString& path) { OpenSourceFile(ChosenPath(path)); }
+
+void MainWindow::OpenSourceFile(const std::string& path) {
   // The dialog hands over full paths; a name typed in a terminal is made one
-  // so that it stays right whatever folder the compiler is started in.
-  SetSource(QFileInfo(path).absoluteFilePath());
+  // so that it stays right whatever folder the compiler is started in, and
+  // is not folded: "a/link/../Hello.dpr" is the file the kernel opens.
+  SetSource(AbsolutePath(path));
   Refresh();
 }
 
 bool MainWindow::FilterFileDrop(QEvent* event) {
   auto* drop = static_cast<QDropEvent*>(event);
-  QString file;
+  std::string file;
   if (const QMimeData* mime = drop->mimeData(); mime && mime->hasUrls()) {
     for (const QUrl& url : mime->urls()) {
-      if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir()) {
-        file = url.toLocalFile();
+      const std::string bytes = LocalFileBytes(url);
+      if (!bytes.empty() && !std::filesystem::is_directory(bytes)) {
+        file = bytes;
         break;
       }
     }
   }
-  if (file.isEmpty()) return false;
+  if (file.empty()) return false;
   drop->setDropAction(Qt::CopyAction);
   drop->accept();
   if (event->type() == QEvent::Drop) Guarded([this, &file] { OpenSourceFile(file); })();
@@ -175,9 +183,9 @@ void MainWindow::SaveBatchFile() {
   if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
     const std::string bytes = compose::BatchFileBytes(input_.dialect, commandLine_);
     if (script)
-      shell::SaveScriptReplacing(ToBytes(*chosen), bytes, compose::kScriptMode);
+      shell::SaveScriptReplacing(ChosenPath(*chosen), bytes, compose::kScriptMode);
     else
-      shell::SaveFileReplacing(ToBytes(*chosen), bytes);
+      shell::SaveFileReplacing(ChosenPath(*chosen), bytes);
   }
   Refresh();
 }
@@ -193,7 +201,7 @@ void MainWindow::ExportMakefile() {
     const QFileInfo target(*chosen);
     // The file gets the makefile as it stands now, when the user asked for
     // it, even if the options change while the question is open.
-    const std::string path = ToBytes(*chosen);
+    const std::string path = ChosenPath(*chosen);
     std::string bytes = compose::MakefileBytes(input_.dialect, makefileLines_);
     if (!target.exists() || target.isDir()) {
       shell::SaveFileReplacing(path, bytes);
@@ -373,8 +381,9 @@ bool MainWindow::OpenMessage(int row) {
   const std::string line = listBoxConsole_->Line(static_cast<std::size_t>(row));
   const messages::Message message = messages::ParseMessage(line);
   if (!HasLocation(message)) return false;
-  // Wine gives Linux names in UTF-8; the compiler printed them in its code page.
-  const std::string file = listBoxConsole_->Decode(message.file);
+  // Wine gives Linux names in UTF-8; the compiler printed them in its code
+  // page. Looked up by the line's bytes, never by the display's escapes.
+  const std::string file = messages::OutputDecoder(listBoxConsole_->CodePage()).DecodeName(message.file);
   // fpc names a unit's file without its folder: the folders the compiler
   // searched are searched too, units first.
   std::vector<std::string> searched = input_.unitDirectories.Entries();
@@ -385,7 +394,7 @@ bool MainWindow::OpenMessage(int row) {
   const std::vector<std::string> argv =
       EditorArguments(editorCommand_, *path, message.line, message.column);
   if (argv.empty()) {
-    CurrentPlatform().OpenUrl(QUrl::fromLocalFile(FromBytes(*path)));
+    CurrentPlatform().OpenUrl(LocalFileUrl(*path));
     return true;
   }
   QStringList arguments;
@@ -443,9 +452,9 @@ void MainWindow::Run() {
 bool MainWindow::SetToolPath(FileDialogKind kind, std::string& field, QLineEdit* edit,
                              const char* key) {
   const auto chosen = ChooseFile(kind);
-  if (!chosen || !shell::FileExistsDated(ToBytes(*chosen))) return false;
-  field = ToBytes(*chosen);
-  edit->setText(*chosen);
+  if (!chosen || !shell::FileExistsDated(ChosenPath(*chosen))) return false;
+  field = ChosenPath(*chosen);
+  edit->setText(ShownText(field));
   shell::StoreToolPath(iniPath_, key, field);
   return true;
 }

@@ -66,6 +66,8 @@ class MainWindow final : public QMainWindow {
   // command line or dropped onto the window); a relative path is taken from
   // the current folder.
   void OpenSourceFile(const QString& path);
+  // The same for a path as bytes, as the command line gives it.
+  void OpenSourceFile(const std::string& path);
   // Whether a compile runs now.
   bool Compiling() const;
 
@@ -135,7 +137,7 @@ class MainWindow final : public QMainWindow {
 
   // Commands.
   void OpenSource();
-  void SetSource(const QString& path);
+  void SetSource(const std::string& path);
   void SaveBatchFile();
   void ExportMakefile();
   void Compile();

@@ -2,9 +2,12 @@
 // them: a compiler that never answers, a program killed outright, file
 // names that are no UTF-8 or lead through a link and "..".
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 #include "shell/fpc_target.h"
 #include "test_platform.h"
 #include "ui/application.h"
+#include "ui/file_names.h"
 #include "ui/main_window.h"
 #include "ui/output_list.h"
 
@@ -71,6 +75,45 @@ long PidFrom(const std::string& file) {
   if (!QTest::qWaitFor([&] { return !ReadFile(file).empty(); }, 15000)) return 0;
   return std::stol(ReadFile(file));
 }
+
+// A window over a fresh folder with the stand-in compiler, shown.
+struct Fixture {
+  QTemporaryDir dir;
+  test::ScriptedPlatform platform;
+  std::string folder = dir.path().toStdString();
+  std::unique_ptr<MainWindow> form;
+
+  explicit Fixture(const std::string& ini = "") {
+    WriteFile(folder + "/velmoran.INI", "[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n" + ini);
+    form = std::make_unique<MainWindow>(folder + "/velmoran");
+    form->show();
+  }
+  OutputList* Output() const { return test::Find<OutputList>(*form, "ListBoxConsole"); }
+  QString Source() const { return test::Find<QLineEdit>(*form, "EditSource")->text(); }
+  // The source as Open takes it: `answer` is what the file dialog gives.
+  void Open(const QString& answer) {
+    platform.fileAnswers << answer;
+    test::Find<QAction>(*form, "FileOpenAction")->trigger();
+  }
+  // The source as a file dropped onto the window.
+  bool Drop(const QUrl& url) {
+    QMimeData data;
+    data.setUrls({url});
+    QWidget* edit = test::Find<QLineEdit>(*form, "EditSource");
+    // The drop goes where the drag entered.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(edit, &enter);
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    event.ignore();
+    QApplication::sendEvent(edit, &event);
+    return enter.isAccepted() && event.isAccepted();
+  }
+  bool Compile() {
+    test::Find<QPushButton>(*form, "ButtonCompile")->click();
+    return QTest::qWaitFor([&] { return !form->Compiling(); }, 20000);
+  }
+};
 
 }  // namespace
 
@@ -159,6 +202,112 @@ class WindowHardeningTest : public QObject {
     }
     QTRY_VERIFY(Ended(compiler));
     QTRY_VERIFY(Ended(question));
+  }
+
+  // A message whose file name is no UTF-8 (or holds a byte the code page
+  // does not have) is looked up and opened by the line's bytes. The
+  // display's escape "\xE9" would read as a folder: "Caf/xE9.pas" is the
+  // decoy it would open.
+  void aMessageFileThatIsNoUtf8OpensByItsBytes() {
+    struct Case {
+      int codePage;  // 0: a native compiler's UTF-8
+      std::string line;
+      std::string file;
+      bool editor;
+    };
+    const Case cases[] = {
+        {0, "Caf\xE9.pas(9,3) Error: Identifier not found", "Caf\xE9.pas", false},
+        {0, "Caf\xE9.pas(9,3) Error: Identifier not found", "Caf\xE9.pas", true},
+        {1252, "Caf\x81.pas(9) Error: E2003 Undeclared identifier", "Caf\x81.pas", false},
+    };
+    for (const Case& c : cases) {
+      Fixture f(c.editor ? "[TOOLS]\r\nEDITOR=my-edit \"%f\"\r\n" : "");
+      QVERIFY(QDir().mkpath(QString::fromStdString(f.folder + "/Caf")));
+      WriteFile(f.folder + "/Caf/xE9.pas", "decoy");
+      WriteFile(f.folder + "/Caf/x81.pas", "decoy");
+      WriteFile(f.folder + "/" + c.file, "unit");
+      WriteFile(f.folder + "/Hello.dpr", "program Hello;\n");
+      f.Open(QString::fromStdString(f.folder + "/Hello.dpr"));
+      OutputList* output = f.Output();
+      if (c.codePage == 0) {
+        output->SetNativeOutput();
+      } else {
+        output->SetCodePage(c.codePage);
+      }
+      output->Items()->Append(c.line);
+      output->RepaintNow();
+      output->setFocus();
+      output->setCurrentIndex(output->model()->index(0, 0));
+      QTest::keyClick(output, Qt::Key_Return);
+      const std::string expected = f.folder + "/" + c.file;
+      if (c.editor) {
+        QCOMPARE(f.platform.started.size(), std::size_t{1});
+        QCOMPARE(ToBytes(f.platform.started[0].second.value(0)), expected);
+      } else {
+        QCOMPARE(f.platform.urls.size(), 1);
+        QCOMPARE(LocalFileBytes(f.platform.urls[0]), expected);
+      }
+      QVERIFY(f.platform.messages.empty());
+    }
+  }
+
+  // "a/link/../Hello.dpr", with the link to b/c, is b/Hello.dpr to the
+  // kernel; folding it lexically would compile the decoy a/Hello.dpr.
+  // Nothing folds it: the command line, Open or a drop.
+  void aSourceThroughALinkAndDotDotIsNotFolded() {
+    for (const char* way : {"command line", "open", "drop"}) {
+      Fixture f;
+      QVERIFY(QDir().mkpath(QString::fromStdString(f.folder + "/a")));
+      QVERIFY(QDir().mkpath(QString::fromStdString(f.folder + "/b/c")));
+      QCOMPARE(::symlink("../b/c", (f.folder + "/a/link").c_str()), 0);
+      WriteFile(f.folder + "/a/Hello.dpr", "program Decoy;\n");
+      WriteFile(f.folder + "/b/Hello.dpr", "program Hello;\n");
+      const std::string given = f.folder + "/a/link/../Hello.dpr";
+      const std::string_view how = way;
+      if (how == "command line") {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(f.folder));
+        f.form->OpenSourceFile(std::string("a/link/../Hello.dpr"));
+        QDir::setCurrent(previous);
+      } else if (how == "open") {
+        f.Open(QString::fromStdString(given));
+      } else {
+        QVERIFY(f.Drop(QUrl::fromLocalFile(QString::fromStdString(given))));
+      }
+      QCOMPARE(f.Source(), QString::fromStdString(given));
+      QVERIFY(f.Compile());
+      QVERIFY2(QFile::exists(QString::fromStdString(f.folder + "/b/Hello.exe")), way);
+      QVERIFY2(!QFile::exists(QString::fromStdString(f.folder + "/a/Hello.exe")), way);
+      QVERIFY(f.platform.messages.empty());
+    }
+  }
+
+  // A source whose name is no UTF-8 keeps its bytes end to end: shown with
+  // the byte escaped, compiled and run by its own name, whether named on
+  // the command line, chosen in Open (where the toolkit lists it with
+  // U+FFFD) or dropped (its URL percent-encodes the byte).
+  void aSourceNameThatIsNoUtf8IsCompiledAndRun() {
+    for (const char* way : {"command line", "open", "drop"}) {
+      Fixture f;
+      const std::string source = f.folder + "/caf\xE9.dpr";
+      WriteFile(source, "program caf;\n");
+      const std::string_view how = way;
+      if (how == "command line") {
+        f.form->OpenSourceFile(source);
+      } else if (how == "open") {
+        f.Open(QString::fromStdString(f.folder) + QStringLiteral("/caf\uFFFD.dpr"));
+      } else {
+        QVERIFY(f.Drop(QUrl::fromEncoded("file://" + QByteArray::fromStdString(f.folder) + "/caf%E9.dpr")));
+      }
+      QCOMPARE(f.Source(), QString::fromStdString(f.folder) + QStringLiteral("/caf\\xE9.dpr"));
+      QVERIFY(f.Compile());
+      QVERIFY2(f.Output()->LineCount() >= 2, way);
+      QVERIFY(f.Output()->Line(1).ends_with("caf\xE9.dpr"));
+      test::Find<QAction>(*f.form, "ActionRun")->trigger();
+      QCOMPARE(f.platform.started.size(), std::size_t{1});
+      QCOMPARE(ToBytes(f.platform.started[0].first), f.folder + "/caf\xE9.exe");
+      QVERIFY(f.platform.messages.empty());
+    }
   }
 };
 
