@@ -121,6 +121,28 @@ class WindowHardeningTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // Bytes through text and back are the same bytes, whatever they hold;
+  // the display shows a stray byte escaped.
+  void namesTravelAsTextWithoutLoss() {
+    const std::pair<std::string, QString> cases[] = {
+        {"", QString()},
+        {"Hello.dpr", QStringLiteral("Hello.dpr")},
+        {"Gr\xC3\xBC\xC3\x9F" "e.pas", QStringLiteral("Gr\u00FC\u00DFe.pas")},
+        {"caf\xE9.dpr", QStringLiteral("caf\\xE9.dpr")},
+        {"\xE9\xE9", QStringLiteral("\\xE9\\xE9")},
+        {"\xED\xA0\x80", QStringLiteral("\\xED\\xA0\\x80")},  // an encoded surrogate is no UTF-8
+        // A pair whose low half lies where stray bytes go is a character.
+        {"\xF0\x9F\x92\x80", QString::fromUtf8("\xF0\x9F\x92\x80")},
+        {"a\x80" "b\xFF", QStringLiteral("a\\x80b\\xFF")},
+    };
+    for (const auto& [bytes, shown] : cases) {
+      QCOMPARE(ToBytes(FromBytes(bytes)), bytes);
+      QCOMPARE(ShownText(bytes), shown);
+    }
+    QCOMPARE(ToBytes(QString::fromUtf8("\xF0\x9F\x92\x80")), std::string("\xF0\x9F\x92\x80"));
+    QCOMPARE(FromBytes("caf\xE9").size(), 4);
+  }
+
   // The window comes at once whatever the compiler does with its target
   // question; after the bound it takes this machine's target, says so once
   // in the output console and ends the question's process. Closing the
