@@ -9,9 +9,6 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -157,25 +154,6 @@ void MainWindow::OpenSourceFile(const std::string& path) {
   // is not folded: "a/link/../Hello.dpr" is the file the kernel opens.
   SetSource(AbsolutePath(path));
   Refresh();
-}
-
-bool MainWindow::FilterFileDrop(QEvent* event) {
-  auto* drop = static_cast<QDropEvent*>(event);
-  std::string file;
-  if (const QMimeData* mime = drop->mimeData(); mime && mime->hasUrls()) {
-    for (const QUrl& url : mime->urls()) {
-      const std::string bytes = LocalFileBytes(url);
-      if (!bytes.empty() && !std::filesystem::is_directory(bytes)) {
-        file = bytes;
-        break;
-      }
-    }
-  }
-  if (file.empty()) return false;
-  drop->setDropAction(Qt::CopyAction);
-  drop->accept();
-  if (event->type() == QEvent::Drop) Guarded([this, &file] { OpenSourceFile(file); })();
-  return true;
 }
 
 void MainWindow::SaveBatchFile() {
