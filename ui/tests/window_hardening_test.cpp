@@ -144,18 +144,23 @@ class WindowHardeningTest : public QObject {
   }
 
   // The window comes at once whatever the compiler does with its target
-  // question; after the bound it takes this machine's target, says so once
-  // in the output console and ends the question's process. Closing the
-  // window first ends it too.
+  // question, and Set Compiler returns at once; after the bound the window
+  // takes this machine's target, says so once in the output console and
+  // ends the question's process. Closing the window first ends it too.
   void aHungTargetQuestionHoldsNothingUp() {
     for (const bool closeFirst : {false, true}) {
       QTemporaryDir dir;
       test::ScriptedPlatform platform;
       const std::string folder = dir.path().toStdString();
       const std::string fpc = WriteHungFpc(folder);
-      WriteFile(folder + "/velmoran.INI", "[APPS]\r\nDCC32=" + fpc + "\r\n");
+      // At start-up, or chosen with Set Compiler.
+      WriteFile(folder + "/velmoran.INI", "[APPS]\r\nDCC32=" + (closeFirst ? std::string(FAKE_DCC32) : fpc) + "\r\n");
       auto form = std::make_unique<MainWindow>(folder + "/velmoran");
       form->show();
+      if (closeFirst) {
+        platform.fileAnswers << QString::fromStdString(fpc);
+        test::Find<QPushButton>(*form, "ButtonDCC32")->click();
+      }
       auto* output = test::Find<OutputList>(*form, "ListBoxConsole");
       const long question = PidFrom(fpc + ".pid");
       QVERIFY(question > 0);
