@@ -45,6 +45,7 @@ void MainWindow::Compile() {
   listBoxConsole_->Clear();
   labelSummary_->clear();
   labelSummary_->setAccessibleName(QString());
+  NoteBeforeCompile();
   ComposeCommandLine();
   const RunRequest request = CompileRequest();
   // A Wine server started inside the run would die with the compiler's
