@@ -127,6 +127,13 @@ bool HasLine(const QStringList& lines, const QString& pattern) {
   return false;
 }
 
+// Writes `text` to `path`, its folders made first.
+void WriteFile(const QString& path, const QByteArray& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) qFatal("cannot write %s", qPrintable(path));
+}
+
 bool Contains(const QStringList& lines, const QString& part) {
   for (const QString& line : lines)
     if (line.contains(part)) return true;
@@ -224,6 +231,50 @@ class FpcWindowTest : public QObject {
              qPrintable(f.Output().join(u'\n')));
     f.Action("ActionNextMessage")->trigger();
     QCOMPARE(f.platform.urls, QList<QUrl>{QUrl::fromLocalFile(f.Src("lib/Faulty.pas"))});
+  }
+
+  // Folders typed relative to the source mean what they mean to a
+  // developer standing in its folder, wherever the window itself was started.
+  void relativeFoldersFromTheSourcesFolder() {
+    Fixture f;
+    WriteFile(f.Src("project/lib/Shout.pas"),
+              "unit Shout;\ninterface\nfunction Loud: string;\nimplementation\n"
+              "function Loud: string; begin Loud := {$I loud.inc}; end;\nend.\n");
+    WriteFile(f.Src("project/inc/loud.inc"), "'HEY'");
+    WriteFile(f.Src("project/examples/Yell.pas"), "program Yell;\nuses Shout;\nbegin\n  WriteLn(Loud);\nend.\n");
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(f.dir.path()));  // a folder where ../lib is nothing of the project's
+    f.Control<QLineEdit>("EditInclude")->setText(QStringLiteral("../inc"));
+    f.Action("ActionAddInclude")->trigger();
+    f.Control<QLineEdit>("EditUnits")->setText(QStringLiteral("../lib"));
+    f.Action("ActionAddUnit")->trigger();
+    f.Control<QRadioButton>("RadioButtonProgram")->click();
+    f.platform.fileAnswers << f.Src("project/examples/Yell.pas");
+    f.Action("FileOpenAction")->trigger();
+    f.Compile();
+    QDir::setCurrent(previous);
+    const QString summary = f.Control<QLabel>("LabelSummary")->text();
+    QVERIFY2(summary.endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+    const Outcome run = Start(f.Src("project/examples/Yell"));
+    QCOMPARE(run.output, QByteArray("HEY\n"));
+  }
+
+  // The linker's reason comes on standard error: it shows, in its place
+  // before fpc's own verdict.
+  void theLinkersReasonShows() {
+    Fixture f;
+    WriteFile(f.Src("NoLib.pas"), "program NoLib;\n{$linklib nosuchlib}\nbegin\nend.\n");
+    f.platform.fileAnswers << f.Src("NoLib.pas");
+    f.Action("FileOpenAction")->trigger();
+    f.Compile();
+    const QStringList output = f.Output();
+    qsizetype reason = -1;
+    qsizetype verdict = -1;
+    for (qsizetype i = 0; i < output.size(); ++i) {
+      if (reason < 0 && output[i].contains(QStringLiteral("cannot find -lnosuchlib"))) reason = i;
+      if (verdict < 0 && output[i].contains(QStringLiteral("Error: Error while linking"))) verdict = i;
+    }
+    QVERIFY2(reason >= 0 && verdict > reason, qPrintable(output.join(u'\n')));
   }
 
   void controlsFollowTheCompiler() {
