@@ -277,6 +277,57 @@ class FpcWindowTest : public QObject {
     QVERIFY2(reason >= 0 && verdict > reason, qPrintable(output.join(u'\n')));
   }
 
+  // The summary counts as fpc counts: the lines that restate the count or
+  // the abort add nothing, and fpc's own totals are the summary's.
+  void summaryAgreesWithFpcsOwnTotals() {
+    const QByteArray a(120, 'A');
+    const QByteArray b(120, 'B');
+    const struct {
+      const char* name;
+      QByteArray body;
+      bool verbose;  // progress lines on, so fpc states its totals
+      const char* summary;
+    } cases[] = {
+        {"One", "var a: Integer;\nbegin\n  a := 'x';\nend.\n", false, "1 error, 0 warnings, 0 hints"},
+        {"Two", "var a, b, c: Integer;\nbegin\n  a := 'x';\n  b := 'y';\n  WriteLn(c);\nend.\n", true,
+         "2 errors, 1 warning, 0 hints"},
+        {"Four", "var a, b: Integer;\nbegin\n  a := 'x'; a := 'y'; b := 'z'; b := 'w';\nend.\n", false,
+         "4 errors, 0 warnings, 0 hints"},
+        // fpc: 2 warning(s), 4 hint(s) (its configuration notes among them), 2 note(s).
+        {"Warns", "uses SysUtils;\nvar a, b: Integer; s: string;\nprocedure P(x: Integer); var u: Integer; "
+                  "begin end;\nbegin\n  WriteLn(a);\n  b := b + 1;\nend.\n",
+         true, "0 errors, 2 warnings, 6 hints"},
+        // A message of over 256 bytes is one entry, and counted once.
+        {"Long", "type " + a + " = record x: Integer; end;\n " + b + " = record y: Integer; end;\nvar p: " + a +
+                     "; q: " + b + ";\nbegin\n  p := q;\nend.\n",
+         true, "1 error, 1 warning, 0 hints"},
+    };
+    for (const auto& c : cases) {
+      Fixture f;
+      f.Control<QAbstractButton>("CheckBoxHints")->setChecked(true);
+      f.Control<QAbstractButton>("CheckBoxWarnings")->setChecked(true);
+      f.Control<QAbstractButton>("CheckBoxQuiet")->setChecked(!c.verbose);
+      const QString source = f.Src(c.name) + QStringLiteral(".pas");
+      WriteFile(source, "program " + QByteArray(c.name) + ";\n" + c.body);
+      f.platform.fileAnswers << source;
+      f.Action("FileOpenAction")->trigger();
+      f.Compile();
+      const QString summary = f.Control<QLabel>("LabelSummary")->text();
+      QVERIFY2(summary.startsWith(QLatin1String(c.summary) + QStringLiteral(" \u2014 ")),
+               qPrintable(summary + u'\n' + f.Output().join(u'\n')));
+    }
+    // The long message is whole in its entry.
+    Fixture f;
+    const QString source = f.Src("Long.pas");
+    WriteFile(source, "program Long;\n" + cases[4].body);
+    f.platform.fileAnswers << source;
+    f.Action("FileOpenAction")->trigger();
+    f.Compile();
+    QVERIFY2(HasLine(f.Output(), QStringLiteral("^Long\\.pas\\(6,8\\) Error: Incompatible types: got \"B{120}\" "
+                                                "expected \"A{120}\"$")),
+             qPrintable(f.Output().join(u'\n')));
+  }
+
   void controlsFollowTheCompiler() {
     Fixture f;
     f.ExpectFpcControls();
