@@ -52,6 +52,8 @@ struct LaunchPlan {
   std::string script;
   // The folder the program starts in; empty: ours.
   std::string folder;
+  // Standard error on the output's pipe too; otherwise on /dev/null.
+  bool standardError = false;
   bool operator==(const LaunchPlan&) const = default;
 };
 

@@ -233,8 +233,8 @@ class Child {
 int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd; }
 
 // Runs in the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void ExecChild(int nullFd, int outFd, int errorFd, const char* folder, const char* path,
-                            char* const* argv, char* const* envp) noexcept {
+[[noreturn]] void ExecChild(int nullFd, int outFd, int errorFd, const char* folder, bool standardError,
+                            const char* path, char* const* argv, char* const* envp) noexcept {
   // A group of its own, so that a stop reaches whatever it starts. The
   // parent sets it too, since either may run first.
   ::setpgid(0, 0);
@@ -254,7 +254,7 @@ int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXE
   if (errorFd < 0 || nullFd < 0 || outFd < 0) {
     error = errno;
   } else if (::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
-             ::dup2(outFd, STDERR_FILENO) < 0) {
+             ::dup2(standardError ? outFd : nullFd, STDERR_FILENO) < 0) {
     error = errno;
   } else if (folder != nullptr && ::chdir(folder) != 0) {
     error = errno;
@@ -280,20 +280,21 @@ int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXE
 
 }  // namespace
 
-LaunchPlan RunPlan(LaunchPlan plan, const LaunchHost& host, const std::string& folder) {
+LaunchPlan RunPlan(LaunchPlan plan, const LaunchHost& host, const std::string& folder, bool standardError) {
   if (const std::optional<std::string> wine = host.FindWine()) {
     QuietenWine(plan, *wine, std::getenv("WINEDEBUG") != nullptr);
   }
   plan.folder = folder;
+  plan.standardError = standardError;
   return plan;
 }
 
 std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::string& fileName,
                                 const std::string& params, LineList* lines, const LineCallback& onLine,
                                 std::chrono::milliseconds waitLimit, RunControl* control,
-                                const std::string& folder) {
-  return RunPlannedWith(os, RunPlan(PlanLaunch(fileName, params, host), host, folder), lines, onLine, waitLimit,
-                        control);
+                                const std::string& folder, bool standardError) {
+  return RunPlannedWith(os, RunPlan(PlanLaunch(fileName, params, host), host, folder, standardError), lines,
+                        onLine, waitLimit, control);
 }
 
 std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
@@ -332,7 +333,7 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
   if (pid < 0) RaiseOsError(errno);
   if (pid == 0) {
     ExecChild(null.Get(), outWrite.Get(), errorWrite.Get(), plan.folder.empty() ? nullptr : plan.folder.c_str(),
-              argv[0], argv.data(), envp.data());
+              plan.standardError, argv[0], argv.data(), envp.data());
   }
 
   // Fails only when the child has exec'd already, and then it has done it.
@@ -428,14 +429,14 @@ std::uint32_t RunRedirected(const std::string& fileName, const std::string& para
 std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::string& params, LineList* lines,
                                      const LineCallback& onLine, RunControl& control, const std::string& folder) {
   return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine,
-                                   std::chrono::seconds(5), &control, folder);
+                                   std::chrono::seconds(5), &control, folder, true);
 }
 
 std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
                                      const LineCallback& onLine, RunControl* control, const std::string& folder) {
   const LaunchHost& host = SystemLaunchHost();
   // A native compiler ends its lines with LF alone.
-  return detail::RunPlannedWith(detail::SystemOsCalls(), detail::RunPlan(PlanLaunch(argv, host), host, folder),
+  return detail::RunPlannedWith(detail::SystemOsCalls(), detail::RunPlan(PlanLaunch(argv, host), host, folder, true),
                                 lines, onLine, std::chrono::seconds(5), control, LineEnds::LineFeed);
 }
 

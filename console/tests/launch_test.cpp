@@ -318,7 +318,7 @@ TEST(RunPlan, WineQuietUnlessTheUserSetsWineDebug) {
   host.native = {{"/usr/bin/fpc", true}};
   host.images = {{"/opt/bin/dcc32.exe", {ImageKind::Win32, 3}}};
   const auto text = [&](const std::string& program) {
-    const LaunchPlan plan = detail::RunPlan(PlanLaunch(program, "-B", host), host, "/src");
+    const LaunchPlan plan = detail::RunPlan(PlanLaunch(program, "-B", host), host, "/src", true);
     std::string out = plan.folder + ":";
     for (const auto& [name, value] : plan.environment) out += " " + name + "=" + value;
     return out;
@@ -335,7 +335,7 @@ TEST(RunPlan, WineQuietUnlessTheUserSetsWineDebug) {
   } else {
     ::unsetenv("WINEDEBUG");
   }
-  LaunchPlan plan{{"/usr/bin/wine", "x.exe"}, {{"A", "1"}}, "", ""};
+  LaunchPlan plan{{"/usr/bin/wine", "x.exe"}, {{"A", "1"}}, "", "", false};
   QuietenWine(plan, "/usr/local/bin/wine", false);  // another program than the Wine found
   EXPECT_EQ(plan.environment.size(), 1U);
 }

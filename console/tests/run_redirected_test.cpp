@@ -61,10 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"ProgressCounters", R"(emit 1%\r2%\r3%\r\n)", {"3%", ""}, 0},
         OutputCase{"LfOnly", R"(emit a\nb\nc\n)", {"abc"}, 0},
         OutputCase{"NoOutput", "", {""}, 0},
-        // Standard error shares the pipe, so the two keep their order, even
-        // within a line.
-        OutputCase{"StandardErrorInOrder", R"(emit a\r\n err b\r\n emit c err d emit e\r\n)",
-                   {"a", "b", "cde", ""}, 0},
+        OutputCase{"StandardErrorNotRead", R"(emit a\r\n err b\r\n emit c\r\n)", {"a", "c", ""}, 0},
         OutputCase{"NulByte", R"(emit ab\0cd\r\n)", {"ab", ""}, 0},
         OutputCase{"Line600", "repeat 1 602",
                    {std::string(256, 'x'), std::string(256, 'x'), std::string(88, 'x'), ""}, 0},
@@ -139,6 +136,17 @@ TEST(RunRedirected, StartsInTheFolderGiven) {
             (Texts{folder, "", folder, "", std::filesystem::current_path().string(), ""}));
   ExpectOsError([&] { RunRedirectedArguments(Texts{VELMORAN_STANDIN}, &list, {}, nullptr, folder + "/gone"); },
                 ENOENT, "No such file or directory");
+}
+
+// A compiler's standard error shares the output's pipe, so the two keep
+// their order, even within a line.
+TEST(RunRedirected, CompilerRunsReadStandardErrorInOrder) {
+  const std::string script = R"(emit a\r\n err b\r\n emit c err d emit e\r\n)";
+  VectorLineList list;
+  RunControl control;
+  EXPECT_EQ(RunRedirectedStoppable(VELMORAN_STANDIN, script, &list, {}, control), 0U);
+  EXPECT_EQ(RunRedirectedArguments(Texts{VELMORAN_STANDIN, "emit", "x\\n", "err", "y\\n"}, &list, {}), 0U);
+  EXPECT_EQ(list.lines, (Texts{"a", "b", "cde", "", "x", "y", ""}));
 }
 
 TEST(RunRedirected, ChildStillRunningGives259AndIsReapedLater) {
