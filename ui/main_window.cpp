@@ -33,6 +33,7 @@
 #include "shell/startup.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
+#include "ui/folder_list_editor.h"
 #include "ui/output_list.h"
 #include "ui/platform.h"
 
@@ -350,17 +351,22 @@ void MainWindow::PickFolder(FileDialogKind kind, QLineEdit* edit) {
   if (const auto chosen = ChooseFile(kind)) edit->setText(*chosen);
 }
 
-void MainWindow::AddDirectory(QListWidget* list, QLineEdit* edit,
+void MainWindow::AddDirectory(FolderListEditor* editor, QLineEdit* edit,
                               compose::DirectoryList& entries) {
-  list->addItem(edit->text());
+  editor->Append(edit->text());
   entries.Add(ToBytes(edit->text()));
+  Refresh();
+}
+
+void MainWindow::FolderListEdited(FolderListEditor* editor, compose::DirectoryList& entries) {
+  entries.Assign(editor->Entries());
   Refresh();
 }
 
 void MainWindow::PickUnitDirectory() { PickFolder(FileDialogKind::DirUnits, editUnits_); }
 
 void MainWindow::AddUnitDirectory() {
-  AddDirectory(listBoxUnits_, editUnits_, input_.unitDirectories);
+  AddDirectory(unitsEditor_, editUnits_, input_.unitDirectories);
 }
 
 void MainWindow::PickIncludeDirectory() {
@@ -375,7 +381,7 @@ void MainWindow::PickIncludeDirectory() {
 }
 
 void MainWindow::AddIncludeDirectory() {
-  AddDirectory(listBoxInclude_, editInclude_, input_.includeDirectories);
+  AddDirectory(includeEditor_, editInclude_, input_.includeDirectories);
 }
 
 void MainWindow::ShowHelp() {

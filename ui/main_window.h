@@ -44,6 +44,7 @@ class RunControl;
 
 namespace velmoran::ui {
 
+class FolderListEditor;
 class OutputList;
 
 class MainWindow final : public QMainWindow {
@@ -151,7 +152,9 @@ class MainWindow final : public QMainWindow {
   // Sets the output list's code page after the compiler path changed.
   void ClassifyCompiler();
   void PickFolder(FileDialogKind kind, QLineEdit* edit);
-  void AddDirectory(QListWidget* list, QLineEdit* edit, compose::DirectoryList& entries);
+  void AddDirectory(FolderListEditor* editor, QLineEdit* edit, compose::DirectoryList& entries);
+  // A folder list was edited in place: the composition follows it.
+  void FolderListEdited(FolderListEditor* editor, compose::DirectoryList& entries);
   bool SetToolPath(FileDialogKind kind, std::string& field, QLineEdit* edit, const char* key);
 
   // Keyboard (main_window_keys.cpp).
@@ -192,6 +195,8 @@ class MainWindow final : public QMainWindow {
   QLineEdit* editUnits_ = nullptr;
   QListWidget* listBoxInclude_ = nullptr;
   QLineEdit* editInclude_ = nullptr;
+  FolderListEditor* unitsEditor_ = nullptr;
+  FolderListEditor* includeEditor_ = nullptr;
   QPlainTextEdit* memoMakefile_ = nullptr;
   QLineEdit* editCompiler_ = nullptr;
   QLineEdit* editMake_ = nullptr;

@@ -20,6 +20,7 @@
 
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/folder_list_editor.h"
 #include "ui/main_window.h"
 #include "ui/output_list.h"
 
@@ -115,6 +116,9 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
+  // An edit in place still open ends as its list goes, after our members.
+  delete unitsEditor_;
+  delete includeEditor_;
   WithdrawExportQuestion();
   // Before the Wine server goes: the run's programs may live in it.
   try {
@@ -296,6 +300,12 @@ void MainWindow::CreateControls() {
   BindButton(buttonUnitBrowse, ActionNamed("ActionGetUnits"));
   BindButton(buttonInclude, ActionNamed("ActionGetIncludes"));
   BindButton(buttonAddIncludes, ActionNamed("ActionAddInclude"));
+  unitsEditor_ = new FolderListEditor(listBoxUnits_, "Units", [this] {
+    FolderListEdited(unitsEditor_, input_.unitDirectories);
+  });
+  includeEditor_ = new FolderListEditor(listBoxInclude_, "Include", [this] {
+    FolderListEdited(includeEditor_, input_.includeDirectories);
+  });
 
   // Makefile page.
   auto* groupBoxMakefile =

@@ -1,0 +1,169 @@
+// The window's per-source settings: editing the folder lists, the project
+// file beside each source, the recent sources and the projects of other
+// tools. Dialogs are answered by a scripted platform.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "test_platform.h"
+#include "ui/main_window.h"
+#include "ui/output_list.h"
+
+using namespace velmoran::ui;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+  file.write(bytes);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A configured program folder and its window.
+struct Fixture {
+  QTemporaryDir dir;
+  test::ScriptedPlatform platform;
+  std::unique_ptr<MainWindow> form;
+
+  explicit Fixture(const QByteArray& ini = "[APPS]\r\nDCC32=DCC32.EXE\r\n") {
+    WriteFile(Path("velmoran.INI"), ini);
+    NewWindow();
+  }
+  void NewWindow() {
+    form.reset();
+    form = std::make_unique<MainWindow>(Path("velmoran").toStdString());
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  template <class W = QWidget>
+  W* Control(const char* name) const { return test::Find<W>(*form, name); }
+  QAction* Action(const char* name) const { return Control<QAction>(name); }
+  QString CommandLine() const { return Control<QPlainTextEdit>("MemoCommandline")->toPlainText(); }
+  QString Makefile() const { return Control<QPlainTextEdit>("MemoMakefile")->toPlainText(); }
+  QStringList Entries(const char* list) const {
+    QStringList entries;
+    auto* widget = Control<QListWidget>(list);
+    for (int row = 0; row < widget->count(); ++row) entries << widget->item(row)->text();
+    return entries;
+  }
+  void AddUnit(const QString& entry) {
+    Control<QLineEdit>("EditUnits")->setText(entry);
+    Action("ActionAddUnit")->trigger();
+  }
+  void AddInclude(const QString& entry) {
+    Control<QLineEdit>("EditInclude")->setText(entry);
+    Action("ActionAddInclude")->trigger();
+  }
+  QStringList Output() const {
+    QStringList lines;
+    for (const std::string& line : Control<OutputList>("ListBoxConsole")->Lines())
+      lines << QString::fromStdString(line);
+    return lines;
+  }
+};
+
+// Sends a key to a control that has the focus, as the user presses it.
+void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  widget->setFocus();
+  QTest::keyClick(widget, key, modifiers);
+}
+
+}  // namespace
+
+class ProjectWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // Delete, Ctrl+Up, Ctrl+Down and F2 on either list, and the same commands
+  // as menu items; the command line and makefile follow every change.
+  void editsFolderListsByKeysAndMenu_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("switch_");
+    QTest::newRow("units") << "ListBoxUnits" << "Units" << " -U";
+    QTest::newRow("include") << "ListBoxInclude" << "Include" << " -I";
+  }
+  void editsFolderListsByKeysAndMenu() {
+    QFETCH(QString, list);
+    QFETCH(QString, prefix);
+    QFETCH(QString, switch_);
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.Control<QWidget>("PageControlCompiler");
+    auto* widget = f.Control<QListWidget>(list.toLatin1().constData());
+    qobject_cast<QTabWidget*>(f.Control("PageControlCompiler"))->setCurrentIndex(2);
+    const auto add = [&](const QString& entry) {
+      if (prefix == u"Units") f.AddUnit(entry); else f.AddInclude(entry);
+    };
+    for (const char* entry : {"/a", "/b", "/c", "/a"}) add(QString::fromLatin1(entry));
+    QVERIFY(f.CommandLine().contains(switch_ + "/a;/b;/c;/a;"));
+    const auto action = [&](const char* role) {
+      return f.Action(QStringLiteral("Action%1%2").arg(prefix, QLatin1String(role)).toLatin1().constData());
+    };
+
+    widget->setCurrentRow(0);
+    QVERIFY(!action("Up")->isEnabled());  // nothing above the first entry
+    Press(widget, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/b", "/a", "/c", "/a"}));
+    QCOMPARE(widget->currentRow(), 1);
+    QVERIFY(f.CommandLine().contains(switch_ + "/b;/a;/c;/a;"));
+    QVERIFY(f.Makefile().contains("/b;/a;/c;/a;"));
+
+    Press(widget, Qt::Key_Delete);  // the duplicate at the end stays
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/b", "/c", "/a"}));
+    QCOMPARE(widget->currentRow(), 1);
+    QVERIFY(f.CommandLine().contains(switch_ + "/b;/c;/a;"));
+
+    action("Up")->trigger();  // the menu item does what the key does
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/c", "/b", "/a"}));
+    widget->setCurrentRow(2);
+    QVERIFY(!action("Down")->isEnabled());
+    Press(widget, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/c", "/a", "/b"}));
+
+    // Edited in place: F2 opens the editor, Enter ends it.
+    Press(widget, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "/x y");
+    QTest::keyClick(editor, Qt::Key_Return);
+    test::RunUntilIdle();  // the edit ends through the event queue
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/c", "/x y", "/b"}));
+    QVERIFY2(f.CommandLine().contains(switch_ + "/c;/x y;/b;"), qPrintable(f.CommandLine()));
+
+    // Delete while editing deletes text, not the entry.
+    Press(widget, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    test::RunUntilIdle();
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/c", "x y", "/b"}));
+
+    action("Delete")->trigger();
+    action("Delete")->trigger();
+    action("Delete")->trigger();
+    QVERIFY(f.Entries(list.toLatin1().constData()).isEmpty());
+    QVERIFY(!action("Delete")->isEnabled());
+    QVERIFY2(!f.CommandLine().contains(switch_), qPrintable(f.CommandLine()));
+    // The context menu holds the commands.
+    QCOMPARE(widget->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(widget->actions().size(), 4);
+  }
+};
+
+QTEST_MAIN(ProjectWindowTest)
+#include "project_window_test.moc"
