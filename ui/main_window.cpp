@@ -134,6 +134,7 @@ void MainWindow::Refresh() {
   ShowMakefile(refresh.composition.makefile);
   actionRun_->setEnabled(refresh.runAvailable);
   actionCompile_->setEnabled(refresh.compileAvailable);
+  ProjectChanged();
 }
 
 // Each time the event queue runs empty the command line follows the option
@@ -150,8 +151,11 @@ void MainWindow::OpenSource() {
 }
 
 void MainWindow::SetSource(const QString& path) {
+  const bool adopt = projectSource_.empty();
+  LeaveProject();
   input_.sourcePath = ToBytes(path);
   editSource_->setText(path);
+  EnterProject(adopt);
   ComposeCommandLine();
   ComposeMakefile();
 }
@@ -182,6 +186,7 @@ bool MainWindow::FilterFileDrop(QEvent* event) {
 }
 
 void MainWindow::SaveBatchFile() {
+  SaveProjectNow();
   const bool script = input_.dialect == compose::Dialect::FreePascal;
   if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
     const std::string bytes = compose::BatchFileBytes(input_.dialect, commandLine_);
@@ -200,6 +205,7 @@ void MainWindow::ExportMakefile() {
     exportQuestion_->activateWindow();
     return;
   }
+  SaveProjectNow();
   if (const auto chosen = ChooseFile(FileDialogKind::SaveMake)) {
     const QFileInfo target(*chosen);
     // The file gets the makefile as it stands now, when the user asked for
@@ -230,6 +236,11 @@ void MainWindow::ExportMakefile() {
 // SIGKILL), so nothing it started outlives the window.
 void MainWindow::closeEvent(QCloseEvent* event) {
   WithdrawExportQuestion();
+  try {
+    SaveProjectNow();
+  } catch (...) {
+    ShowCurrentException();
+  }
   try {
     listBoxConsole_->FinishRun();
   } catch (...) {

@@ -22,6 +22,7 @@
 #include "compose/compose.h"
 #include "console/wine_keeper.h"
 #include "messages/summary.h"
+#include "shell/project_file.h"
 #include "ui/message_files.h"
 
 class QAbstractButton;
@@ -36,6 +37,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace velmoran::console {
 class LineList;
@@ -157,6 +159,22 @@ class MainWindow final : public QMainWindow {
   void FolderListEdited(FolderListEditor* editor, compose::DirectoryList& entries);
   bool SetToolPath(FileDialogKind kind, std::string& field, QLineEdit* edit, const char* key);
 
+  // The source's own settings in its project file (main_window_project.cpp).
+  void CreateProjectKeeping();
+  shell::ProjectSettings CurrentProject();
+  void ApplyProject(const shell::ProjectSettings& settings);
+  // Before the source changes its settings are written; after, the new
+  // source's are read (or imported, or the defaults). With `adopt`, a first
+  // source without settings of its own takes those made before it.
+  void LeaveProject();
+  void EnterProject(bool adopt);
+  // A setting changed: the project file is written soon, once for a burst.
+  void ProjectChanged();
+  // Writes the project file now when the settings differ from it.
+  void SaveProjectNow();
+  // A line of our own in the output console.
+  void Note(const std::string& line);
+
   // Keyboard (main_window_keys.cpp).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -208,6 +226,12 @@ class MainWindow final : public QMainWindow {
   console::WineKeeper wineKeeper_;
   std::vector<QMenu*> menus_;
   std::array<QFileDialog*, kFileDialogCount> fileDialogs_{};
+  // The source whose project file the settings belong to (empty: none),
+  // what that file holds, and whether it is to be replaced as damaged.
+  std::string projectSource_;
+  shell::ProjectSettings savedProject_;
+  bool replaceProject_ = false;
+  QTimer* projectTimer_ = nullptr;
   // The File Exists question of Export Makefile while it is open.
   QPointer<QWidget> exportQuestion_;
 };

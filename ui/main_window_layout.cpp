@@ -103,6 +103,7 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
   CreateActions();
   CreateControls();
   CreateOptionControls();
+  CreateProjectKeeping();
   NameForScreenReaders();
   CreateMenu();
   SetTabOrder();

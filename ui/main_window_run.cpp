@@ -42,6 +42,7 @@ void MainWindow::Compile() {
     Refresh();
     return;
   }
+  SaveProjectNow();
   listBoxConsole_->Clear();
   labelSummary_->clear();
   labelSummary_->setAccessibleName(QString());

@@ -3,12 +3,17 @@
 // tools. Dialogs are answered by a scripted platform.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFileInfo>
 #include <memory>
 
 #include "test_platform.h"
@@ -63,6 +68,21 @@ struct Fixture {
   void AddInclude(const QString& entry) {
     Control<QLineEdit>("EditInclude")->setText(entry);
     Action("ActionAddInclude")->trigger();
+  }
+  // Makes a source file and opens it through the Open command.
+  QString OpenNew(const QString& name) {
+    QDir().mkpath(QFileInfo(Path(name)).path());
+    if (!QFile::exists(Path(name))) WriteFile(Path(name), "program Hello;\nbegin\nend.\n");
+    platform.fileAnswers << Path(name);
+    Action("FileOpenAction")->trigger();
+    return Path(name);
+  }
+  QByteArray SavedBatch() {
+    const QString file = Path("saved.bat");
+    QFile::remove(file);
+    platform.fileAnswers << file;
+    Control<QPushButton>("ButtonSaveBat")->click();
+    return ReadAll(file);
   }
   QStringList Output() const {
     QStringList lines;
@@ -162,6 +182,103 @@ class ProjectWindowTest : public QObject {
     // The context menu holds the commands.
     QCOMPARE(widget->contextMenuPolicy(), Qt::ActionsContextMenu);
     QCOMPARE(widget->actions().size(), 4);
+  }
+
+  // Every setting changed, the window closed, the source opened in a new
+  // window: the same command line, makefile and batch file bytes.
+  void projectFileRestoresEverySetting() {
+    Fixture f;
+    const QString source = f.OpenNew("src/Hello.dpr");
+    for (const char* box : {"CheckBoxHints", "CheckBoxWarnings", "CheckBoxQuiet", "CheckBoxDOS", "CheckBoxMapfile",
+                            "CheckBoxObject", "CheckBoxObjectCPP", "CheckBoxAll"})
+      f.Control<QCheckBox>(box)->click();
+    for (const char* radio : {"RadioButtonGUI", "RadioButtonO5", "RadioButtonDll"})
+      f.Control<QRadioButton>(radio)->click();
+    f.Control<QLineEdit>("EditAdd")->setText(QStringLiteral(" -$D- \"x\" "));
+    f.AddUnit(f.Path("src/units"));
+    f.AddUnit(QStringLiteral("/elsewhere/lib"));
+    f.AddUnit(QString());
+    f.AddInclude(QStringLiteral("  rel/inc "));
+    f.AddInclude(f.Path("src"));
+    const QString project = f.Path("src/Hello.velmoran");
+    QVERIFY(!QFile::exists(project));  // written soon, not at every click
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(project); }, 3000));
+    QVERIFY2(ReadAll(project).contains("Unit1=$(SourceDir)/units\r\n"), ReadAll(project).constData());
+    f.Control<QCheckBox>("CheckBoxDOS")->click();  // off again: written at the latest at closing
+    test::RunUntilIdle();  // this box shows in the command line at the next idle moment
+    const QByteArray batch = f.SavedBatch();  // refreshes the makefile too
+    const QString commandLine = f.CommandLine();
+    const QString makefile = f.Makefile();
+    QVERIFY(f.form->close());
+    QVERIFY(ReadAll(project).contains("DosFileNames=0\r\n"));
+
+    f.NewWindow();
+    QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"\""));  // no source: the defaults
+    f.platform.fileAnswers << source;
+    f.Action("FileOpenAction")->trigger();
+    QCOMPARE(f.SavedBatch(), batch);
+    QCOMPARE(f.CommandLine(), commandLine);
+    QCOMPARE(f.Makefile(), makefile);
+    QCOMPARE(f.Control<QLineEdit>("EditAdd")->text(), QStringLiteral(" -$D- \"x\" "));
+    QCOMPARE(f.Entries("ListBoxInclude"), (QStringList{"  rel/inc ", f.Path("src")}));
+    QVERIFY(f.Output().isEmpty());
+
+    // Another source without a project file starts from the defaults, and
+    // coming back restores this one's settings.
+    const QByteArray written = ReadAll(project);
+    f.OpenNew("other/Second.dpr");
+    QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"%1\"").arg(f.Path("other/Second.dpr")));
+    QVERIFY(f.Entries("ListBoxUnits").isEmpty());
+    QVERIFY(!QFile::exists(f.Path("other/Second.velmoran")));  // nothing changed: no file
+    f.platform.fileAnswers << source;
+    f.Action("FileOpenAction")->trigger();
+    QCOMPARE(f.CommandLine(), commandLine);
+    QCOMPARE(ReadAll(project), written);  // unchanged settings are not written again
+  }
+
+  // Settings made before the first source is chosen become that source's.
+  void firstSourceTakesTheSettingsMadeBeforeIt() {
+    Fixture f;
+    f.AddUnit(QStringLiteral("/lib"));
+    f.OpenNew("Hello.dpr");
+    QCOMPARE(f.Entries("ListBoxUnits"), QStringList{"/lib"});
+    f.Control<QPushButton>("ButtonCompile")->click();  // Compile writes at once
+    QVERIFY(ReadAll(f.Path("Hello.velmoran")).contains("Unit1=/lib\r\n"));
+  }
+
+  void handWrittenProjectKeepsUnknownKeys() {
+    Fixture f;
+    const QByteArray hand =
+        "; by hand\n[Options]\nHints=0\nColour=blue\n[Directories]\nUnit1=$(SourceDir)/u\nUnit2=/x\n[Team]\nOwner=ann\n";
+    QDir().mkpath(f.Path("p"));
+    WriteFile(f.Path("p/Hello.velmoran"), hand);
+    f.OpenNew("p/Hello.dpr");
+    QVERIFY(!f.Control<QCheckBox>("CheckBoxHints")->isChecked());
+    QCOMPARE(f.Entries("ListBoxUnits"), (QStringList{f.Path("p/u"), "/x"}));
+    f.Control<QCheckBox>("CheckBoxQuiet")->click();
+    f.form->close();
+    const QByteArray rewritten = ReadAll(f.Path("p/Hello.velmoran"));
+    for (const char* kept : {"; by hand\n", "Colour=blue\n", "[Team]\nOwner=ann\n", "Unit1=$(SourceDir)/u\n", "Unit2=/x\n"})
+      QVERIFY2(rewritten.contains(kept), rewritten.constData());
+    QVERIFY2(rewritten.contains("Quiet=1\r\n"), rewritten.constData());
+  }
+
+  // A damaged project file gives the defaults and one line in the console.
+  void damagedProjectFileGivesDefaultsAndANote() {
+    Fixture f;
+    QByteArray junk("\x7f" "ELF\x02\x01\x01");
+    for (int i = 0; i < 3000; ++i) junk += char(i * 37 % 256);
+    junk += "\n[Directories]\nUnit1=/junk\n";
+    WriteFile(f.Path("Hello.velmoran"), junk);
+    f.OpenNew("Hello.dpr");
+    QVERIFY(f.Entries("ListBoxUnits").isEmpty());
+    QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"%1\"").arg(f.Path("Hello.dpr")));
+    QCOMPARE(f.Output(), QStringList{QStringLiteral("Project file %1 holds binary data, not settings: the default "
+                                                    "settings are used.").arg(f.Path("Hello.velmoran"))});
+    // A change replaces the junk with a whole project file.
+    f.Control<QCheckBox>("CheckBoxQuiet")->click();
+    f.form->close();
+    QVERIFY(ReadAll(f.Path("Hello.velmoran")).startsWith("[Velmoran]\r\nFormat=1\r\n"));
   }
 };
 
