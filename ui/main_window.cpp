@@ -30,6 +30,7 @@
 #include "messages/message.h"
 #include "shell/files.h"
 #include "shell/fpc_target.h"
+#include "shell/recent_sources.h"
 #include "shell/startup.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
@@ -47,6 +48,8 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     makePath_ = config->makePath;
     editorCommand_ = config->editorCommand;
     codePage_ = config->codePage;
+    recentSources_ = shell::LoadRecentSources(iniPath_);
+    ShowRecentSources();
     move(config->left, config->top);
     editCompiler_->setText(FromBytes(input_.compilerPath));
     editMake_->setText(FromBytes(makePath_));
@@ -156,6 +159,7 @@ void MainWindow::SetSource(const QString& path) {
   input_.sourcePath = ToBytes(path);
   editSource_->setText(path);
   EnterProject(adopt);
+  RememberSource(input_.sourcePath);
   ComposeCommandLine();
   ComposeMakefile();
 }

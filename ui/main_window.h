@@ -175,6 +175,12 @@ class MainWindow final : public QMainWindow {
   // A line of our own in the output console.
   void Note(const std::string& line);
 
+  // The recent sources of the File menu (main_window_recent.cpp).
+  void CreateRecentMenu(QMenu* fileMenu, QAction* before);
+  void RememberSource(const std::string& path);
+  void OpenRecentSource(std::size_t index);
+  void ShowRecentSources();
+
   // Keyboard (main_window_keys.cpp).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -232,6 +238,9 @@ class MainWindow final : public QMainWindow {
   shell::ProjectSettings savedProject_;
   bool replaceProject_ = false;
   QTimer* projectTimer_ = nullptr;
+  std::vector<std::string> recentSources_;
+  std::vector<QAction*> recentItems_;
+  QAction* recentSeparator_ = nullptr;
   // The File Exists question of Export Makefile while it is open.
   QPointer<QWidget> exportQuestion_;
 };

@@ -404,7 +404,9 @@ void MainWindow::CreateMenu() {
   QMenu* fileMenu = menu("FileMenu", "&File");
   item(fileMenu, "MenuItemSave", "FileSaveAction");
   item(fileMenu, "ExportMakefile1", "ExportMakefileAction");
-  fileMenu->addSeparator()->setObjectName(QStringLiteral("N2"));
+  QAction* n2 = fileMenu->addSeparator();
+  n2->setObjectName(QStringLiteral("N2"));
+  CreateRecentMenu(fileMenu, n2);
   item(fileMenu, "MenuItemFileExit", "FileExitAction");
 
   QMenu* menuAction = menu("MenuAction", "&Actions");

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -279,6 +280,50 @@ class ProjectWindowTest : public QObject {
     f.Control<QCheckBox>("CheckBoxQuiet")->click();
     f.form->close();
     QVERIFY(ReadAll(f.Path("Hello.velmoran")).startsWith("[Velmoran]\r\nFormat=1\r\n"));
+  }
+
+  // The File menu lists the last eight sources, newest first, kept across
+  // windows; a vanished one is taken off with a note.
+  void recentSourcesInTheFileMenu() {
+    Fixture f;
+    for (int i = 1; i <= 9; ++i) f.OpenNew(QStringLiteral("s%1.dpr").arg(i));
+    f.OpenNew("s3.dpr");
+    const auto items = [&] {
+      QStringList shown;
+      for (QAction* item : f.Control<QMenu>("FileMenu")->actions())
+        if (item->objectName().startsWith(u"MenuItemRecent") && item->isVisible()) shown << item->text();
+      return shown;
+    };
+    QCOMPARE(items(), (QStringList{"&1 " + f.Path("s3.dpr"), "&2 " + f.Path("s9.dpr"), "&3 " + f.Path("s8.dpr"),
+                                   "&4 " + f.Path("s7.dpr"), "&5 " + f.Path("s6.dpr"), "&6 " + f.Path("s5.dpr"),
+                                   "&7 " + f.Path("s4.dpr"), "&8 " + f.Path("s2.dpr")}));
+    QVERIFY(f.Control<QAction>("N4")->isVisible());
+    QVERIFY(ReadAll(f.Path("velmoran.INI")).startsWith("[APPS]\r\nDCC32=DCC32.EXE\r\n[RECENT]\r\nFILE1="));
+
+    f.NewWindow();
+    QCOMPARE(items().size(), 8);
+    f.Action("MenuItemRecent3")->trigger();  // opens as Open does
+    QCOMPARE(f.Control<QLineEdit>("EditSource")->text(), f.Path("s8.dpr"));
+    QCOMPARE(items().first(), "&1 " + f.Path("s8.dpr"));
+
+    QVERIFY(QFile::remove(f.Path("s9.dpr")));
+    f.Action("MenuItemRecent3")->trigger();
+    QCOMPARE(f.Control<QLineEdit>("EditSource")->text(), f.Path("s8.dpr"));  // nothing opened
+    QCOMPARE(f.Output(), QStringList{"Recent source " + f.Path("s9.dpr") + " no longer exists; it is taken off the list."});
+    QCOMPARE(items().size(), 7);
+    QVERIFY(!ReadAll(f.Path("velmoran.INI")).contains("s9.dpr"));
+  }
+
+  // Without a configuration file the list lives only in the window: creating
+  // the file would hide that the program needs configuring.
+  void recentSourcesLeaveAMissingConfigurationAlone() {
+    Fixture f;
+    QFile::remove(f.Path("velmoran.INI"));
+    f.platform.messageAnswers.push_back(QMessageBox::Ok);
+    f.NewWindow();
+    f.OpenNew("Hello.dpr");
+    QVERIFY(f.Action("MenuItemRecent1")->isVisible());
+    QVERIFY(!QFile::exists(f.Path("velmoran.INI")));
   }
 };
 
