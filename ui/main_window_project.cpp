@@ -9,6 +9,7 @@
 
 #include "ui/application.h"
 #include "ui/folder_list_editor.h"
+#include "ui/lazarus_project.h"
 #include "ui/main_window.h"
 #include "ui/output_list.h"
 
@@ -74,10 +75,18 @@ void MainWindow::EnterProject(bool adopt) {
   const shell::ProjectLoad load = shell::LoadProject(input_.sourcePath);
   if (!load.note.empty()) Note(load.note);
   shell::ProjectSettings settings = load.settings;
-  if (!load.found && adopt) settings = CurrentProject();
+  if (!load.found) {
+    if (const auto imported = ImportBesideSource(input_.sourcePath)) {
+      for (const std::string& line : imported->notes) Note(line);
+      settings = imported->project.settings;
+    } else if (adopt) {
+      settings = CurrentProject();
+    }
+  }
   ApplyProject(settings);
   // What the file holds; a source without one holds the defaults, so
-  // settings made before it was opened are written for it.
+  // settings made before it was opened, or taken from another tool's
+  // project, are written for it.
   savedProject_ = load.settings;
   replaceProject_ = load.replace;
   projectSource_ = input_.sourcePath;

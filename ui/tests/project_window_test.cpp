@@ -325,6 +325,23 @@ class ProjectWindowTest : public QObject {
     QVERIFY(f.Action("MenuItemRecent1")->isVisible());
     QVERIFY(!QFile::exists(f.Path("velmoran.INI")));
   }
+
+  // A Delphi 7 style .dof and .cfg pair beside the source fills the settings.
+  void delphiProjectFillsTheSettings() {
+    Fixture f;
+    WriteFile(f.Path("Hello.dof"), "[Compiler]\r\nShowHints=0\r\nO=1\r\n[Linker]\r\nConsoleApp=0\r\n"
+                                   "[Directories]\r\nSearchPath=lib;C:\\Lib\r\nOutputDir=bin\r\n");
+    WriteFile(f.Path("Hello.cfg"), "-$O+\r\n-U\"units\"\r\n-I\"inc\"\r\n-W-\r\n");
+    f.OpenNew("Hello.dpr");
+    QCOMPARE(f.Entries("ListBoxUnits"), (QStringList{f.Path("lib"), "C:\\Lib", f.Path("units")}));
+    QCOMPARE(f.Entries("ListBoxInclude"), (QStringList{f.Path("lib"), "C:\\Lib", f.Path("inc")}));
+    QVERIFY(f.Control<QRadioButton>("RadioButtonGUI")->isChecked());
+    QVERIFY(!f.Control<QCheckBox>("CheckBoxHints")->isChecked());
+    QVERIFY(!f.Control<QCheckBox>("CheckBoxWarnings")->isChecked());
+    const QString from = f.Path("Hello.dof") + " and " + f.Path("Hello.cfg");
+    QCOMPARE(f.Output(), (QStringList{"Settings taken from " + from + ".",
+                                      "Not mapped from " + from + ": Directories/OutputDir=bin; Compiler/O=1; -$O+"}));
+  }
 };
 
 QTEST_MAIN(ProjectWindowTest)
