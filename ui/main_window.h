@@ -67,6 +67,9 @@ class MainWindow final : public QMainWindow {
   void OpenSourceFile(const QString& path);
   // Whether a compile runs now.
   bool Compiling() const;
+  // The arguments Run hands the program, as typed in EditRunArguments.
+  const std::string& RunArguments() const noexcept { return runArguments_; }
+  void SetRunArguments(const std::string& arguments);
 
  private:
   // The file and folder dialogs, built at their first use so that start-up
@@ -134,6 +137,9 @@ class MainWindow final : public QMainWindow {
   // command but Stop can start; afterwards everything is as before.
   void HoldForRun(bool running);
   void Run();
+  // A console program without a terminal at hand runs like a compile: its
+  // output in the output list, live, and Stop ends it.
+  void RunInOutputList(const std::string& path);
   void SetCompiler();
   void SetMake();
   void PickUnitDirectory();
@@ -173,6 +179,7 @@ class MainWindow final : public QMainWindow {
   std::string helpFile_;
   std::string makePath_;
   std::string editorCommand_;  // TOOLS/EDITOR
+  std::string runArguments_;   // as shown in EditRunArguments
   int codePage_ = 1252;        // TOOLS/CODEPAGE
   WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
@@ -187,6 +194,7 @@ class MainWindow final : public QMainWindow {
   std::vector<QPushButton*> outputButtons_;  // in accelerator order
   QTabWidget* pageControlCompiler_ = nullptr;
   QLineEdit* editSource_ = nullptr;
+  QLineEdit* editRunArguments_ = nullptr;
   QPlainTextEdit* memoCommandline_ = nullptr;
   QListWidget* listBoxUnits_ = nullptr;
   QLineEdit* editUnits_ = nullptr;
