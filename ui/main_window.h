@@ -170,6 +170,9 @@ class MainWindow final : public QMainWindow {
   // letter, looked for in a fixed order; the menu bar comes last.
   // With `run` false it only tells whether a control would take the key.
   bool HandleAccelerator(QChar letter, bool run);
+  // The keys of Pascal IDEs on the menu items, where they show: Ctrl+F9
+  // Compile, F9 Run, Ctrl+O Open (Escape is Stop's already).
+  void AssignShortcuts();
   // A local file dragged onto any part of the window is offered as the
   // source; true when the event was taken.
   bool FilterFileDrop(QEvent* event);

@@ -104,6 +104,7 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
   CreateOptionControls();
   NameForScreenReaders();
   CreateMenu();
+  AssignShortcuts();
   SetTabOrder();
   setFixedSize(571, 406 + menuBar()->sizeHint().height());
   move(0, 0);
@@ -398,6 +399,8 @@ void MainWindow::CreateMenu() {
     BindMenuItem(added, ActionNamed(action));
   };
   QMenu* fileMenu = menu("FileMenu", "&File");
+  // Open in the menu too, where its key shows.
+  item(fileMenu, "MenuItemOpen", "FileOpenAction");
   item(fileMenu, "MenuItemSave", "FileSaveAction");
   item(fileMenu, "ExportMakefile1", "ExportMakefileAction");
   fileMenu->addSeparator()->setObjectName(QStringLiteral("N2"));

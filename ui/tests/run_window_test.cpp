@@ -1,5 +1,5 @@
 // The window's run-time aids: Run of a console program (in a terminal, or
-// live in the output list) and its arguments box. Dialogs and the terminal
+// live in the output list) and its arguments box, and the IDE keys. Dialogs and the terminal
 // are answered by a scripted platform.
 #include <QAction>
 #include <QApplication>
@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -168,6 +170,48 @@ class RunWindowTest : public QObject {
     QCOMPARE(list->Lines(), (Lines{"started", ""}));
     QVERIFY(f.Control<QLabel>("LabelSummary")->text().endsWith(QStringLiteral(" — stopped")));
     QVERIFY(f.Control<QLineEdit>("EditRunArguments")->isEnabled());
+  }
+
+  void idKeysShowInTheMenusAndWork() {
+    Fixture f;
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    const std::pair<const char*, QKeySequence> shown[] = {
+        {"MenuItemCompile", QKeySequence(Qt::CTRL | Qt::Key_F9)},
+        {"MenuItemActionsRun", QKeySequence(Qt::Key_F9)},
+        {"MenuItemOpen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"ActionStop", QKeySequence(Qt::Key_Escape)},
+    };
+    for (const auto& [name, key] : shown) {
+      auto* item = f.Control<QAction>(name);
+      QCOMPARE(item->shortcut(), key);
+      QVERIFY2(!item->associatedObjects().isEmpty(), name);  // in a menu, where the key shows
+    }
+    QCOMPARE(f.Control<QMenu>("FileMenu")->actions().value(0), f.Control<QAction>("MenuItemOpen"));
+
+    // Ctrl+O opens from wherever the focus is, here the source box.
+    auto* source = f.Control<QLineEdit>("EditSource");
+    source->setFocus();
+    f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+    QTest::keyClick(source, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(f.platform.fileDialogsShown, QStringList{QStringLiteral("OpenDialogMain")});
+    QCOMPARE(source->text(), f.Path(QStringLiteral("Hello.dpr")));
+
+    // Ctrl+F9 compiles; the stand-in writes the target, which F9 runs.
+    WriteFile(f.Path(QStringLiteral("Hello.dpr")), "progress\n");
+    QTest::keyClick(source, Qt::Key_F9, Qt::ControlModifier);
+    QVERIFY(form.Compiling());
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    QVERIFY(f.platform.started.empty());
+    WriteFile(f.Path(QStringLiteral("Hello.EXE")), "#!/bin/sh\n", true);
+    f.Control<QRadioButton>("RadioButtonGUI")->click();
+    f.Control<QAction>("ActionRun")->setEnabled(true);
+    QTest::keyClick(f.Control<OutputList>("ListBoxConsole"), Qt::Key_F9);
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    QCOMPARE(f.platform.started[0].first, f.Path(QStringLiteral("Hello.EXE")));
+
+    // The accelerators keep their order: Alt+O is still the Options tab.
+    QTest::keyClick(source, Qt::Key_O, Qt::AltModifier);
+    QCOMPARE(f.Control<QTabWidget>("PageControlCompiler")->currentWidget(), f.Control<QWidget>("TabSheetOptions"));
   }
 };
 
