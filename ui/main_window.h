@@ -36,6 +36,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace velmoran::console {
 class LineList;
@@ -136,6 +137,10 @@ class MainWindow final : public QMainWindow {
   // While a run lasts, nothing that feeds the composition can change and no
   // command but Stop can start; afterwards everything is as before.
   void HoldForRun(bool running);
+  // While a run lasts, the summary place says what runs and for how long
+  // ("Compiling... 3 s"), once a second; the end's summary replaces it.
+  void StartRunClock(const QString& what);
+  void ShowRunClock();
   void Run();
   // A console program without a terminal at hand runs like a compile: its
   // output in the output list, live, and Stop ends it.
@@ -211,6 +216,9 @@ class MainWindow final : public QMainWindow {
   QAction* actionStop_ = nullptr;
   // What HoldForRun disabled, with the state it had.
   std::vector<std::pair<QPointer<QObject>, bool>> heldDuringRun_;
+  QTimer* runClock_ = nullptr;
+  QString runningWhat_;
+  std::chrono::steady_clock::time_point runStarted_;
   console::WineKeeper wineKeeper_;
   std::vector<QMenu*> menus_;
   std::array<QFileDialog*, kFileDialogCount> fileDialogs_{};

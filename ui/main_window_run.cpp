@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 
@@ -77,6 +78,27 @@ void MainWindow::Compile() {
     Refresh();
   });
   HoldForRun(true);
+  StartRunClock(QStringLiteral("Compiling..."));
+}
+
+void MainWindow::StartRunClock(const QString& what) {
+  if (!runClock_) {
+    runClock_ = new QTimer(this);
+    runClock_->setInterval(1000);
+    connect(runClock_, &QTimer::timeout, this, &MainWindow::ShowRunClock);
+  }
+  runningWhat_ = what;
+  runStarted_ = std::chrono::steady_clock::now();
+  // Assistive technology hears what runs once, not every second.
+  labelSummary_->setAccessibleName(what);
+  ShowRunClock();
+  runClock_->start();
+}
+
+void MainWindow::ShowRunClock() {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - runStarted_).count();
+  labelSummary_->setText(QStringLiteral("%1 %2 s").arg(runningWhat_).arg(seconds));
 }
 
 void MainWindow::StopCompile() { listBoxConsole_->StopRun(); }
@@ -89,6 +111,12 @@ void MainWindow::HoldForRun(bool running) {
     }
     heldDuringRun_.clear();
     actionStop_->setEnabled(false);
+    if (runClock_ && runClock_->isActive()) {
+      // The end's summary follows, or nothing when the run failed.
+      runClock_->stop();
+      labelSummary_->clear();
+      labelSummary_->setAccessibleName(QString());
+    }
     return;
   }
   heldDuringRun_.clear();
@@ -212,6 +240,7 @@ void MainWindow::RunInOutputList(const std::string& path) {
     Refresh();
   });
   HoldForRun(true);
+  StartRunClock(QStringLiteral("Running %1...").arg(name));
 }
 
 }  // namespace velmoran::ui

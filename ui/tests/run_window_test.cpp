@@ -213,6 +213,37 @@ class RunWindowTest : public QObject {
     QTest::keyClick(source, Qt::Key_O, Qt::AltModifier);
     QCOMPARE(f.Control<QTabWidget>("PageControlCompiler")->currentWidget(), f.Control<QWidget>("TabSheetOptions"));
   }
+
+  void summaryPlaceCountsTheSecondsOfARun() {
+    Fixture f;
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    WriteFile(f.Path(QStringLiteral("Hello.dpr")), "never\n");
+    f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+    f.Control<QAction>("FileOpenAction")->trigger();
+    auto* summary = f.Control<QLabel>("LabelSummary");
+    f.Control<QPushButton>("ButtonCompile")->click();
+    QCOMPARE(summary->text(), QStringLiteral("Compiling... 0 s"));
+    QCOMPARE(summary->accessibleName(), QStringLiteral("Compiling..."));
+    // Once a second, while the window stays live.
+    QVERIFY(QTest::qWaitFor([&] { return summary->text() == QStringLiteral("Compiling... 1 s"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return summary->text() == QStringLiteral("Compiling... 2 s"); }, 5000));
+    f.Control<QAction>("ActionStop")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    // The end's summary replaces it, and the clock stands still.
+    const QString end = summary->text();
+    QVERIFY2(end.endsWith(QStringLiteral(" s — stopped")) && !end.startsWith(QStringLiteral("Compiling")), qPrintable(end));
+    QTest::qWait(1100);
+    QCOMPARE(summary->text(), end);
+
+    // A program running in the output list says so too.
+    f.platform.terminal.reset();
+    f.Target("#!/bin/sh\nexec sleep 60\n");
+    f.Control<QAction>("ActionRun")->trigger();
+    QCOMPARE(summary->text(), QStringLiteral("Running Hello.EXE... 0 s"));
+    f.Control<QAction>("ActionStop")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    QVERIFY(summary->text().startsWith(QStringLiteral("Hello.EXE ran ")));
+  }
 };
 
 QTEST_MAIN(RunWindowTest)
