@@ -61,6 +61,7 @@ const Row kRows[] = {
     {"Options", "AdditionalFlags", TextField{&ProjectSettings::additionalFlags, false}},
     {"Directories", "Unit", ListField{&ProjectSettings::unitDirectories, true}},
     {"Directories", "Include", ListField{&ProjectSettings::includeDirectories, true}},
+    {"Run", "Arguments", TextField{&ProjectSettings::runArguments, false}},
 };
 
 // The target buttons by their stored names, in TargetButton order.

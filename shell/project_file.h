@@ -25,6 +25,7 @@ struct ProjectSettings {
   std::string additionalFlags;
   std::vector<std::string> unitDirectories;
   std::vector<std::string> includeDirectories;
+  std::string runArguments;  // what Run hands the program
 };
 
 // Whether two settings would write the same file.

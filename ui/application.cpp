@@ -197,6 +197,10 @@ void SetApplicationIdentity() {
 }
 
 int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
+  return RunApplication(argc, argv, std::string(), probe);
+}
+
+int RunApplication(int& argc, char** argv, const std::string& source, const FirstIdleProbe& probe) {
   if (const std::string reason = NoDisplayReason(); !reason.empty()) {
     std::fprintf(stderr, "velmoran: %s\n", reason.c_str());
     return 1;
@@ -215,7 +219,11 @@ int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
   MainWindow mainWindow(executable);
   // What is left after the toolkit took its options: a source file, as
   // `velmoran Hello.dpr` or the desktop's Exec=velmoran %f passes it.
-  if (argc > 1) mainWindow.OpenSourceFile(QString::fromLocal8Bit(argv[1]));
+  if (!source.empty()) {
+    mainWindow.OpenSourceFile(QString::fromLocal8Bit(source));
+  } else if (argc > 1) {
+    mainWindow.OpenSourceFile(QString::fromLocal8Bit(argv[1]));
+  }
   CloseOnEndingSignals(mainWindow);
   mainWindow.show();
   if (probe) {

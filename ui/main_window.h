@@ -70,6 +70,9 @@ class MainWindow final : public QMainWindow {
   void OpenSourceFile(const QString& path);
   // Whether a compile runs now.
   bool Compiling() const;
+  // The arguments Run hands the program, as typed in EditRunArguments.
+  const std::string& RunArguments() const noexcept { return runArguments_; }
+  void SetRunArguments(const std::string& arguments);
 
  private:
   // The file and folder dialogs, built at their first use so that start-up
@@ -136,7 +139,14 @@ class MainWindow final : public QMainWindow {
   // While a run lasts, nothing that feeds the composition can change and no
   // command but Stop can start; afterwards everything is as before.
   void HoldForRun(bool running);
+  // While a run lasts, the summary place says what runs and for how long
+  // ("Compiling... 3 s"), once a second; the end's summary replaces it.
+  void StartRunClock(const QString& what);
+  void ShowRunClock();
   void Run();
+  // A console program without a terminal at hand runs like a compile: its
+  // output in the output list, live, and Stop ends it.
+  void RunInOutputList(const std::string& path);
   void SetCompiler();
   void SetMake();
   void PickUnitDirectory();
@@ -191,6 +201,9 @@ class MainWindow final : public QMainWindow {
   // letter, looked for in a fixed order; the menu bar comes last.
   // With `run` false it only tells whether a control would take the key.
   bool HandleAccelerator(QChar letter, bool run);
+  // The keys of Pascal IDEs on the menu items, where they show: Ctrl+F9
+  // Compile, F9 Run, Ctrl+O Open (Escape is Stop's already).
+  void AssignShortcuts();
   // A local file dragged onto any part of the window is offered as the
   // source; true when the event was taken.
   bool FilterFileDrop(QEvent* event);
@@ -200,6 +213,7 @@ class MainWindow final : public QMainWindow {
   std::string helpFile_;
   std::string makePath_;
   std::string editorCommand_;  // TOOLS/EDITOR
+  std::string runArguments_;   // as shown in EditRunArguments
   int codePage_ = 1252;        // TOOLS/CODEPAGE
   WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
@@ -214,6 +228,7 @@ class MainWindow final : public QMainWindow {
   std::vector<QPushButton*> outputButtons_;  // in accelerator order
   QTabWidget* pageControlCompiler_ = nullptr;
   QLineEdit* editSource_ = nullptr;
+  QLineEdit* editRunArguments_ = nullptr;
   QPlainTextEdit* memoCommandline_ = nullptr;
   QListWidget* listBoxUnits_ = nullptr;
   QLineEdit* editUnits_ = nullptr;
@@ -229,6 +244,9 @@ class MainWindow final : public QMainWindow {
   QAction* actionStop_ = nullptr;
   // What HoldForRun disabled, with the state it had.
   std::vector<std::pair<QPointer<QObject>, bool>> heldDuringRun_;
+  QTimer* runClock_ = nullptr;
+  QString runningWhat_;
+  std::chrono::steady_clock::time_point runStarted_;
   console::WineKeeper wineKeeper_;
   std::vector<QMenu*> menus_;
   std::array<QFileDialog*, kFileDialogCount> fileDialogs_{};

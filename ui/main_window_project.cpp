@@ -31,6 +31,7 @@ void MainWindow::CreateProjectKeeping() {
     connect(control.button, &QAbstractButton::toggled, this, [this] { ProjectChanged(); });
   connect(findChild<QLineEdit*>(QStringLiteral("EditAdd")), &QLineEdit::textChanged, this,
           [this] { ProjectChanged(); });
+  connect(editRunArguments_, &QLineEdit::textChanged, this, [this] { ProjectChanged(); });
 }
 
 shell::ProjectSettings MainWindow::CurrentProject() {
@@ -40,6 +41,7 @@ shell::ProjectSettings MainWindow::CurrentProject() {
   settings.additionalFlags = ToBytes(findChild<QLineEdit*>(QStringLiteral("EditAdd"))->text());
   settings.unitDirectories = input_.unitDirectories.Entries();
   settings.includeDirectories = input_.includeDirectories.Entries();
+  settings.runArguments = runArguments_;
   return settings;
 }
 
@@ -57,6 +59,11 @@ void MainWindow::ApplyProject(const shell::ProjectSettings& settings) {
   input_.unitDirectories.Assign(settings.unitDirectories);
   includeEditor_->SetEntries(settings.includeDirectories);
   input_.includeDirectories.Assign(settings.includeDirectories);
+  {
+    const QSignalBlocker quiet(editRunArguments_);
+    editRunArguments_->setText(FromBytes(settings.runArguments));
+  }
+  runArguments_ = settings.runArguments;
 }
 
 void MainWindow::LeaveProject() {

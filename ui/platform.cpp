@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace velmoran::ui {
@@ -47,6 +48,15 @@ void Platform::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 void Platform::StartDetached(const QString& program, const QStringList& arguments) {
   QProcess::startDetached(program, arguments);
+}
+
+std::optional<QString> Platform::FindTerminal() {
+  for (const QString& name : {qEnvironmentVariable("TERMINAL"), QStringLiteral("x-terminal-emulator")}) {
+    if (name.isEmpty()) continue;
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty()) return found;
+  }
+  return std::nullopt;
 }
 
 Platform& CurrentPlatform() {

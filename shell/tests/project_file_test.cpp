@@ -30,6 +30,7 @@ ProjectSettings Changed(const std::string& folder) {
   s.additionalFlags = " -dFOO  \"-dBAR\" ";
   s.unitDirectories = {folder + "/units", folder, folder + "x/lib", "rel/units", "  spaced  ", ""};
   s.includeDirectories = {"\"quoted\"", "$(SourceDir)/literal", "$$x", folder + "/inc/", "C:\\Inc"};
+  s.runArguments = " --name \"a b\" ";
   return s;
 }
 

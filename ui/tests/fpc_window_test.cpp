@@ -157,11 +157,13 @@ class FpcWindowTest : public QObject {
     f.ExpectWorkingProgram();
 
     // Run starts the program fpc wrote, by its full path, with no arguments.
+    // A console program: in the terminal, which holds it.
     f.Action("ActionRun")->trigger();
     QCOMPARE(f.platform.started.size(), std::size_t{1});
-    QCOMPARE(f.platform.started[0].first, f.Src("Hello"));
-    QVERIFY(f.platform.started[0].second.isEmpty());
-    const Outcome started = Start(f.platform.started[0].first, f.platform.started[0].second);
+    const auto program = test::StartedProgram(f.platform.started[0]);
+    QCOMPARE(program.first, f.Src("Hello"));
+    QVERIFY(program.second.isEmpty());
+    const Outcome started = Start(program.first, program.second);
     QCOMPARE(started.output, QByteArray("Hello from Pascal\n"));
 
     // The saved script is a shell script that can be run as it is.

@@ -196,6 +196,7 @@ class ProjectWindowTest : public QObject {
     for (const char* radio : {"RadioButtonGUI", "RadioButtonO5", "RadioButtonDll"})
       f.Control<QRadioButton>(radio)->click();
     f.Control<QLineEdit>("EditAdd")->setText(QStringLiteral(" -$D- \"x\" "));
+    f.Control<QLineEdit>("EditRunArguments")->setText(QStringLiteral("--verbose 'a b'"));
     f.AddUnit(f.Path("src/units"));
     f.AddUnit(QStringLiteral("/elsewhere/lib"));
     f.AddUnit(QString());
@@ -221,6 +222,7 @@ class ProjectWindowTest : public QObject {
     QCOMPARE(f.CommandLine(), commandLine);
     QCOMPARE(f.Makefile(), makefile);
     QCOMPARE(f.Control<QLineEdit>("EditAdd")->text(), QStringLiteral(" -$D- \"x\" "));
+    QCOMPARE(f.Control<QLineEdit>("EditRunArguments")->text(), QStringLiteral("--verbose 'a b'"));
     QCOMPARE(f.Entries("ListBoxInclude"), (QStringList{"  rel/inc ", f.Path("src")}));
     QVERIFY(f.Output().isEmpty());
 
