@@ -309,12 +309,10 @@ void MainWindow::CreateControls() {
   BindButton(buttonUnitBrowse, ActionNamed("ActionGetUnits"));
   BindButton(buttonInclude, ActionNamed("ActionGetIncludes"));
   BindButton(buttonAddIncludes, ActionNamed("ActionAddInclude"));
-  unitsEditor_ = new FolderListEditor(listBoxUnits_, "Units", [this] {
-    FolderListEdited(unitsEditor_, input_.unitDirectories);
-  });
-  includeEditor_ = new FolderListEditor(listBoxInclude_, "Include", [this] {
-    FolderListEdited(includeEditor_, input_.includeDirectories);
-  });
+  unitsEditor_ = new FolderListEditor(listBoxUnits_, "Units",
+                                      [this] { FolderListEdited(unitsEditor_, input_.unitDirectories); });
+  includeEditor_ = new FolderListEditor(listBoxInclude_, "Include",
+                                        [this] { FolderListEdited(includeEditor_, input_.includeDirectories); });
 
   // Makefile page.
   auto* groupBoxMakefile =
