@@ -280,6 +280,12 @@ bool MainWindow::OpenMessage(int row) {
   searched.insert(searched.end(), includes.begin(), includes.end());
   const auto path = LocateMessageFile(file, input_.sourcePath, windowsPathMapper_, searched);
   if (!path) return true;
+  // An editor would create the missing file there, empty, and the compiler
+  // would then find it before the real unit.
+  if (!shell::FileExistsDated(*path)) {
+    ShowNotice(QStringLiteral("File not found: %1").arg(FromBytes(file)));
+    return true;
+  }
   const std::vector<std::string> argv =
       EditorArguments(editorCommand_, *path, message.line, message.column);
   if (argv.empty()) {

@@ -141,6 +141,10 @@ class MainWindow final : public QMainWindow {
   // ("Compiling... 3 s"), once a second; the end's summary replaces it.
   void StartRunClock(const QString& what);
   void ShowRunClock();
+  // A notice in the summary place ("File not found: ...") until the next
+  // action, when what it covered comes back.
+  void ShowNotice(const QString& text);
+  void EndNotice();
   void Run();
   // A console program without a terminal at hand runs like a compile: its
   // output in the output list, live, and Stop ends it.
@@ -217,6 +221,8 @@ class MainWindow final : public QMainWindow {
   // What HoldForRun disabled, with the state it had.
   std::vector<std::pair<QPointer<QObject>, bool>> heldDuringRun_;
   QTimer* runClock_ = nullptr;
+  QString notice_;                           // as shown, while it is
+  std::pair<QString, QString> noticeCovers_;  // the summary's text and spoken name
   QString runningWhat_;
   std::chrono::steady_clock::time_point runStarted_;
   console::WineKeeper wineKeeper_;

@@ -95,6 +95,24 @@ void MainWindow::StartRunClock(const QString& what) {
   runClock_->start();
 }
 
+void MainWindow::ShowNotice(const QString& text) {
+  EndNotice();
+  noticeCovers_ = {labelSummary_->text(), labelSummary_->accessibleName()};
+  notice_ = text;
+  labelSummary_->setText(text);
+  labelSummary_->setAccessibleName(text);
+}
+
+void MainWindow::EndNotice() {
+  if (notice_.isEmpty()) return;
+  // Anything shown there since has the place.
+  if (labelSummary_->text() == notice_) {
+    labelSummary_->setText(noticeCovers_.first);
+    labelSummary_->setAccessibleName(noticeCovers_.second);
+  }
+  notice_.clear();
+}
+
 void MainWindow::ShowRunClock() {
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - runStarted_).count();

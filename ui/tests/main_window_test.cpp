@@ -473,6 +473,7 @@ class MainWindowTest : public QObject {
     WriteFile(folder + QStringLiteral("/Hello.dpr"), "program Hello;\n");
     WriteFile(folder + QStringLiteral("/Unit 1.pas"), "unit");
     WriteFile(folder + QStringLiteral("/sub/Two.pas"), "unit");
+    WriteFile(folder + QStringLiteral("/sub/Three.pas"), "unit");  // where the replaced mapping leads
     WriteFile(folder + QStringLiteral("/Grüße.pas"), "unit");
     const QByteArray ini = "[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n" + editor;
     MainWindow& form = f.Shown(ini.constData());

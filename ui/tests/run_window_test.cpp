@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 #include "test_platform.h"
@@ -243,6 +244,40 @@ class RunWindowTest : public QObject {
     f.Control<QAction>("ActionStop")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
     QVERIFY(summary->text().startsWith(QStringLiteral("Hello.EXE ran ")));
+  }
+
+  void aMissingFileIsNamedNotOpened() {
+    Fixture f;
+    MainWindow& form = f.Shown();
+    f.Target("#!/bin/sh\n");
+    WriteFile(f.Path(QStringLiteral("Unit1.pas")), "unit");
+    auto* output = f.Control<OutputList>("ListBoxConsole");
+    for (const char* line : {"Missing.pas(3) Error: E2003 Undeclared identifier", "Unit1.pas(1) Error: E1 here",
+                             "Gone.inc(2) Warning: W1 there"})
+      output->Items()->Append(line);
+    output->RepaintNow();
+    auto* summary = f.Control<QLabel>("LabelSummary");
+    summary->setText(QStringLiteral("last run"));
+    output->setFocus();
+    output->setCurrentIndex(output->model()->index(0, 0));
+    QTest::keyClick(output, Qt::Key_Return);
+    QVERIFY(f.platform.urls.isEmpty());
+    QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("Missing.pas"))));
+    QCOMPARE(summary->text(), QStringLiteral("File not found: Missing.pas"));
+    QCOMPARE(summary->accessibleName(), summary->text());
+    // F8 to a file that is there opens it, and the notice gives way.
+    QTest::keyClick(output, Qt::Key_F8);
+    QCOMPARE(f.platform.urls, QList<QUrl>{QUrl::fromLocalFile(f.Path(QStringLiteral("Unit1.pas")))});
+    QCOMPARE(summary->text(), QStringLiteral("last run"));
+    QTest::keyClick(output, Qt::Key_F8);
+    QCOMPARE(summary->text(), QStringLiteral("File not found: Gone.inc"));
+    QCOMPARE(f.platform.urls.size(), 1);
+    // It stays until the next action: a click, here.
+    QTest::qWait(50);
+    QCOMPARE(summary->text(), QStringLiteral("File not found: Gone.inc"));
+    QTest::mouseClick(f.Control<QWidget>("EditSource"), Qt::LeftButton);
+    QCOMPARE(summary->text(), QStringLiteral("last run"));
+    (void)form;
   }
 };
 
