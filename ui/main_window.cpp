@@ -47,6 +47,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     editorCommand_ = config->editorCommand;
     codePage_ = config->codePage;
     move(config->left, config->top);
+    RestoreWindowSize(config->width, config->height);
     editCompiler_->setText(FromBytes(input_.compilerPath));
     editMake_->setText(FromBytes(makePath_));
   } else {
@@ -235,6 +236,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     ShowCurrentException();
   }
   wineKeeper_.Stop();
+  StoreWindowPlace();
   QMainWindow::closeEvent(event);
 }
 

@@ -9,6 +9,7 @@
 // main_window_run.cpp, the keyboard in main_window_keys.cpp.
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <chrono>
@@ -87,6 +88,9 @@ class MainWindow final : public QMainWindow {
     std::variant<compose::Option, compose::TargetButton> option;
   };
 
+  // The client area's designed size: the window's first size and its least.
+  static constexpr QSize kDesignedClientSize{571, 406};
+
   // Construction (main_window_layout.cpp).
   void CreateActions();
   void CreateControls();
@@ -100,6 +104,15 @@ class MainWindow final : public QMainWindow {
   void SetTabOrder();
   void NameForScreenReaders();
   QAction* ActionNamed(const char* name) const;
+
+  // Size (main_window_size.cpp): the designed size is the least; the
+  // controls keep their designed places and the output group and its list
+  // take what the window has beyond it.
+  void AllowResizing();
+  void FollowClientSize();
+  void RestoreWindowSize(int width, int height);
+  // Into the configuration file, when it exists, as the window closes.
+  void StoreWindowPlace();
 
   // Start-up: configuration, idle hook, first refresh.
   void ReadConfiguration(const std::string& executablePath);

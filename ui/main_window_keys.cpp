@@ -40,6 +40,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::Resize && watched == centralWidget()) FollowClientSize();
   // A notice lasts until the next key or click in the window. A key is
   // seen where it arrives, not again as it passes on to the parents, where
   // it may already have shown the next notice.

@@ -164,8 +164,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(test::Find<QPushButton>(form, "ButtonUnitsAdd")->text(), QStringLiteral("Add &Unit Directory"));
     QCOMPARE(test::Find<QPushButton>(form, "ButtonUnitBrowse")->text(), QStringLiteral("Get Units"));
     QCOMPARE(form.centralWidget()->size(), QSize(571, 406));
-    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
+    // It starts at its designed size, which is its least; it can grow.
+    QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    QCOMPARE(form.minimumSize(), form.size());
 
     // Run's controls follow ActionRun together; Compile's never grey out.
     QVERIFY(!test::Find<QAction>(form, "ActionRun")->isEnabled());

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <map>
 #include <memory>
 
 #include "test_platform.h"
@@ -278,6 +279,68 @@ class RunWindowTest : public QObject {
     QTest::mouseClick(f.Control<QWidget>("EditSource"), Qt::LeftButton);
     QCOMPARE(summary->text(), QStringLiteral("last run"));
     (void)form;
+  }
+
+  void theOutputTakesWhatTheWindowGains() {
+    Fixture f;
+    MainWindow& form = f.Shown();
+    QCOMPARE(form.centralWidget()->size(), QSize(571, 406));
+    QCOMPARE(form.minimumSize(), form.size());
+    QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    // Every control's place at the designed size.
+    std::map<QString, QRect> designed;
+    for (QWidget* widget : form.centralWidget()->findChildren<QWidget*>())
+      if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+        designed[widget->objectName()] = widget->geometry();
+    form.resize(1600, 1000);
+    QVERIFY(QTest::qWaitFor([&] { return form.centralWidget()->width() == 1600; }, 5000));
+    const QSize added = form.centralWidget()->size() - QSize(571, 406);
+    QVERIFY(added.height() > 500);
+    const std::map<QString, QSize> grown = {{QStringLiteral("GroupBoxConsole"), added},
+                                            {QStringLiteral("ListBoxConsole"), added},
+                                            {QStringLiteral("LabelSummary"), QSize(added.width(), 0)}};
+    for (const auto& [name, rect] : designed) {
+      QWidget* widget = f.Control<QWidget>(qPrintable(name));
+      const auto it = grown.find(name);
+      const QRect expected = it == grown.end() ? rect : rect.adjusted(0, 0, it->second.width(), it->second.height());
+      QVERIFY2(widget->geometry() == expected, qPrintable(name));
+    }
+    // Never below the designed size; back at it, everything is where it was.
+    form.resize(300, 200);
+    QCOMPARE(form.size(), form.minimumSize());
+    QTRY_COMPARE(f.Control<QWidget>("ListBoxConsole")->geometry(), QRect(6, 46, 547, 135));
+    form.showMaximized();
+    QTest::qWait(50);
+    QVERIFY(form.isMaximized());
+  }
+
+  void placeAndSizeAreKeptOnlyInAFileThatExists() {
+    Fixture f;
+    {
+      MainWindow& form = f.Shown("[APPS]\r\nDCC32=x\r\n");
+      form.move(40, 30);
+      form.resize(900, 700);
+      form.close();
+    }
+    QFile ini(f.Path(QStringLiteral("velmoran.INI")));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    ini.close();
+    QVERIFY2(text.contains("[WINDOW]\r\nLEFT=40\r\nTOP=30\r\nWIDTH=900\r\nHEIGHT=700\r\n"), text.constData());
+    f.form = std::make_unique<MainWindow>(f.Path(QStringLiteral("velmoran")).toStdString());
+    QCOMPARE(f.form->size(), QSize(900, 700));
+    QCOMPARE(f.form->pos(), QPoint(40, 30));
+    // Without the file nothing is written, so the next start still asks to
+    // be configured.
+    QVERIFY(QFile::remove(f.Path(QStringLiteral("velmoran.INI"))));
+    f.form->show();
+    f.form->close();
+    QVERIFY(!QFile::exists(f.Path(QStringLiteral("velmoran.INI"))));
+    f.platform.messages.clear();
+    f.form = std::make_unique<MainWindow>(f.Path(QStringLiteral("velmoran")).toStdString());
+    QCOMPARE(f.platform.messages.size(), std::size_t{1});
+    QCOMPARE(f.platform.messages[0].caption, QStringLiteral("Needs Configured"));
+    QCOMPARE(f.form->size(), f.form->minimumSize());
   }
 };
 
