@@ -305,6 +305,7 @@ void MainWindow::GoToMessage(int step) {
   const QModelIndex current = listBoxConsole_->currentIndex();
   int row = current.isValid() ? current.row() + step : (step > 0 ? 0 : rows - 1);
   for (; row >= 0 && row < rows; row += step) {
+    if (!listBoxConsole_->RowShown(row)) continue;  // the filter hides it
     const std::string line = listBoxConsole_->Line(static_cast<std::size_t>(row));
     const messages::Message message = messages::ParseMessage(line);
     if (!HasLocation(message)) continue;

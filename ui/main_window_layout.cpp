@@ -192,6 +192,7 @@ void MainWindow::CreateControls() {
       MakeGroup(client, "GroupBoxConsole", 6, 216, 559, 187, "Output Console:");
   listBoxConsole_ = Make<OutputList>(groupBoxConsole, "ListBoxConsole", 6, 46, 547, 135);
   listBoxConsole_->setFont(DisplayFont());
+  listBoxConsole_->SetSideways(true);
   // A failure while a compile's lines are shown goes to the error box at once.
   listBoxConsole_->SetRunFailureHandler(ShowException);
   // Double-click or Enter on a message opens its file at its line.

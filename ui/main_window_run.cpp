@@ -75,6 +75,8 @@ void MainWindow::Compile() {
       end = {messages::RunEndKind::StillRunning, 0};
     }
     ShowRunSummary(elapsed, end);
+    // The first error (or warning) in view, not the compiler's banner.
+    listBoxConsole_->GoToFirstProblem();
     Refresh();
   });
   HoldForRun(true);

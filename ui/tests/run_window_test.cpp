@@ -342,6 +342,41 @@ class RunWindowTest : public QObject {
     QCOMPARE(f.platform.messages[0].caption, QStringLiteral("Needs Configured"));
     QCOMPARE(f.form->size(), f.form->minimumSize());
   }
+
+  void aFailedCompileShowsItsFirstError() {
+    Fixture f;
+    // A compiler with a long banner, then a warning and two errors.
+    const QString compiler = f.Path(QStringLiteral("dcc32"));
+    WriteFile(compiler,
+              "#!/bin/sh\ni=0\nwhile [ $i -lt 900 ]; do printf 'Compiling unit %d\\r\\n' $i; i=$((i+1)); done\n"
+              "printf 'Hello.dpr(3) Warning: W1000 first warning\\r\\nHello.dpr(5) Error: E2003 first error\\r\\n'\n"
+              "printf 'Hello.dpr(6) Error: E2003 second error\\r\\n'\nexit 1\n",
+              true);
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" + compiler.toUtf8() + "\r\n");
+    WriteFile(f.Path(QStringLiteral("Hello.dpr")), "program Hello;\n");
+    f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+    f.Control<QAction>("FileOpenAction")->trigger();
+    f.Control<QPushButton>("ButtonCompile")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    auto* list = f.Control<OutputList>("ListBoxConsole");
+    QCOMPARE(list->LineCount(), std::size_t{904});
+    QCOMPARE(list->LineText(901), QStringLiteral("Hello.dpr(5) Error: E2003 first error"));
+    QCOMPARE(list->currentIndex().row(), 901);
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+    // F8 keeps its meaning: the next message from the current one.
+    QTest::keyClick(list, Qt::Key_F8);
+    QCOMPARE(list->currentIndex().row(), 902);
+    // Errors only, on its key: Shift+F8 skips the warning it hides.
+    QTest::keyClick(list, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(list->Filter(), OutputList::SeverityFilter::Errors);
+    QTest::keyClick(list, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(list->currentIndex().row(), 901);
+    QTest::keyClick(list, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(list->currentIndex().row(), 901);
+    QCOMPARE(list->LineCount(), std::size_t{904});
+    // Sideways: the window's list scrolls long lines.
+    QVERIFY(list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+  }
 };
 
 QTEST_MAIN(RunWindowTest)
