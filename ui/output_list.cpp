@@ -85,6 +85,7 @@ void OutputList::Clear() {
   model_.Reset([this] { store_.Clear(); });
   shown_.clear();
   longest_ = 0;
+  longestRow_ = -1;
   measured_ = 0;
   counted_ = {};
   countedRows_ = 0;

@@ -200,6 +200,7 @@ class OutputList final : public QListView {
   SeverityFilter filter_ = SeverityFilter::All;
   std::vector<int> shown_;    // the stored rows the filter shows, ascending
   std::size_t longest_ = 0;   // bytes of the longest line seen
+  int longestRow_ = -1;       // and where it is
   std::size_t measured_ = 0;  // lines seen for longest_ and shown_
   bool sideways_ = false;
   QElapsedTimer sinceRepaint_;

@@ -74,7 +74,10 @@ void OutputList::FollowChanges(console::LineStore::Changes changes) {
   shown_.erase(std::lower_bound(shown_.begin(), shown_.end(), static_cast<int>(from)), shown_.end());
   const bool filtering = filter_ != SeverityFilter::All;
   store_.Read(from, changes.count, [&](std::size_t row, std::string_view text) {
-    longest_ = std::max(longest_, text.size());
+    if (text.size() > longest_ || static_cast<int>(row) == longestRow_) {
+      longest_ = text.size();
+      longestRow_ = static_cast<int>(row);
+    }
     if (filtering && Shows(filter_, messages::ParseMessage(text).kind)) shown_.push_back(static_cast<int>(row));
   });
   measured_ = changes.count;
@@ -138,11 +141,14 @@ void OutputList::SetSideways(bool sideways) {
 }
 
 int OutputList::ContentWidth() const {
-  if (!sideways_ || longest_ == 0) return 0;
-  // The display font is fixed-pitch; a message's bold look is a little wider.
-  const QFontMetrics metrics(font());
+  if (!sideways_ || longestRow_ < 0 || longestRow_ >= model_.rowCount()) return 0;
+  // The display font is fixed-pitch: the line of the most bytes is the
+  // widest, measured in its own look.
+  const QModelIndex index = model_.index(longestRow_, 0);
+  const QVariant look = index.data(Qt::FontRole);
+  const QFontMetrics metrics(look.isValid() ? look.value<QFont>() : font());
   const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-  return static_cast<int>(longest_) * metrics.horizontalAdvance(QLatin1Char('W')) * 11 / 10 + margin;
+  return metrics.horizontalAdvance(LineText(longestRow_)) + margin;
 }
 
 bool OutputList::ShowEntryTip(QHelpEvent* event) {
