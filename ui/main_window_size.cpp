@@ -45,8 +45,13 @@ void MainWindow::RestoreWindowSize(int width, int height) {
 }
 
 void MainWindow::StoreWindowPlace() {
-  // A maximised window keeps the place it returns to.
-  const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+  // A maximised window keeps the place it returns to, by its frame as
+  // LEFT and TOP are read.
+  QRect normal(pos(), size());
+  if (isMaximized() || isFullScreen()) {
+    normal = normalGeometry();
+    normal.moveTopLeft(normal.topLeft() + (pos() - geometry().topLeft()));
+  }
   try {
     shell::StoreWindowPlace(iniPath_, normal.x(), normal.y(), normal.width(), normal.height());
   } catch (...) {

@@ -330,10 +330,19 @@ class RunWindowTest : public QObject {
     f.form = std::make_unique<MainWindow>(f.Path(QStringLiteral("velmoran")).toStdString());
     QCOMPARE(f.form->size(), QSize(900, 700));
     QCOMPARE(f.form->pos(), QPoint(40, 30));
+    f.form->show();
+    QTRY_COMPARE(f.Control<QWidget>("ListBoxConsole")->width(), 547 + 900 - 571);
+    // Maximised, it keeps the size it returns to.
+    f.form->showMaximized();
+    QTRY_VERIFY(f.form->isMaximized());
+    QTRY_VERIFY(f.form->size() != QSize(900, 700));  // the offscreen screen is smaller
+    f.form->close();
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY2(ini.readAll().contains("WIDTH=900\r\nHEIGHT=700\r\n"), "the normal size is kept");
+    ini.close();
     // Without the file nothing is written, so the next start still asks to
     // be configured.
     QVERIFY(QFile::remove(f.Path(QStringLiteral("velmoran.INI"))));
-    f.form->show();
     f.form->close();
     QVERIFY(!QFile::exists(f.Path(QStringLiteral("velmoran.INI"))));
     f.platform.messages.clear();
