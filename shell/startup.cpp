@@ -36,7 +36,8 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   // A file that exists but cannot be read gives every default.
   const std::string text = ReadWholeFileLocked(path).value_or(std::string());
   const ProfileKey keys[] = {{kApps, "DCC32"},  {kApps, "MAKE"},   {kWindow, "LEFT"},
-                             {kWindow, "TOP"},  {kTools, "EDITOR"}, {kTools, "CODEPAGE"}};
+                             {kWindow, "TOP"},  {kTools, "EDITOR"}, {kTools, "CODEPAGE"},
+                             {kWindow, "WIDTH"}, {kWindow, "HEIGHT"}};
   auto values = FindProfileValues(text, keys);
   config.compilerPath = ProfileStringOr(std::move(values[0]), "DCC32.EXE");
   config.makePath = ProfileStringOr(std::move(values[1]), "MAKE.EXE");
@@ -46,7 +47,19 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   // Zero or a negative number names no code page.
   const std::int32_t codePage = ProfileIntegerOr(values[5], config.codePage);
   if (codePage > 0) config.codePage = codePage;
+  config.width = ProfileIntegerOr(values[6], 0);
+  config.height = ProfileIntegerOr(values[7], 0);
   return config;
+}
+
+void StoreWindowPlace(const std::string& iniPath, std::int32_t left, std::int32_t top, std::int32_t width,
+                      std::int32_t height) {
+  const std::string path = ResolveLetterCase(iniPath);
+  if (!FileExistsDated(path)) return;
+  ProfileFile file(path);
+  const std::pair<std::string_view, std::int32_t> values[] = {
+      {"LEFT", left}, {"TOP", top}, {"WIDTH", width}, {"HEIGHT", height}};
+  for (const auto& [key, value] : values) file.WriteString(kWindow, key, std::to_string(value));
 }
 
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path) {

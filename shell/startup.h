@@ -30,6 +30,9 @@ struct Configuration {
   std::string editorCommand;
   // TOOLS/CODEPAGE: the Windows code page of a Windows compiler's output.
   std::int32_t codePage = 1252;
+  // WINDOW/WIDTH and WINDOW/HEIGHT: the window's size; 0 when not stored.
+  std::int32_t width = 0;
+  std::int32_t height = 0;
 };
 
 // The file is found whatever the letter case of its name, as on Windows.
@@ -41,6 +44,13 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath);
 // file's folder first when it is missing (the per-user one); throws
 // InOutError("Unable to write to <iniPath>") on failure.
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path);
+
+// Stores the window's place and size (WINDOW/LEFT, TOP, WIDTH, HEIGHT),
+// only into a configuration file that exists, so that a program never
+// configured still asks for it at the next start. Throws InOutError as
+// StoreToolPath does.
+void StoreWindowPlace(const std::string& iniPath, std::int32_t left, std::int32_t top, std::int32_t width,
+                      std::int32_t height);
 
 // Everything a refresh shows.
 struct Refresh {

@@ -53,6 +53,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     recentSources_ = shell::LoadRecentSources(iniPath_);
     ShowRecentSources();
     move(config->left, config->top);
+    RestoreWindowSize(config->width, config->height);
     editCompiler_->setText(ShownText(input_.compilerPath));
     editMake_->setText(ShownText(makePath_));
   } else {
@@ -231,6 +232,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     ShowCurrentException();
   }
   wineKeeper_.Stop();
+  StoreWindowPlace();
   QMainWindow::closeEvent(event);
 }
 
@@ -277,6 +279,12 @@ bool MainWindow::OpenMessage(int row) {
   searched.insert(searched.end(), includes.begin(), includes.end());
   const auto path = LocateMessageFile(file, input_.sourcePath, windowsPathMapper_, searched);
   if (!path) return true;
+  // An editor would create the missing file there, empty, and the compiler
+  // would then find it before the real unit.
+  if (!shell::FileExistsDated(*path)) {
+    ShowNotice(QStringLiteral("File not found: %1").arg(FromBytes(file)));
+    return true;
+  }
   const std::vector<std::string> argv =
       EditorArguments(editorCommand_, *path, message.line, message.column);
   if (argv.empty()) {
@@ -294,6 +302,7 @@ void MainWindow::GoToMessage(int step) {
   const QModelIndex current = listBoxConsole_->currentIndex();
   int row = current.isValid() ? current.row() + step : (step > 0 ? 0 : rows - 1);
   for (; row >= 0 && row < rows; row += step) {
+    if (!listBoxConsole_->RowShown(row)) continue;  // the filter hides it
     const std::string line = listBoxConsole_->Line(static_cast<std::size_t>(row));
     const messages::Message message = messages::ParseMessage(line);
     if (!HasLocation(message)) continue;

@@ -10,6 +10,7 @@
 // commands in main_window_help.cpp.
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <chrono>
@@ -95,6 +96,9 @@ class MainWindow final : public QMainWindow {
     std::variant<compose::Option, compose::TargetButton> option;
   };
 
+  // The client area's designed size: the window's first size and its least.
+  static constexpr QSize kDesignedClientSize{571, 406};
+
   // Construction (main_window_layout.cpp).
   void CreateActions();
   void CreateControls();
@@ -108,6 +112,15 @@ class MainWindow final : public QMainWindow {
   void SetTabOrder();
   void NameForScreenReaders();
   QAction* ActionNamed(const char* name) const;
+
+  // Size (main_window_size.cpp): the designed size is the least; the
+  // controls keep their designed places and the output group and its list
+  // take what the window has beyond it.
+  void AllowResizing();
+  void FollowClientSize();
+  void RestoreWindowSize(int width, int height);
+  // Into the configuration file, when it exists, as the window closes.
+  void StoreWindowPlace();
 
   // Start-up: configuration, idle hook, first refresh.
   void ReadConfiguration(const std::string& executablePath);
@@ -166,6 +179,10 @@ class MainWindow final : public QMainWindow {
   // ("Compiling... 3 s"), once a second; the end's summary replaces it.
   void StartRunClock(const QString& what);
   void ShowRunClock();
+  // A notice in the summary place ("File not found: ...") until the next
+  // action, when what it covered comes back.
+  void ShowNotice(const QString& text);
+  void EndNotice();
   void Run();
   // A console program without a terminal at hand runs like a compile: its
   // output in the output list, live, and Stop ends it.
@@ -274,6 +291,8 @@ class MainWindow final : public QMainWindow {
   // What HoldForRun disabled, with the state it had.
   std::vector<std::pair<QPointer<QObject>, bool>> heldDuringRun_;
   QTimer* runClock_ = nullptr;
+  QString notice_;                           // as shown, while it is
+  std::pair<QString, QString> noticeCovers_;  // the summary's text and spoken name
   QString runningWhat_;
   std::chrono::steady_clock::time_point runStarted_;
   console::WineKeeper wineKeeper_;

@@ -48,6 +48,18 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::Resize && watched == centralWidget()) FollowClientSize();
+  // A notice lasts until the next key or click in the window. A key is
+  // seen where it arrives, not again as it passes on to the parents, where
+  // it may already have shown the next notice.
+  if (!notice_.isEmpty()) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool key = type == QEvent::ShortcutOverride || type == QEvent::KeyPress;
+    if (widget && widget->window() == this &&
+        ((key && (widget == QApplication::focusWidget() || !QApplication::focusWidget())) ||
+         type == QEvent::MouseButtonPress))
+      EndNotice();
+  }
   const bool dragging = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
   if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && !dragging) return false;
   auto* widget = qobject_cast<QWidget*>(watched);

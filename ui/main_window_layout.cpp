@@ -94,10 +94,10 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
   InitResources();
   setObjectName(QStringLiteral("FormMain"));
   setWindowTitle(QStringLiteral("Velmoran Version: 1.9.1.2 (BETA)"));
-  // Fixed border: system menu, minimise and close, no maximise.
+  // System menu, minimise, maximise and close.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(WindowFont());
 
   CreateActions();
@@ -108,7 +108,7 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
   CreateMenu();
   AssignShortcuts();
   SetTabOrder();
-  setFixedSize(571, 406 + menuBar()->sizeHint().height());
+  AllowResizing();
   move(0, 0);
   qApp->installEventFilter(this);
   // A source file can be dropped anywhere on the window (see FilterFileDrop).
@@ -198,13 +198,14 @@ void MainWindow::CreateControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
   setCentralWidget(client);
-  client->setFixedSize(571, 406);
+  client->setMinimumSize(kDesignedClientSize);
 
   // Output group.
   auto* groupBoxConsole =
       MakeGroup(client, "GroupBoxConsole", 6, 216, 559, 187, "Output Console:");
   listBoxConsole_ = Make<OutputList>(groupBoxConsole, "ListBoxConsole", 6, 46, 547, 135);
   listBoxConsole_->setFont(DisplayFont());
+  listBoxConsole_->SetSideways(true);
   // A failure while a compile's lines are shown goes to the error box at once.
   listBoxConsole_->SetRunFailureHandler(ShowException);
   // Double-click or Enter on a message opens its file at its line.

@@ -87,6 +87,8 @@ void MainWindow::Compile() {
       end = {messages::RunEndKind::StillRunning, 0};
     }
     ShowRunSummary(elapsed, end);
+    // The first error (or warning) in view, not the compiler's banner.
+    listBoxConsole_->GoToFirstProblem();
     Refresh();
   });
   HoldForRun(true);
@@ -105,6 +107,24 @@ void MainWindow::StartRunClock(const QString& what) {
   labelSummary_->setAccessibleName(what);
   ShowRunClock();
   runClock_->start();
+}
+
+void MainWindow::ShowNotice(const QString& text) {
+  EndNotice();
+  noticeCovers_ = {labelSummary_->text(), labelSummary_->accessibleName()};
+  notice_ = text;
+  labelSummary_->setText(text);
+  labelSummary_->setAccessibleName(text);
+}
+
+void MainWindow::EndNotice() {
+  if (notice_.isEmpty()) return;
+  // Anything shown there since has the place.
+  if (labelSummary_->text() == notice_) {
+    labelSummary_->setText(noticeCovers_.first);
+    labelSummary_->setAccessibleName(noticeCovers_.second);
+  }
+  notice_.clear();
 }
 
 void MainWindow::ShowRunClock() {

@@ -36,6 +36,7 @@ OutputList::OutputList(QWidget* parent)
   connect(copyAll, &QAction::triggered, this, &OutputList::CopyAll);
   addAction(copy);
   addAction(copyAll);
+  CreateFilterActions();
   setContextMenuPolicy(Qt::ActionsContextMenu);
   sinceRepaint_.start();
 }
@@ -82,6 +83,10 @@ std::vector<std::string> OutputList::Lines() const {
 void OutputList::Clear() {
   if (run_.Active()) throw std::logic_error("the output list cannot be cleared during a run");
   model_.Reset([this] { store_.Clear(); });
+  shown_.clear();
+  longest_ = 0;
+  longestRow_ = -1;
+  measured_ = 0;
   counted_ = {};
   countedRows_ = 0;
   pending_ = false;
@@ -99,6 +104,7 @@ OutputList::~OutputList() { run_.Abandon(); }
 console::LineStore::Changes OutputList::ShowNewLines() {
   const console::LineStore::Changes changes = model_.Publish();
   if (changes.first == changes.count) return changes;
+  FollowChanges(changes);
   if (changes.count > countedRows_ + 1) {
     counted_ += model_.CountMessages(countedRows_, changes.count - 1);
     countedRows_ = changes.count - 1;
@@ -113,7 +119,7 @@ void OutputList::Update() {
 }
 
 void OutputList::RepaintNow() {
-  model_.Publish();
+  FollowChanges(model_.Publish());
   executeDelayedItemsLayout();
   repaint();
   pending_ = false;

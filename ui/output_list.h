@@ -15,6 +15,7 @@
 // than the lines themselves. It stays a QListView for everything else
 // (selection, keys, accessibility) and looks, scrolls and moves as one.
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QListView>
 #include <atomic>
 #include <optional>
@@ -105,6 +106,20 @@ class OutputList final : public QListView {
   // Repaints done so far; tests use it to see that repaints are coalesced.
   long RepaintCount() const noexcept { return repaints_.load(); }
 
+  // Which lines the view shows; the store keeps every line whatever the
+  // filter, and the view maps its rows onto the stored ones.
+  enum class SeverityFilter { All, WarningsAndErrors, Errors };
+  void SetSeverityFilter(SeverityFilter filter);
+  SeverityFilter Filter() const noexcept { return filter_; }
+  // Whether the stored line at `row` shows under the filter.
+  bool RowShown(int row) const { return VisibleRow(row) >= 0; }
+  // Makes the first error, or with none the first warning, the current
+  // entry and scrolls it into view; false when there is none to show.
+  bool GoToFirstProblem();
+  // Lets long lines scroll sideways, with a bar when needed; off, lines
+  // are cut at the right edge.
+  void SetSideways(bool sideways);
+
   // Where rows are (see the placement below).
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -138,7 +153,22 @@ class OutputList final : public QListView {
     int first = 0;
     int last = -1;  // empty when last < first
   };
-  int Rows() const { return model_.rowCount(); }
+  int Rows() const {
+    return filter_ == SeverityFilter::All ? model_.rowCount() : static_cast<int>(shown_.size());
+  }
+  // Rows of the view and lines of the store, one for the other (filter in
+  // output_list_filter.cpp); -1 for a stored line the filter hides.
+  int StoredRow(int row) const { return filter_ == SeverityFilter::All ? row : shown_[static_cast<std::size_t>(row)]; }
+  int VisibleRow(int stored) const;
+  QModelIndex IndexOfRow(int row) const { return model_.index(StoredRow(row), 0); }
+  // Takes the lines that changed into the filter's rows and the width of
+  // the longest line.
+  void FollowChanges(console::LineStore::Changes changes);
+  void CreateFilterActions();
+  // The width of the longest line, when lines scroll sideways; else 0.
+  int ContentWidth() const;
+  // Shows the whole entry under the mouse when it does not fit.
+  bool ShowEntryTip(QHelpEvent* event);
   qint64 ContentHeight() const { return static_cast<qint64>(Rows()) * itemSize_.height(); }
   // The rows that a band of content pixels [top, bottom] touches, as the
   // general list view finds them (a band that starts inside the rows or
@@ -167,6 +197,12 @@ class OutputList final : public QListView {
   messages::MessageCounts counted_;
   std::size_t countedRows_ = 0;
   QPersistentModelIndex hover_;
+  SeverityFilter filter_ = SeverityFilter::All;
+  std::vector<int> shown_;    // the stored rows the filter shows, ascending
+  std::size_t longest_ = 0;   // bytes of the longest line seen
+  int longestRow_ = -1;       // and where it is
+  std::size_t measured_ = 0;  // lines seen for longest_ and shown_
+  bool sideways_ = false;
   QElapsedTimer sinceRepaint_;
   bool pending_ = false;
   std::atomic<long> repaints_{0};  // read by tests from another thread

@@ -29,7 +29,7 @@ void OutputList::doItemsLayout() {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = viewport()->rect();
-    const QModelIndex sample = model_.index(rows - 1, 0);
+    const QModelIndex sample = IndexOfRow(rows - 1);
     itemSize_ = itemDelegateForIndex(sample)->sizeHint(option, sample);
   } else {
     itemSize_ = QSize();
@@ -69,17 +69,18 @@ void OutputList::updateGeometries() {
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setRange(0, rows - page);
-    // Long lines are cut at the right edge: the content is as wide as the
-    // viewport and never scrolls sideways.
+    // Long lines are cut at the right edge, unless they scroll sideways:
+    // then the content is as wide as the longest line.
     horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setRange(0, 0);
+    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('W'))));
+    horizontalScrollBar()->setRange(0, std::max(0, ContentWidth() - viewport()->width()));
   }
   QAbstractItemView::updateGeometries();
 }
 
 int OutputList::FirstVisibleRow() const { return verticalScrollBar()->value(); }
 
-int OutputList::horizontalOffset() const { return 0; }
+int OutputList::horizontalOffset() const { return sideways_ ? horizontalScrollBar()->value() : 0; }
 
 int OutputList::verticalOffset() const {
   const qint64 offset = static_cast<qint64>(FirstVisibleRow()) * itemSize_.height();
@@ -87,17 +88,18 @@ int OutputList::verticalOffset() const {
 }
 
 QRect OutputList::visualRect(const QModelIndex& index) const {
-  if (!index.isValid() || index.model() != &model_ || index.column() != 0 || index.row() >= Rows()) return {};
+  if (!index.isValid() || index.model() != &model_ || index.column() != 0 || index.row() >= model_.rowCount()) return {};
   LayOut();
-  return RowRect(index.row());
+  const int row = VisibleRow(index.row());
+  return row < 0 ? QRect() : RowRect(row);
 }
 
 QRect OutputList::RowRect(int row) const {
   // Rows millions of pixels away keep a place beyond the viewport.
   constexpr qint64 kFar = std::numeric_limits<int>::max() / 2;
   const qint64 top = static_cast<qint64>(row - FirstVisibleRow()) * itemSize_.height();
-  return QRect(0, static_cast<int>(std::clamp(top, -kFar, kFar)), std::max(itemSize_.width(), viewport()->width()),
-               itemSize_.height());
+  return QRect(-horizontalOffset(), static_cast<int>(std::clamp(top, -kFar, kFar)),
+               std::max({itemSize_.width(), viewport()->width(), ContentWidth()}), itemSize_.height());
 }
 
 QModelIndex OutputList::indexAt(const QPoint& point) const {
@@ -106,12 +108,12 @@ QModelIndex OutputList::indexAt(const QPoint& point) const {
   const qint64 y = point.y() + static_cast<qint64>(FirstVisibleRow()) * itemSize_.height();
   const RowSpan span = RowsIn(y, y);
   if (span.last < span.first) return {};
-  const QModelIndex index = model_.index(span.last, 0);
+  const QModelIndex index = IndexOfRow(span.last);
   return visualRect(index).contains(point) ? index : QModelIndex();
 }
 
 void OutputList::scrollTo(const QModelIndex& index, ScrollHint hint) {
-  if (!index.isValid() || index.model() != &model_ || index.column() != 0) return;
+  if (!index.isValid() || index.model() != &model_ || index.column() != 0 || VisibleRow(index.row()) < 0) return;
   const QRect rect = visualRect(index);
   const QRect area = viewport()->rect();
   if (hint == EnsureVisible && area.contains(rect)) {
@@ -130,7 +132,7 @@ void OutputList::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
   }
   // How many rows up to this one fit in the viewport, this one included.
-  const int row = index.row();
+  const int row = VisibleRow(index.row());
   const int height = itemSize_.height();
   const int fit = height > 0 ? 1 + std::clamp(area.height() / height - 1, 0, row) : row + 1;
   switch (hint) {
@@ -195,23 +197,28 @@ QModelIndex OutputList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifi
   LayOut();
   const int rows = Rows();
   const QModelIndex current = currentIndex();
-  if (!current.isValid()) return rows > 0 ? model_.index(0, 0) : QModelIndex();
-  const int row = current.row();
+  if (!current.isValid() || rows == 0) return rows > 0 ? IndexOfRow(0) : QModelIndex();
+  // A current line the filter hides moves from the first row after it.
+  int row = VisibleRow(current.row());
+  if (row < 0) {
+    const auto after = std::lower_bound(shown_.begin(), shown_.end(), current.row());
+    row = after == shown_.end() ? rows - 1 : static_cast<int>(after - shown_.begin());
+  }
   const bool tall = itemSize_.height() >= viewport()->height();
   switch (cursorAction) {
     case MoveUp:
-    case MovePrevious: return row > 0 ? model_.index(row - 1, 0) : current;
+    case MovePrevious: return row > 0 ? IndexOfRow(row - 1) : IndexOfRow(row);
     case MoveDown:
-    case MoveNext: return row + 1 < rows ? model_.index(row + 1, 0) : current;
-    case MoveHome: return model_.index(0, 0);
-    case MoveEnd: return model_.index(rows - 1, 0);
+    case MoveNext: return row + 1 < rows ? IndexOfRow(row + 1) : IndexOfRow(row);
+    case MoveHome: return IndexOfRow(0);
+    case MoveEnd: return IndexOfRow(rows - 1);
     default: break;
   }
-  if (itemSize_.height() <= 0) return model_.index(0, 0);
+  if (itemSize_.height() <= 0) return IndexOfRow(0);
   switch (cursorAction) {
-    case MovePageUp: return tall ? moveCursor(MoveUp, modifiers) : model_.index(PageUpFrom(row), 0);
-    case MovePageDown: return tall ? moveCursor(MoveDown, modifiers) : model_.index(PageDownFrom(row), 0);
-    default: return current;  // one column: left and right lead nowhere
+    case MovePageUp: return tall ? moveCursor(MoveUp, modifiers) : IndexOfRow(PageUpFrom(row));
+    case MovePageDown: return tall ? moveCursor(MoveDown, modifiers) : IndexOfRow(PageDownFrom(row));
+    default: return IndexOfRow(row);  // one column: left and right lead nowhere
   }
 }
 
@@ -227,16 +234,16 @@ void OutputList::setSelection(const QRect& rect, QItemSelectionModel::SelectionF
   QItemSelection selection;
   const int top = rowAt(rect.top(), rect.right());
   if (rect.width() == 1 && rect.height() == 1) {
-    if (top >= 0 && (model_.flags(model_.index(top, 0)) & Qt::ItemIsEnabled)) {
-      selection.select(model_.index(top, 0), model_.index(top, 0));
+    if (top >= 0 && (model_.flags(IndexOfRow(top)) & Qt::ItemIsEnabled)) {
+      selection.select(IndexOfRow(top), IndexOfRow(top));
     }
   } else if (state() == DragSelectingState) {
     const RowSpan span = rect.right() < 0 ? RowSpan{} : RowsIn(rect.top() + offset, rect.bottom() + offset);
-    if (span.first <= span.last) selection.select(model_.index(span.first, 0), model_.index(span.last, 0));
+    if (span.first <= span.last) selection.select(IndexOfRow(span.first), IndexOfRow(span.last));
   } else {
     const int bottom = rowAt(rect.bottom(), rect.right());
     if (top >= 0 && bottom >= 0) {
-      selection.select(model_.index(std::min(top, bottom), 0), model_.index(std::max(top, bottom), 0));
+      selection.select(IndexOfRow(std::min(top, bottom)), IndexOfRow(std::max(top, bottom)));
     }
   }
   selectionModel()->select(selection, command);
@@ -247,14 +254,25 @@ QRegion OutputList::visualRegionForSelection(const QItemSelection& selection) co
   const QRect area = viewport()->rect();
   for (const QItemSelectionRange& range : selection) {
     if (!range.isValid() || range.parent().isValid()) continue;
-    const QRect rect(visualRect(model_.index(range.top(), 0)).topLeft(),
-                     visualRect(model_.index(range.bottom(), 0)).bottomRight());
+    int top = range.top();
+    int bottom = range.bottom();
+    if (filter_ != SeverityFilter::All) {
+      // From the first to the last line of the range that shows.
+      const auto first = std::lower_bound(shown_.begin(), shown_.end(), top);
+      const auto end = std::upper_bound(shown_.begin(), shown_.end(), bottom);
+      if (first >= end) continue;
+      top = *first;
+      bottom = *(end - 1);
+    }
+    const QRect rect(visualRect(model_.index(top, 0)).topLeft(), visualRect(model_.index(bottom, 0)).bottomRight());
     if (area.intersects(rect)) region += rect;
   }
   return region;
 }
 
-bool OutputList::isIndexHidden(const QModelIndex&) const { return false; }
+bool OutputList::isIndexHidden(const QModelIndex& index) const {
+  return filter_ != SeverityFilter::All && VisibleRow(index.row()) < 0;
+}
 
 void OutputList::paintEvent(QPaintEvent* event) {
   QStyleOptionViewItem option;
@@ -269,10 +287,10 @@ void OutputList::paintEvent(QPaintEvent* event) {
   const bool enabled = (state & QStyle::State_Enabled) != 0;
   const int width = viewport()->width();
   for (int row = span.first; row <= span.last; ++row) {
-    const QModelIndex index = model_.index(row, 0);
+    const QModelIndex index = IndexOfRow(row);
     // As laid out last: a paint never lays out.
     option.rect = RowRect(row);
-    option.rect.setWidth(std::min(width, option.rect.width()));
+    option.rect.setWidth(std::min(width - option.rect.x(), option.rect.width()));
     option.state = state;
     if (selections && selections->isSelected(index)) option.state |= QStyle::State_Selected;
     if (enabled) {
@@ -302,6 +320,7 @@ bool OutputList::viewportEvent(QEvent* event) {
     case QEvent::HoverEnter: hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()); break;
     case QEvent::HoverLeave:
     case QEvent::Leave: hover_ = QPersistentModelIndex(); break;
+    case QEvent::ToolTip: ShowEntryTip(static_cast<QHelpEvent*>(event)); return true;
     default: break;
   }
   return QListView::viewportEvent(event);

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include "base/errors.h"
 #include "shell/files.h"
 #include "shell/startup.h"
@@ -27,6 +29,21 @@ TEST(ProgramFiles, BesideTheExecutable) {
 
 TEST(ProgramFiles, ExecutablePathIsThisTestProgram) {
   EXPECT_NE(ExecutablePath().find("shell_tests"), std::string::npos);
+}
+
+TEST_F(StartupTest, WindowPlaceIsStoredOnlyIntoAnExistingFile) {
+  StoreWindowPlace(Path("velmoran.INI"), 1, 2, 3, 4);
+  EXPECT_FALSE(FileExistsDated(Path("velmoran.INI")));
+  // Found in another letter case; other keys and sections stay.
+  const std::string ini = Write("Velmoran.ini", "[APPS]\r\nDCC32=x.exe\r\n[WINDOW]\r\nLEFT=24\r\n");
+  StoreWindowPlace(Path("velmoran.INI"), -5, 40, 800, 600);
+  EXPECT_EQ(Read(ini), "[APPS]\r\nDCC32=x.exe\r\n[WINDOW]\r\nLEFT=-5\r\nTOP=40\r\nWIDTH=800\r\nHEIGHT=600\r\n");
+  const std::optional<Configuration> config = LoadConfiguration(Path("velmoran.INI"));
+  ASSERT_TRUE(config);
+  EXPECT_EQ(std::tuple(config->left, config->top, config->width, config->height), std::tuple(-5, 40, 800, 600));
+  Write("velmoran.INI", "[APPS]\r\n");
+  EXPECT_EQ(std::tuple(LoadConfiguration(Path("velmoran.INI"))->width, LoadConfiguration(Path("velmoran.INI"))->height),
+            std::tuple(0, 0));
 }
 
 TEST_F(StartupTest, NoFileMeansNotConfigured) {

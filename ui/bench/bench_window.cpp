@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "console/run_redirected.h"
+#include "messages/message.h"
 #include "ui/output_list.h"
 #include "ui/main_window.h"
 #include "ui/platform.h"
@@ -403,6 +404,48 @@ int Messages(int argc, char** argv, long count) {
   return 0;
 }
 
+// The severity filter over `count` mixed lines: the time to filter to
+// errors only, against the time to parse every line once (the least any
+// filter by severity can cost), and the filter's memory against the lines'.
+int Filter(int argc, char** argv, long count) {
+  velmoran::ui::Application app(argc, argv);
+  velmoran::ui::OutputList list;
+  const char* const kinds[] = {"Hello.dpr(#) Error: E2003 Undeclared identifier: 'Greet'",
+                               "unit1.pas(#,5) Hint: Parameter \"x\" not used", "Compiling unit#.pas",
+                               "C:\\Src\\Unit#.pas(12) Warning: W1036 Variable 'Name' might not have been initialized"};
+  for (long i = 0; i < count; ++i) {
+    std::string line = kinds[i % 4];
+    line.replace(line.find('#'), 1, std::to_string(i));
+    list.Items()->Append(line);
+  }
+  list.RepaintNow();
+  list.resize(547, 135);
+  list.show();
+  QApplication::processEvents();
+  constexpr int kRuns = 5;
+  std::vector<double> filtered, parsed;
+  for (int run = 0; run < kRuns; ++run) {
+    auto start = Clock::now();
+    list.SetSeverityFilter(velmoran::ui::OutputList::SeverityFilter::Errors);
+    filtered.push_back(Seconds(Clock::now() - start));
+    list.SetSeverityFilter(velmoran::ui::OutputList::SeverityFilter::All);
+    start = Clock::now();
+    std::size_t errors = 0;
+    list.Store().Read(0, list.Store().Count(), [&](std::size_t, std::string_view text) {
+      errors += velmoran::messages::ParseMessage(text).kind == velmoran::messages::MessageKind::Error;
+    });
+    parsed.push_back(Seconds(Clock::now() - start));
+    if (errors == 0) return 1;
+  }
+  const double a = Median(filtered), b = Median(parsed);
+  const double mapBytes = static_cast<double>(count / 4) * sizeof(int);
+  std::printf("%ld lines filtered to errors (median of %d): %.1f ms, one parse of every line %.1f ms; ratio %.3f; "
+              "row map %.0f KiB, %.3f of the lines' %.0f KiB\n",
+              count, kRuns, a * 1e3, b * 1e3, a / b, mapBytes / 1024,
+              mapBytes / static_cast<double>(list.Store().Bytes()), static_cast<double>(list.Store().Bytes()) / 1024);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -416,6 +459,7 @@ int main(int argc, char** argv) {
   if (mode == "live") return Live(argv[0]);
   if (mode == "live-child" && argc > 3) return LiveChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]));
   if (mode == "messages") return Messages(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
-  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live | messages [LINES]\n");
+  if (mode == "filter") return Filter(argc, argv, argc > 2 ? std::atol(argv[2]) : 1000000);
+  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live | messages [LINES] | filter [LINES]\n");
   return 2;
 }

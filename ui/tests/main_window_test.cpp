@@ -166,8 +166,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(test::Find<QPushButton>(form, "ButtonUnitsAdd")->text(), QStringLiteral("Add &Unit Directory"));
     QCOMPARE(test::Find<QPushButton>(form, "ButtonUnitBrowse")->text(), QStringLiteral("Get Units"));
     QCOMPARE(form.centralWidget()->size(), QSize(571, 406));
-    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
+    // It starts at its designed size, which is its least; it can grow.
+    QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    QCOMPARE(form.minimumSize(), form.size());
 
     // Run's controls follow ActionRun together; Compile's never grey out.
     QVERIFY(!test::Find<QAction>(form, "ActionRun")->isEnabled());
@@ -475,6 +476,7 @@ class MainWindowTest : public QObject {
     WriteFile(folder + QStringLiteral("/Hello.dpr"), "program Hello;\n");
     WriteFile(folder + QStringLiteral("/Unit 1.pas"), "unit");
     WriteFile(folder + QStringLiteral("/sub/Two.pas"), "unit");
+    WriteFile(folder + QStringLiteral("/sub/Three.pas"), "unit");  // where the replaced mapping leads
     WriteFile(folder + QStringLiteral("/Grüße.pas"), "unit");
     const QByteArray ini = "[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n" + editor;
     MainWindow& form = f.Shown(ini.constData());

@@ -385,10 +385,12 @@ class OutputListTest : public QObject {
     QApplication::clipboard()->clear();
     QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a.pas(1) Warning: second"));
-    // The context menu offers both copies.
+    // The context menu offers both copies, then the severity filter.
     QStringList offered;
     for (const QAction* action : list.actions()) offered << action->text();
-    QCOMPARE(offered, (QStringList{QStringLiteral("Copy"), QStringLiteral("Copy All")}));
+    QCOMPARE(offered, (QStringList{QStringLiteral("Copy"), QStringLiteral("Copy All"), QString(),
+                                   QStringLiteral("Show All Lines"), QStringLiteral("Show Warnings and Errors"),
+                                   QStringLiteral("Show Errors Only")}));
     QCOMPARE(list.contextMenuPolicy(), Qt::ActionsContextMenu);
     list.actions().at(1)->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first é\na.pas(1) Warning: second\n"));

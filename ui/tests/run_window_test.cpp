@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <map>
 #include <memory>
 
 #include "test_platform.h"
@@ -243,6 +245,146 @@ class RunWindowTest : public QObject {
     f.Control<QAction>("ActionStop")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
     QVERIFY(summary->text().startsWith(QStringLiteral("Hello.EXE ran ")));
+  }
+
+  void aMissingFileIsNamedNotOpened() {
+    Fixture f;
+    MainWindow& form = f.Shown();
+    f.Target("#!/bin/sh\n");
+    WriteFile(f.Path(QStringLiteral("Unit1.pas")), "unit");
+    auto* output = f.Control<OutputList>("ListBoxConsole");
+    for (const char* line : {"Missing.pas(3) Error: E2003 Undeclared identifier", "Unit1.pas(1) Error: E1 here",
+                             "Gone.inc(2) Warning: W1 there"})
+      output->Items()->Append(line);
+    output->RepaintNow();
+    auto* summary = f.Control<QLabel>("LabelSummary");
+    summary->setText(QStringLiteral("last run"));
+    output->setFocus();
+    output->setCurrentIndex(output->model()->index(0, 0));
+    QTest::keyClick(output, Qt::Key_Return);
+    QVERIFY(f.platform.urls.isEmpty());
+    QVERIFY(!QFileInfo::exists(f.Path(QStringLiteral("Missing.pas"))));
+    QCOMPARE(summary->text(), QStringLiteral("File not found: Missing.pas"));
+    QCOMPARE(summary->accessibleName(), summary->text());
+    // F8 to a file that is there opens it, and the notice gives way.
+    QTest::keyClick(output, Qt::Key_F8);
+    QCOMPARE(f.platform.urls, QList<QUrl>{QUrl::fromLocalFile(f.Path(QStringLiteral("Unit1.pas")))});
+    QCOMPARE(summary->text(), QStringLiteral("last run"));
+    QTest::keyClick(output, Qt::Key_F8);
+    QCOMPARE(summary->text(), QStringLiteral("File not found: Gone.inc"));
+    QCOMPARE(f.platform.urls.size(), 1);
+    // It stays until the next action: a click, here.
+    QTest::qWait(50);
+    QCOMPARE(summary->text(), QStringLiteral("File not found: Gone.inc"));
+    QTest::mouseClick(f.Control<QWidget>("EditSource"), Qt::LeftButton);
+    QCOMPARE(summary->text(), QStringLiteral("last run"));
+    (void)form;
+  }
+
+  void theOutputTakesWhatTheWindowGains() {
+    Fixture f;
+    MainWindow& form = f.Shown();
+    QCOMPARE(form.centralWidget()->size(), QSize(571, 406));
+    QCOMPARE(form.minimumSize(), form.size());
+    QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    // Every control's place at the designed size.
+    std::map<QString, QRect> designed;
+    for (QWidget* widget : form.centralWidget()->findChildren<QWidget*>())
+      if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+        designed[widget->objectName()] = widget->geometry();
+    form.resize(1600, 1000);
+    QVERIFY(QTest::qWaitFor([&] { return form.centralWidget()->width() == 1600; }, 5000));
+    const QSize added = form.centralWidget()->size() - QSize(571, 406);
+    QVERIFY(added.height() > 500);
+    const std::map<QString, QSize> grown = {{QStringLiteral("GroupBoxConsole"), added},
+                                            {QStringLiteral("ListBoxConsole"), added},
+                                            {QStringLiteral("LabelSummary"), QSize(added.width(), 0)}};
+    for (const auto& [name, rect] : designed) {
+      QWidget* widget = f.Control<QWidget>(qPrintable(name));
+      const auto it = grown.find(name);
+      const QRect expected = it == grown.end() ? rect : rect.adjusted(0, 0, it->second.width(), it->second.height());
+      QVERIFY2(widget->geometry() == expected, qPrintable(name));
+    }
+    // Never below the designed size; back at it, everything is where it was.
+    form.resize(300, 200);
+    QCOMPARE(form.size(), form.minimumSize());
+    QTRY_COMPARE(f.Control<QWidget>("ListBoxConsole")->geometry(), QRect(6, 46, 547, 135));
+    form.showMaximized();
+    QTest::qWait(50);
+    QVERIFY(form.isMaximized());
+  }
+
+  void placeAndSizeAreKeptOnlyInAFileThatExists() {
+    Fixture f;
+    {
+      MainWindow& form = f.Shown("[APPS]\r\nDCC32=x\r\n");
+      form.move(40, 30);
+      form.resize(900, 700);
+      form.close();
+    }
+    QFile ini(f.Path(QStringLiteral("velmoran.INI")));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    ini.close();
+    QVERIFY2(text.contains("[WINDOW]\r\nLEFT=40\r\nTOP=30\r\nWIDTH=900\r\nHEIGHT=700\r\n"), text.constData());
+    f.form = std::make_unique<MainWindow>(f.Path(QStringLiteral("velmoran")).toStdString());
+    QCOMPARE(f.form->size(), QSize(900, 700));
+    QCOMPARE(f.form->pos(), QPoint(40, 30));
+    f.form->show();
+    QTRY_COMPARE(f.Control<QWidget>("ListBoxConsole")->width(), 547 + 900 - 571);
+    // Maximised, it keeps the size it returns to.
+    f.form->showMaximized();
+    QTRY_VERIFY(f.form->isMaximized());
+    QTRY_VERIFY(f.form->size() != QSize(900, 700));  // the offscreen screen is smaller
+    f.form->close();
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY2(ini.readAll().contains("WIDTH=900\r\nHEIGHT=700\r\n"), "the normal size is kept");
+    ini.close();
+    // Without the file nothing is written, so the next start still asks to
+    // be configured.
+    QVERIFY(QFile::remove(f.Path(QStringLiteral("velmoran.INI"))));
+    f.form->close();
+    QVERIFY(!QFile::exists(f.Path(QStringLiteral("velmoran.INI"))));
+    f.platform.messages.clear();
+    f.form = std::make_unique<MainWindow>(f.Path(QStringLiteral("velmoran")).toStdString());
+    QCOMPARE(f.platform.messages.size(), std::size_t{1});
+    QCOMPARE(f.platform.messages[0].caption, QStringLiteral("Needs Configured"));
+    QCOMPARE(f.form->size(), f.form->minimumSize());
+  }
+
+  void aFailedCompileShowsItsFirstError() {
+    Fixture f;
+    // A compiler with a long banner, then a warning and two errors.
+    const QString compiler = f.Path(QStringLiteral("dcc32"));
+    WriteFile(compiler,
+              "#!/bin/sh\ni=0\nwhile [ $i -lt 900 ]; do printf 'Compiling unit %d\\r\\n' $i; i=$((i+1)); done\n"
+              "printf 'Hello.dpr(3) Warning: W1000 first warning\\r\\nHello.dpr(5) Error: E2003 first error\\r\\n'\n"
+              "printf 'Hello.dpr(6) Error: E2003 second error\\r\\n'\nexit 1\n",
+              true);
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" + compiler.toUtf8() + "\r\n");
+    WriteFile(f.Path(QStringLiteral("Hello.dpr")), "program Hello;\n");
+    f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+    f.Control<QAction>("FileOpenAction")->trigger();
+    f.Control<QPushButton>("ButtonCompile")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    auto* list = f.Control<OutputList>("ListBoxConsole");
+    QCOMPARE(list->LineCount(), std::size_t{904});
+    QCOMPARE(list->LineText(901), QStringLiteral("Hello.dpr(5) Error: E2003 first error"));
+    QCOMPARE(list->currentIndex().row(), 901);
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+    // F8 keeps its meaning: the next message from the current one.
+    QTest::keyClick(list, Qt::Key_F8);
+    QCOMPARE(list->currentIndex().row(), 902);
+    // Errors only, on its key: Shift+F8 skips the warning it hides.
+    QTest::keyClick(list, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(list->Filter(), OutputList::SeverityFilter::Errors);
+    QTest::keyClick(list, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(list->currentIndex().row(), 901);
+    QTest::keyClick(list, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(list->currentIndex().row(), 901);
+    QCOMPARE(list->LineCount(), std::size_t{904});
+    // Sideways: the window's list scrolls long lines.
+    QVERIFY(list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
   }
 };
 

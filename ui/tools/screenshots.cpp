@@ -42,10 +42,12 @@ class Grabber final : public velmoran::ui::Platform {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velmoran_screenshots FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: velmoran_screenshots FOLDER [WIDTHxHEIGHT]\n");
     return 2;
   }
+  // With a size, the window is also taken at that size (screenshot-WxH.png).
+  const QStringList size = argc == 3 ? QString::fromLatin1(argv[2]).split(u'x') : QStringList();
   velmoran::ui::Application app(argc, argv);
   velmoran::ui::InitResources();
   QApplication::setFont(velmoran::ui::WindowFont());
@@ -97,6 +99,12 @@ int main(int argc, char** argv) {
   if (auto* help = form.findChild<velmoran::ui::HelpWindow*>(QStringLiteral("HelpWindow"))) {
     QApplication::processEvents();
     help->grab().save(out.filePath(QStringLiteral("screenshot-help.png")));
+  }
+  if (size.size() == 2) {
+    pages->setCurrentIndex(0);
+    form.resize(size[0].toInt(), size[1].toInt());
+    QApplication::processEvents();
+    form.grab().save(out.filePath(QStringLiteral("screenshot-%1.png").arg(QLatin1String(argv[2]))));
   }
   action("ActionHelpAbout");
   return 0;
