@@ -183,7 +183,7 @@ bool MainWindow::FilterFileDrop(QEvent* event) {
 void MainWindow::SaveBatchFile() {
   const bool script = input_.dialect == compose::Dialect::FreePascal;
   if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
-    const std::string bytes = compose::BatchFileBytes(input_.dialect, commandLine_);
+    const std::string bytes = compose::BatchFileBytes(input_, commandLine_);
     if (script)
       shell::SaveScriptReplacing(ToBytes(*chosen), bytes, compose::kScriptMode);
     else

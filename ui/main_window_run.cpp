@@ -130,7 +130,7 @@ void MainWindow::ShowRunSummary(std::chrono::milliseconds elapsed, messages::Run
 }
 
 void MainWindow::Run() {
-  const std::string target = compose::RunTargetPath(input_.dialect, input_.target, input_.sourcePath);
+  const std::string target = compose::RunTargetPath(input_);
   if (!shell::FileExistsDated(target)) {
     actionRun_->setEnabled(false);
     return;
