@@ -74,13 +74,13 @@ std::string_view FolderPart(std::string_view path) {
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-// The build settings' switches, then Additional Flags as a shell splits them.
+// The build settings' switches but the syntax mode, then Additional Flags as
+// a shell splits them.
 void AppendSettingArguments(std::vector<std::string>& args, const ProjectSettings& settings,
                             std::string& error) {
   const auto add = [&args](std::string_view text) {
     if (!text.empty()) args.emplace_back(text);
   };
-  add(kModeSwitches[static_cast<std::size_t>(settings.syntaxMode)]);
   for (const std::string& symbol : SplitDefines(settings.defines)) args.push_back("-d" + symbol);
   add(kDebugSwitches[static_cast<std::size_t>(settings.debugInfo)]);
   add(kOptimizationSwitches[static_cast<std::size_t>(settings.optimization)]);
@@ -128,6 +128,10 @@ class FreePascal final : public DialectRules {
     args.reserve(2 + kOptionCount + input.includeDirectories.Entries().size() +
                  input.unitDirectories.Entries().size() + 1);
     args.push_back(input.compilerPath);
+    // The syntax mode first, where fpc's own examples put it.
+    if (const std::string_view mode = kModeSwitches[static_cast<std::size_t>(input.settings.syntaxMode)];
+        !mode.empty())
+      args.emplace_back(mode);
     for (std::size_t i = 0; i < kOptionCount; ++i) {
       if (!OptionApplies(input.target, static_cast<Option>(i))) continue;
       const std::string_view text = input.options.options[i] ? kFpcRows[i].on : kFpcRows[i].off;

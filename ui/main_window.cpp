@@ -78,6 +78,8 @@ void MainWindow::FollowCompiler() {
         control.option);
     control.button->setEnabled(applies);
   }
+  FollowDialectOnPages();
+  FollowSourceKind();
   ClassifyCompiler();
 }
 
@@ -88,6 +90,7 @@ void MainWindow::ReadOptionState() {
   for (const OptionControl& control : optionControls_)
     std::visit([&](auto option) { state[option] = control.button->isChecked(); },
                control.option);
+  ReadBuildSettings();
 }
 
 void MainWindow::ShowCommandLine(const std::string& line) {
@@ -151,6 +154,7 @@ void MainWindow::OpenSource() {
 void MainWindow::SetSource(const QString& path) {
   input_.sourcePath = ToBytes(path);
   editSource_->setText(path);
+  FollowSourceKind();
   ComposeCommandLine();
   ComposeMakefile();
 }
@@ -183,6 +187,7 @@ bool MainWindow::FilterFileDrop(QEvent* event) {
 void MainWindow::SaveBatchFile() {
   const bool script = input_.dialect == compose::Dialect::FreePascal;
   if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
+    RefuseUnusable(ComposeCommandLine().settingsError);
     const std::string bytes = compose::BatchFileBytes(input_, commandLine_);
     if (script)
       shell::SaveScriptReplacing(ToBytes(*chosen), bytes, compose::kScriptMode);
@@ -200,6 +205,12 @@ void MainWindow::ExportMakefile() {
     return;
   }
   if (const auto chosen = ChooseFile(FileDialogKind::SaveMake)) {
+    // Names make cannot express and flags that do not split are refused,
+    // not written as a guess.
+    ReadOptionState();
+    const compose::Composition composed = compose::Compose(input_);
+    RefuseUnusable(composed.settingsError);
+    RefuseUnusable(composed.makefileError);
     const QFileInfo target(*chosen);
     // The file gets the makefile as it stands now, when the user asked for
     // it, even if the options change while the question is open.

@@ -2,6 +2,7 @@
 // while a compile runs, the summary of its end, and Run.
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,10 +43,11 @@ void MainWindow::Compile() {
     Refresh();
     return;
   }
+  // Additional Flags that do not split are refused before anything runs.
+  RefuseUnusable(ComposeCommandLine().settingsError);
   listBoxConsole_->Clear();
   labelSummary_->clear();
   labelSummary_->setAccessibleName(QString());
-  ComposeCommandLine();
   const RunRequest request = CompileRequest();
   // A Wine server started inside the run would die with the compiler's
   // group when the run is stopped; it is started outside it.
@@ -95,7 +97,7 @@ void MainWindow::HoldForRun(bool running) {
   // displays there (command line, makefile) stay readable.
   for (QWidget* widget : pageControlCompiler_->findChildren<QWidget*>()) {
     if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-        qobject_cast<QListWidget*>(widget))
+        qobject_cast<QListWidget*>(widget) || qobject_cast<QComboBox*>(widget))
       hold(widget, widget->isEnabled());
   }
   for (QPushButton* button : outputButtons_) hold(button, button->isEnabled());

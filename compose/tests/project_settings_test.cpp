@@ -63,13 +63,17 @@ TEST_P(SettingSwitches, AddTheirSwitchesAfterTheOptionsInBothDialects) {
   fpc.settings = c.settings;
   fpc.unitDirectories.Add("lib");
   const Composition f = Compose(fpc);
-  Args expected{"/usr/bin/fpc", "-B-", "-vh-", "-vw-", "-vi", "-Xm-"};
-  expected.insert(expected.end(), c.fpc.begin(), c.fpc.end());
+  // The syntax mode comes first, the other settings after the options.
+  const bool mode = c.settings.syntaxMode != SyntaxMode::Default;
+  Args expected{"/usr/bin/fpc"};
+  if (mode) expected.push_back(c.fpc.front());
+  expected.insert(expected.end(), {"-B-", "-vh-", "-vw-", "-vi", "-Xm-"});
+  expected.insert(expected.end(), c.fpc.begin() + (mode ? 1 : 0), c.fpc.end());
   expected.insert(expected.end(), {"-Fulib", "/src/Hello.dpr"});
   EXPECT_EQ(f.arguments, expected);
   EXPECT_TRUE(f.settingsError.empty());
-  std::string cflags = "CFLAGS= -B- -vh- -vw- -vi -Xm-";
-  for (const std::string& a : c.fpc) cflags += " " + a;
+  std::string cflags = "CFLAGS=";
+  for (std::size_t i = 1; i + 2 < expected.size(); ++i) cflags += " " + expected[i];
   if (c.settings.additionalFlags.find('\'') == std::string::npos &&
       c.settings.outputDirectory.find(' ') == std::string::npos) {
     EXPECT_EQ(f.makefile.at(1), cflags);
