@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 #include "compose/paths.h"
 #include "shell/files.h"
@@ -48,6 +50,11 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
 }
 
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path) {
+  // The per-user configuration folder may not exist yet; when it cannot be
+  // made, the write below fails and says so.
+  const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
   ProfileFile(ResolveLetterCase(iniPath)).WriteString(kApps, key, path);
 }
 

@@ -37,7 +37,8 @@ struct Configuration {
 // configuring, nothing is read and no default applies.
 std::optional<Configuration> LoadConfiguration(const std::string& iniPath);
 
-// Stores a tool path (key "DCC32" or "MAKE" of section "APPS"); throws
+// Stores a tool path (key "DCC32" or "MAKE" of section "APPS"), making the
+// file's folder first when it is missing (the per-user one); throws
 // InOutError("Unable to write to <iniPath>") on failure.
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path);
 

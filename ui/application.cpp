@@ -191,9 +191,9 @@ void SetApplicationIdentity() {
   // gives the same text without that.
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QApplication::setApplicationVersion(QStringLiteral(VELMORAN_VERSION));
-  // velmoran.desktop: its Name and icon stand for the windows on Wayland
+  // org.velmoran.Velmoran.desktop: its Name and icon stand for the windows on Wayland
   // (the app id) and for desktops that match WM_CLASS.
-  QGuiApplication::setDesktopFileName(QStringLiteral("velmoran"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.velmoran.Velmoran"));
 }
 
 int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {

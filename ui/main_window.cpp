@@ -30,6 +30,7 @@
 #include "messages/message.h"
 #include "shell/files.h"
 #include "shell/fpc_target.h"
+#include "shell/program_places.h"
 #include "shell/startup.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
@@ -38,9 +39,11 @@
 
 namespace velmoran::ui {
 void MainWindow::ReadConfiguration(const std::string& executablePath) {
-  const shell::ProgramFiles files = shell::ProgramFilesFor(executablePath);
-  iniPath_ = files.iniPath;
-  helpFile_ = files.helpPath;
+  // Beside the executable first; an installed program's user who cannot
+  // write there keeps the configuration in the per-user folder.
+  const shell::Places places = shell::PlacesFromEnvironment();
+  iniPath_ = shell::ChooseConfigurationPath(executablePath, places);
+  helpFile_ = shell::ChooseHelpPath(executablePath, VELMORAN_INSTALLED_HELP_DIR, places);
   if (const auto config = shell::LoadConfiguration(iniPath_)) {
     input_.compilerPath = config->compilerPath;
     makePath_ = config->makePath;
@@ -387,10 +390,6 @@ void MainWindow::PickIncludeDirectory() {
 
 void MainWindow::AddIncludeDirectory() {
   AddDirectory(listBoxInclude_, editInclude_, input_.includeDirectories);
-}
-
-void MainWindow::ShowHelp() {
-  CurrentPlatform().OpenUrl(QUrl::fromLocalFile(FromBytes(helpFile_)));
 }
 
 void MainWindow::ShowAbout() {

@@ -6,7 +6,8 @@
 // through their actions and buttons, as a user reaches them. The code is
 // split by concern: construction and layout in main_window_layout.cpp, the
 // commands in main_window.cpp, the run commands (Compile, Stop, Run) in
-// main_window_run.cpp, the keyboard in main_window_keys.cpp.
+// main_window_run.cpp, the keyboard in main_window_keys.cpp, the help
+// commands in main_window_help.cpp.
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -45,6 +46,7 @@ class RunControl;
 
 namespace velmoran::ui {
 
+class HelpWindow;
 class OutputList;
 
 class MainWindow final : public QMainWindow {
@@ -156,6 +158,10 @@ class MainWindow final : public QMainWindow {
   void PickIncludeDirectory();
   void AddIncludeDirectory();
   void ShowHelp();
+  // F1: the help page of the notebook page showing.
+  void ShowHelpForPage();
+  // The help window with the help file loaded, or nullptr after saying why not.
+  HelpWindow* OpenHelpWindow();
   void ShowAbout();
   // Opens the file of the message at `row` at its line, in the configured
   // editor or with the desktop's default application; false when the line
@@ -186,6 +192,7 @@ class MainWindow final : public QMainWindow {
   compose::CompositionInput input_;
   std::string iniPath_;
   std::string helpFile_;
+  QPointer<HelpWindow> helpWindow_;
   std::string makePath_;
   std::string editorCommand_;  // TOOLS/EDITOR
   int codePage_ = 1252;        // TOOLS/CODEPAGE

@@ -166,6 +166,13 @@ void MainWindow::CreateActions() {
     addAction(action);
     connect(action, &QAction::triggered, this, Guarded([this, step = step] { GoToMessage(step); }));
   }
+  // F1: help on the notebook page showing.
+  auto* helpPage = new QAction(this);
+  helpPage->setObjectName(QStringLiteral("ActionHelpPage"));
+  helpPage->setShortcut(QKeySequence(Qt::Key_F1));
+  helpPage->setShortcutContext(Qt::WindowShortcut);
+  addAction(helpPage);
+  connect(helpPage, &QAction::triggered, this, Guarded([this] { ShowHelpForPage(); }));
   // Stop: only while a run lasts; Escape works wherever the focus is.
   actionStop_ = new QAction(QStringLiteral("&Stop"), this);
   actionStop_->setObjectName(QStringLiteral("ActionStop"));

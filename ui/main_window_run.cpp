@@ -109,6 +109,7 @@ void MainWindow::HoldForRun(bool running) {
     const QString name = action->objectName();
     static const QStringList kKept = {
         QStringLiteral("ActionHelpContents"), QStringLiteral("ActionHelpAbout"),
+        QStringLiteral("ActionHelpPage"),
         QStringLiteral("FileExitAction"),     QStringLiteral("ActionNextMessage"),
         QStringLiteral("ActionPreviousMessage"), QStringLiteral("ActionCopyLine"),
         QStringLiteral("ActionCopyAll"),      QStringLiteral("ActionStop"),

@@ -25,3 +25,9 @@ for size in 16 32; do
   convert "$tmp/$size.png" -channel A -threshold 50% +channel \
     -dither None -colors 16 -strip PNG8:"icons/velmoran-$size.png"
 done
+
+# The desktop's icon sizes beyond those two, full colour from the 32 x 32
+# design (the 16 and 32 pixel palette PNGs above are installed as they are).
+for size in 22 24 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" -o "icons/hicolor/velmoran-$size.png" icons/velmoran.svg
+done

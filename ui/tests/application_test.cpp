@@ -60,7 +60,8 @@ int main(int, char** argv) {
     Check(QCoreApplication::applicationName() == QLatin1String("Velmoran"), "application name");
     Check(QGuiApplication::applicationDisplayName() == QLatin1String("Velmoran"),
           "the desktop shows Velmoran");
-    Check(QGuiApplication::desktopFileName() == QLatin1String("velmoran"), "desktop file name");
+    Check(QGuiApplication::desktopFileName() == QLatin1String("org.velmoran.Velmoran"),
+          "desktop file name: the desktop entry's reverse-DNS id");
     // The title stays the window's own; no display name is appended to it.
     Check(window.windowHandle() &&
               window.windowHandle()->title() == QLatin1String("Velmoran Version: 1.9.1.2 (BETA)"),

@@ -136,9 +136,11 @@ class MainWindowTest : public QObject {
     f.platform.fileAnswers << compiler;
     test::Find<QPushButton>(form, "ButtonDCC32")->click();
     QVERIFY(QFile::exists(f.Path(QStringLiteral("velmoran.INI"))));
+    // No help file anywhere: the box names the place beside the executable.
+    qputenv("XDG_DATA_DIRS", f.Path(QStringLiteral("no-data")).toLocal8Bit());
     test::Find<QAction>(form, "ActionHelpContents")->trigger();
-    QCOMPARE(f.platform.urls,
-             QList<QUrl>{QUrl::fromLocalFile(f.Path(QStringLiteral("velmoran.CHM")))});
+    QCOMPARE(f.platform.messages.back().text,
+             QStringLiteral("The help file %1 does not exist.").arg(f.Path(QStringLiteral("velmoran.CHM"))));
   }
 
   void startsWithConfiguration() {
@@ -660,9 +662,16 @@ class MainWindowTest : public QObject {
 
   void commandErrorsShowInTheBox() {
     Fixture f;
-    // The program's folder does not exist, so no configuration can be stored.
+    // The program's folder does not exist, and the per-user folder cannot be
+    // made (a file stands in its way), so no configuration can be stored.
     const QString folder = f.Path(QStringLiteral("gone"));
+    const QString blocked = f.Path(QStringLiteral("blocked"));
+    WriteFile(blocked, "");
+    const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (blocked + QStringLiteral("/config")).toLocal8Bit());
     MainWindow& form = f.Open(nullptr, folder);
+    if (savedConfigHome.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", savedConfigHome);
     f.platform.messages.clear();
     const QString compiler = f.Path(QStringLiteral("DCC32.EXE"));
     WriteFile(compiler, "");
@@ -677,7 +686,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
     QCOMPARE(f.platform.messages[0].text,
-             QStringLiteral("Unable to write to %1/velmoran.INI.").arg(folder));
+             QStringLiteral("Unable to write to %1/config/velmoran/velmoran.INI.").arg(blocked));
     QCOMPARE(f.platform.messages[1].text,
              QStringLiteral("Cannot create file \"%1/Make.bat\". No such file or directory.")
                  .arg(folder));
@@ -977,8 +986,11 @@ class MainWindowTest : public QObject {
   void helpAndAbout() {
     Fixture f;
     MainWindow& form = f.Open("");
+    qputenv("XDG_DATA_DIRS", f.Path(QStringLiteral("no-data")).toLocal8Bit());
     test::Find<QAction>(form, "MenuItemHelpContents")->trigger();
-    QCOMPARE(f.platform.urls, QList<QUrl>{QUrl::fromLocalFile(f.Path(QStringLiteral("velmoran.CHM")))});
+    QCOMPARE(f.platform.messages.back().text,
+             QStringLiteral("The help file %1 does not exist.").arg(f.Path(QStringLiteral("velmoran.CHM"))));
+    QVERIFY(f.platform.urls.isEmpty());
 
     // A fresh box each time, gone once closed.
     std::vector<QString> versions;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 
 #include "ui/output_list.h"
 #include "ui/about_box.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/application.h"
 #include "ui/platform.h"
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
   const std::string exe = dir.filePath(QStringLiteral("velmoran")).toStdString();
   std::ofstream(dir.filePath(QStringLiteral("velmoran.INI")).toStdString())
       << "[APPS]\r\nDCC32=/opt/delphi/bin/DCC32.EXE\r\nMAKE=/opt/delphi/bin/MAKE.EXE\r\n";
+  // The help file the build made, for the help window's picture.
+  QFile::copy(QStringLiteral(VELMORAN_CHM), dir.filePath(QStringLiteral("velmoran.CHM")));
   velmoran::ui::MainWindow form(exe);
   const auto action = [&form](const char* name) {
     form.findChild<QAction*>(QLatin1String(name))->trigger();
@@ -86,6 +90,13 @@ int main(int argc, char** argv) {
     pages->setCurrentIndex(i);
     QApplication::processEvents();
     form.grab().save(out.filePath(QStringLiteral("screenshot-%1.png").arg(QLatin1String(pageNames[i]))));
+  }
+  // The help window at the Options page's help.
+  pages->setCurrentIndex(1);
+  action("ActionHelpPage");
+  if (auto* help = form.findChild<velmoran::ui::HelpWindow*>(QStringLiteral("HelpWindow"))) {
+    QApplication::processEvents();
+    help->grab().save(out.filePath(QStringLiteral("screenshot-help.png")));
   }
   action("ActionHelpAbout");
   return 0;
