@@ -36,8 +36,23 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view params);
 // hexadecimal bytes.
 inline constexpr const char* kExactProgramVariable = "VELMORAN_EXACT_PROGRAM";
 inline constexpr const char* kExactCommandLineVariable = "VELMORAN_EXACT_COMMAND_LINE";
-// The launcher's file name, beside the program's own executable.
+// The launcher's file name, beside the program's own executable or in the
+// installed place.
 inline constexpr const char* kExactLauncherName = "exact_launch.exe";
+// The installed place relative to the folder of the program's executable:
+// <prefix>/bin/velmoran finds <prefix>/libexec/velmoran/exact_launch.exe.
+inline constexpr const char* kInstalledLauncherFolder = "../libexec/velmoran";
+// The output console's line before a Windows compile without the launcher.
+inline constexpr const char* kNoExactLauncherNote =
+    "Velmoran: exact_launch.exe was not found beside the program nor in ../libexec/velmoran; "
+    "Wine quotes the compiler's parameters anew, so a quoted path ending in a backslash may not "
+    "reach it as written.";
+
+// The exact launcher for a program whose executable lies in `folder`: beside
+// it first (the build, a program copied with its launcher), then in the
+// installed place; nullopt when neither holds a regular file. The path is
+// not folded lexically, so a linked folder leads where the system goes.
+std::optional<std::string> FindExactLauncherFrom(const std::string& folder);
 
 // Bytes as lower-case hexadecimal digits, two a byte.
 std::string HexBytes(std::string_view bytes);

@@ -15,8 +15,27 @@ void AppendEscape(std::string& out, unsigned char byte) {
   out += kHex[byte & 0xF];
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `s`, or 0:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
+void DecodeUtf8(std::string_view bytes, std::string& out) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t n = Utf8SequenceLength(bytes.substr(at));
+    if (n == 0) {
+      AppendEscape(out, static_cast<unsigned char>(bytes[at]));
+      ++at;
+    } else {
+      out.append(bytes.data() + at, n);
+      at += n;
+    }
+  }
+}
+
+iconv_t OpenCodePage(int codePage) {
+  const std::string name = "CP" + std::to_string(codePage);
+  return ::iconv_open("UTF-8", name.c_str());
+}
+
+}  // namespace
+
 std::size_t Utf8SequenceLength(std::string_view s) noexcept {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(0);
@@ -44,38 +63,24 @@ std::size_t Utf8SequenceLength(std::string_view s) noexcept {
   return n;
 }
 
-void DecodeUtf8(std::string_view bytes, std::string& out) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::size_t n = Utf8SequenceLength(bytes.substr(at));
-    if (n == 0) {
-      AppendEscape(out, static_cast<unsigned char>(bytes[at]));
-      ++at;
-    } else {
-      out.append(bytes.data() + at, n);
-      at += n;
-    }
-  }
-}
-
-iconv_t OpenCodePage(int codePage) {
-  const std::string name = "CP" + std::to_string(codePage);
-  return ::iconv_open("UTF-8", name.c_str());
-}
-
-}  // namespace
-
 OutputDecoder::OutputDecoder(int windowsCodePage) : codePage_(windowsCodePage) {
   if (codePage_ == kUtf8CodePage) return;
-  handle_ = codePage_ > 0 ? OpenCodePage(codePage_) : kNoHandle;
+  const bool utf16 = codePage_ == kUtf16LeCodePage || codePage_ == kUtf16BeCodePage;
+  handle_ = codePage_ > 0 && !utf16 ? OpenCodePage(codePage_) : kNoHandle;
   if (handle_ == kNoHandle) {
+    const std::string used = std::to_string(kDefaultCodePage);
+    note_ = "Velmoran: code page " + std::to_string(windowsCodePage) +
+            (utf16 ? " is UTF-16, which output lines cannot be" : " is unknown") +
+            "; the output is shown as code page " + used + ".";
     codePage_ = kDefaultCodePage;
     handle_ = OpenCodePage(codePage_);
   }
 }
 
 OutputDecoder::OutputDecoder(OutputDecoder&& other) noexcept
-    : codePage_(other.codePage_), handle_(std::exchange(other.handle_, kNoHandle)) {
+    : codePage_(other.codePage_),
+      note_(std::move(other.note_)),
+      handle_(std::exchange(other.handle_, kNoHandle)) {
   other.codePage_ = kUtf8CodePage;
 }
 
@@ -83,6 +88,7 @@ OutputDecoder& OutputDecoder::operator=(OutputDecoder&& other) noexcept {
   if (this != &other) {
     if (handle_ != kNoHandle) ::iconv_close(handle_);
     codePage_ = std::exchange(other.codePage_, kUtf8CodePage);
+    note_ = std::move(other.note_);
     handle_ = std::exchange(other.handle_, kNoHandle);
   }
   return *this;
@@ -98,10 +104,22 @@ std::string OutputDecoder::Decode(std::string_view bytes) {
   return out;
 }
 
-void OutputDecoder::DecodeTo(std::string_view bytes, std::string& out) {
+void OutputDecoder::DecodeTo(std::string_view bytes, std::string& out) { Convert(bytes, out, true); }
+
+std::string OutputDecoder::DecodeName(std::string_view bytes) {
+  std::string out;
+  Convert(bytes, out, false);
+  return out;
+}
+
+void OutputDecoder::Convert(std::string_view bytes, std::string& out, bool escape) {
   out.clear();
   if (handle_ == kNoHandle) {
-    DecodeUtf8(bytes, out);
+    if (escape) {
+      DecodeUtf8(bytes, out);
+    } else {
+      out.assign(bytes);
+    }
     return;
   }
   ::iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state per call
@@ -112,6 +130,15 @@ void OutputDecoder::DecodeTo(std::string_view bytes, std::string& out) {
   std::size_t inLeft = bytes.size();
   char* to = out.data();
   std::size_t toLeft = out.size();
+  // Gives out a character held back for a combining mark that did not come.
+  const auto flush = [&] {
+    while (::iconv(handle_, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1) && errno == E2BIG) {
+      const std::size_t used = static_cast<std::size_t>(to - out.data());
+      out.resize(out.size() * 2);
+      to = out.data() + used;
+      toLeft = out.size() - used;
+    }
+  };
   while (inLeft > 0) {
     if (::iconv(handle_, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1)) break;
     if (errno == E2BIG) {
@@ -122,20 +149,26 @@ void OutputDecoder::DecodeTo(std::string_view bytes, std::string& out) {
       toLeft = out.size() - used;
       continue;
     }
-    // An invalid or incomplete sequence: show its first byte and go on after it.
-    std::string escape;
-    AppendEscape(escape, static_cast<unsigned char>(*in));
+    // An invalid or incomplete sequence: show what came before it, then its
+    // first byte, and go on after it.
+    flush();
+    std::string shown;
+    if (escape) {
+      AppendEscape(shown, static_cast<unsigned char>(*in));
+    } else {
+      shown.assign(1, *in);
+    }
     ++in;
     --inLeft;
-    ::iconv(handle_, nullptr, nullptr, nullptr, nullptr);
     const std::size_t used = static_cast<std::size_t>(to - out.data());
-    if (toLeft < escape.size()) {
-      out.resize(out.size() + escape.size() + inLeft * 4 + 4);
+    if (toLeft < shown.size()) {
+      out.resize(out.size() + shown.size() + inLeft * 4 + 4);
     }
-    out.replace(used, escape.size(), escape);
-    to = out.data() + used + escape.size();
-    toLeft = out.size() - used - escape.size();
+    out.replace(used, shown.size(), shown);
+    to = out.data() + used + shown.size();
+    toLeft = out.size() - used - shown.size();
   }
+  flush();
   out.resize(static_cast<std::size_t>(to - out.data()));
 }
 

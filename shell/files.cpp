@@ -95,39 +95,67 @@ std::optional<std::string> FollowLinks(const std::string& path) {
   return std::nullopt;
 }
 
-// An flock on a folder. It outlives the rename that replaces a file in it,
-// which a lock on the file itself would not. Without a readable folder there
-// is no lock, and the caller goes on without one.
-class FolderLock {
+// The lock beside a file: ".<name>" + kLockMarker, mode 0600. A lock on the
+// file itself would not outlive the rename that replaces it, and a lock on
+// the folder could be held by anyone who can open the folder; this file
+// only its owner can open. A writer removes it when done, so only a reader
+// leaves one behind. Where it cannot be had as ours (a folder that takes no
+// new file, a file or link of another user by that name) there is no lock,
+// and the caller goes on without one.
+constexpr std::string_view kLockMarker = ".velmoran-lock";
+
+class FileLock {
  public:
-  FolderLock(const std::string& folder, int operation)
-      : fd_(base::OpenFd(folder, O_RDONLY | O_DIRECTORY)) {
-    if (!fd_.Valid()) return;
+  FileLock(const std::string& folder, const std::string& name, int operation)
+      : path_(folder + "/." + name + std::string(kLockMarker)), exclusive_(operation == LOCK_EX) {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    auto pause = std::chrono::microseconds(200);
-    while (::flock(fd_.Get(), operation | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-        timedOut_ = errno == EWOULDBLOCK;
+    for (;;) {
+      fd_.Reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+      struct stat st {};
+      if (!fd_.Valid() || ::fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         fd_.Reset();
         return;
       }
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::microseconds(10000));
+      if ((st.st_mode & 07777) != 0600) ::fchmod(fd_.Get(), 0600);
+      auto pause = std::chrono::microseconds(200);
+      while (::flock(fd_.Get(), operation | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+          timedOut_ = errno == EWOULDBLOCK;
+          fd_.Reset();
+          return;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+      }
+      // The writer before us may have removed the file we locked: then the
+      // lock counts for nothing and is taken anew on the file now there.
+      struct stat now {};
+      if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) break;
+      fd_.Reset();
     }
     held_ = true;
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() {
+    // Removed while still locked, so no one can take a lock on it that
+    // others would not see.
+    if (held_ && exclusive_) ::unlink(path_.c_str());
   }
 
   bool Held() const noexcept { return held_; }
   bool TimedOut() const noexcept { return timedOut_; }
 
  private:
+  std::string path_;
+  bool exclusive_;
   base::UniqueFd fd_;  // closing it releases the lock
   bool held_ = false;
   bool timedOut_ = false;
 };
 
-// Under the folder lock no other Velmoran is writing, so every temporary of
-// this file is left over from a writer that was killed.
+// Under the file's lock no other Velmoran is writing it, so every temporary
+// of this file is left over from a writer that was killed.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& name, bool lockHeld) {
   if (!lockHeld) return;
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
@@ -288,7 +316,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 std::optional<std::string> ReadWholeFileLocked(const std::string& path) {
   const std::string target = FollowLinks(path).value_or(path);
-  const FolderLock lock(FolderOf(target), LOCK_SH);
+  const FileLock lock(FolderOf(target), NameOf(target), LOCK_SH);
   return ReadWholeFile(target);
 }
 
@@ -297,7 +325,7 @@ WriteResult UpdateFile(const std::string& path, bool readOld, const ContentChang
   if (!followed) return WriteResult::CreateFailed;
   const std::string& target = *followed;
   const std::string folder = FolderOf(target);
-  const FolderLock lock(folder, LOCK_EX);
+  const FileLock lock(folder, NameOf(target), LOCK_EX);
   if (lock.TimedOut()) {
     errno = EWOULDBLOCK;
     return WriteResult::CreateFailed;

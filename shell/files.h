@@ -35,8 +35,8 @@ inline constexpr std::size_t kMaxReadSize = std::size_t{16} << 20;
 // regular file, EFBIG when it is too large.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// The same under a shared lock on the file's folder, so that a write in
-// place by another Velmoran is never seen half done. A lock that cannot be
+// The same under a shared lock on the file's lock file (see UpdateFile), so
+// that a write in place by another Velmoran is never seen half done. A lock that cannot be
 // had within a few seconds is not waited for.
 std::optional<std::string> ReadWholeFileLocked(const std::string& path);
 
@@ -46,8 +46,12 @@ enum class WriteResult { Ok, CreateFailed, WriteFailed, ReadFailed };
 // file yet).
 using ContentChange = std::function<std::string(const std::optional<std::string>& old)>;
 
-// Writes a file under an exclusive lock on its folder, which every write of
-// this module takes, so concurrent writers never lose each other's changes.
+// Writes a file under an exclusive lock, which every write of this module
+// takes, so concurrent writers never lose each other's changes. The lock is
+// an flock on ".<name>.velmoran-lock" beside the file, mode 0600 and ours
+// (no other user can open it, so none can hold the writes up); the writer
+// removes it when done. A name taken by another user's file or link gives
+// no lock: the write goes on without it and leaves stale temporaries alone.
 // `change` is given the content read under that lock, right before the write
 // (only when `readOld`). A symbolic link is followed to the file it names
 // (created when missing), never replaced.

@@ -2,12 +2,17 @@
 // The default target of a Free Pascal compiler, asked of the compiler itself
 // once when it is set, so that the composition knows which switches mean
 // something and which file the compiler writes.
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "compose/dialect.h"
+#include "console/run_control.h"
 
 namespace velmoran::shell {
 
@@ -22,5 +27,36 @@ std::optional<compose::TargetPlatform> ParseFpcTarget(const std::vector<std::str
 // nullopt when it cannot be run, fails or says something else; the window
 // then keeps the platform it runs on (compose::TargetPlatform{}).
 std::optional<compose::TargetPlatform> ProbeFpcTarget(const std::string& compilerPath);
+
+// How long the window waits for the answer before it takes the machine's
+// own target (compose::TargetPlatform{}).
+inline constexpr std::chrono::seconds kFpcTargetWait{3};
+
+// The output console's line when the answer did not come in time.
+std::string FpcTargetNote(const std::string& compilerPath);
+
+// The target question on a thread of its own, so that a compiler that never
+// answers (a wrapper that waits, a hung network home) holds nothing up.
+// Stop ends the questioned process and everything it started; dropping the
+// question stops it and waits for its thread (at most the stop's grace time).
+class FpcTargetQuestion {
+ public:
+  // Starts asking at once. `answered` is called on the question's thread
+  // when the question has ended, whatever its outcome.
+  FpcTargetQuestion(std::string compilerPath, std::function<void()> answered);
+  ~FpcTargetQuestion();
+  FpcTargetQuestion(const FpcTargetQuestion&) = delete;
+  FpcTargetQuestion& operator=(const FpcTargetQuestion&) = delete;
+
+  // nullopt while the question runs; then what ProbeFpcTarget would give.
+  std::optional<std::optional<compose::TargetPlatform>> Answer() const;
+  void Stop() noexcept { control_.Stop(); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::optional<compose::TargetPlatform>> answer_;
+  console::RunControl control_;
+  std::thread thread_;
+};
 
 }  // namespace velmoran::shell

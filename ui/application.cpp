@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "console/run_control.h"
+#include "messages/code_page.h"
 #include "shell/startup.h"
 #include "ui/main_window.h"
 #include "ui/platform.h"
@@ -26,16 +27,62 @@ static void InitBundledResources() { Q_INIT_RESOURCE(resources); }
 
 namespace velmoran::ui {
 
+namespace {
+
+// A byte that is no UTF-8 travels as a lone low surrogate, U+DC80 to U+DCFF,
+// which no decoded text holds.
+constexpr char16_t kByteSurrogate = 0xDC00;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+}  // namespace
+
 QString FromBytes(std::string_view bytes) {
-  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = at;
+    while (end < bytes.size()) {
+      const std::size_t n = messages::Utf8SequenceLength(bytes.substr(end));
+      if (n == 0) break;
+      end += n;
+    }
+    text += QString::fromUtf8(bytes.data() + at, static_cast<qsizetype>(end - at));
+    if (end < bytes.size()) {
+      text += QChar(static_cast<char16_t>(kByteSurrogate + static_cast<unsigned char>(bytes[end])));
+      ++end;
+    }
+    at = end;
+  }
+  return text;
 }
 
-std::string ToBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+std::string ToBytes(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(text.size()));
+  qsizetype run = 0;  // start of the text not yet converted
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    const bool byte = c >= kByteSurrogate + 0x80 && c <= kByteSurrogate + 0xFF &&
+                      (i == 0 || !IsHighSurrogate(text[i - 1].unicode()));
+    if (!byte) continue;
+    bytes += text.mid(run, i - run).toUtf8().toStdString();
+    bytes += static_cast<char>(c - kByteSurrogate);
+    run = i + 1;
+  }
+  bytes += text.mid(run).toUtf8().toStdString();
+  return bytes;
+}
+
+QString ShownText(std::string_view bytes) {
+  return QString::fromStdString(messages::OutputDecoder().Decode(bytes));
+}
 
 QString ErrorBoxText(const std::string& message) {
   std::string text = message;
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  return FromBytes(text);
+  return ShownText(text);
 }
 
 void ShowCurrentException() {
@@ -123,8 +170,10 @@ std::string LocalXSocket(const std::string& display) {
   return "/tmp/.X11-unix/X" + number;
 }
 
-// The write end of the pipe that tells the event loop of an ending signal.
+// The pipe that tells the event loop of an ending signal: its write end
+// (the handler's) and its read end.
 int endingSignalPipe = -1;
+int endingSignalRead = -1;
 
 void OnEndingSignal(int) {
   const int saved = errno;
@@ -139,12 +188,25 @@ void OnEndingSignal(int) {
 
 }  // namespace
 
-void CloseOnEndingSignals(QWidget& window) {
+void InstallEndingSignalHandlers() {
+  if (endingSignalPipe >= 0) return;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  endingSignalRead = fds[0];
   endingSignalPipe = fds[1];
-  auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [fd = fds[0], &window] {
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void CloseOnEndingSignals(QWidget& window) {
+  InstallEndingSignalHandlers();
+  if (endingSignalRead < 0) return;
+  // A signal that came before the window was there is waiting in the pipe.
+  auto* notifier = new QSocketNotifier(endingSignalRead, QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [fd = endingSignalRead, &window] {
     char bytes[16];
     while (::read(fd, bytes, sizeof bytes) > 0) {
     }
@@ -152,11 +214,6 @@ void CloseOnEndingSignals(QWidget& window) {
     window.close();
     QApplication::quit();
   });
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 std::string NoDisplayReason() {
@@ -210,12 +267,15 @@ int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
   QApplication::setWindowIcon(icon);
   QApplication::setFont(WindowFont());
 
+  // Before the window starts any program (the compiler's target question):
+  // a signal from here on ends what runs.
+  InstallEndingSignalHandlers();
   std::string executable = shell::ExecutablePath();
   if (executable.empty()) executable = QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
   MainWindow mainWindow(executable);
   // What is left after the toolkit took its options: a source file, as
   // `velmoran Hello.dpr` or the desktop's Exec=velmoran %f passes it.
-  if (argc > 1) mainWindow.OpenSourceFile(QString::fromLocal8Bit(argv[1]));
+  if (argc > 1) mainWindow.OpenSourceFile(std::string(argv[1]));
   CloseOnEndingSignals(mainWindow);
   mainWindow.show();
   if (probe) {

@@ -29,12 +29,18 @@ void SetApplicationIdentity();
 // The application's title: the caption of the error boxes.
 inline constexpr char kApplicationTitle[] = "Velmoran";
 
-// The error box's text for a message: a full stop is added when the message
-// is not empty and its last character comes after the full stop.
-// Our byte strings as the window shows them, and back.
+// Our byte strings (file names above all) as text, and back, without loss:
+// a byte that is no UTF-8 becomes the lone surrogate U+DC00 + its value
+// (U+DC80 to U+DCFF), which ToBytes turns back into that byte. For the
+// toolkit's file and process calls on our side; not for display.
 QString FromBytes(std::string_view bytes);
 std::string ToBytes(const QString& text);
+// Bytes as the window shows them: UTF-8, a byte that is no UTF-8 as a
+// visible `\xE9`-style escape, as the output list shows it.
+QString ShownText(std::string_view bytes);
 
+// The error box's text for a message: a full stop is added when the message
+// is not empty and its last character comes after the full stop.
 QString ErrorBoxText(const std::string& message);
 
 // Shows the error box for the exception being handled; call inside a catch.
@@ -42,7 +48,10 @@ void ShowCurrentException();
 // Shows the error box for `error`, as ShowCurrentException does.
 void ShowException(std::exception_ptr error);
 // SIGTERM, SIGINT and SIGHUP stop every run at once and then close `window`
-// and end the event loop the ordinary way.
+// and end the event loop the ordinary way. The handlers are installed before
+// anything is started (InstallEndingSignalHandlers, once); a signal that came
+// before the window was there closes it as soon as the event loop runs.
+void InstallEndingSignalHandlers();
 void CloseOnEndingSignals(QWidget& window);
 
 // Wraps a handler so that an error ends it and is shown in the error box,

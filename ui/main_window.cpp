@@ -9,9 +9,6 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,6 +24,7 @@
 
 #include "console/launch.h"
 #include "console/run_redirected.h"
+#include "messages/code_page.h"
 #include "messages/message.h"
 #include "shell/files.h"
 #include "shell/fpc_target.h"
@@ -34,6 +32,7 @@
 #include "shell/startup.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
+#include "ui/file_names.h"
 #include "ui/output_list.h"
 #include "ui/platform.h"
 
@@ -50,8 +49,8 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     editorCommand_ = config->editorCommand;
     codePage_ = config->codePage;
     move(config->left, config->top);
-    editCompiler_->setText(FromBytes(input_.compilerPath));
-    editMake_->setText(FromBytes(makePath_));
+    editCompiler_->setText(ShownText(input_.compilerPath));
+    editMake_->setText(ShownText(makePath_));
   } else {
     CurrentPlatform().ShowMessage(this, QMessageBox::Information,
                                   QStringLiteral("Needs Configured"),
@@ -67,20 +66,10 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
 void MainWindow::FollowCompiler() {
   input_.dialect = compose::DialectForCompiler(input_.compilerPath);
   input_.target = compose::TargetPlatform{};
-  if (input_.dialect == compose::Dialect::FreePascal) {
-    if (const auto target = shell::ProbeFpcTarget(input_.compilerPath)) input_.target = *target;
-  }
-  for (const OptionControl& control : optionControls_) {
-    const bool applies = std::visit(
-        [this](auto option) {
-          if constexpr (std::is_same_v<decltype(option), compose::Option>)
-            return compose::OptionApplicable(input_.dialect, input_.target, option);
-          else
-            return compose::TargetButtonApplicable(input_.dialect, option);
-        },
-        control.option);
-    control.button->setEnabled(applies);
-  }
+  saidNotes_.clear();
+  pendingNotes_.clear();
+  AskCompilerTarget();
+  FollowTarget();
   FollowDialectOnPages();
   FollowSourceKind();
   ClassifyCompiler();
@@ -101,7 +90,7 @@ void MainWindow::ShowCommandLine(const std::string& line) {
   // any selection in it.
   if (line == commandLine_) return;
   commandLine_ = line;
-  memoCommandline_->setPlainText(FromBytes(line));
+  memoCommandline_->setPlainText(ShownText(line));
 }
 
 void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
@@ -109,7 +98,7 @@ void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
   QString text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) text += u'\n';
-    text += FromBytes(lines[i]);
+    text += ShownText(lines[i]);
   }
   memoMakefile_->setPlainText(text);
 }
@@ -150,41 +139,28 @@ void MainWindow::OnIdle() {
 // --- commands --------------------------------------------------------------
 
 void MainWindow::OpenSource() {
-  if (const auto chosen = ChooseFile(FileDialogKind::OpenMain)) SetSource(*chosen);
+  if (const auto chosen = ChooseFile(FileDialogKind::OpenMain)) SetSource(ChosenPath(*chosen));
   Refresh();
 }
 
-void MainWindow::SetSource(const QString& path) {
-  input_.sourcePath = ToBytes(path);
-  editSource_->setText(path);
+void MainWindow::SetSource(const std::string& path) {
+  // The source keeps its bytes (a name that is no UTF-8 included) and shows
+  // them escaped.
+  input_.sourcePath = path;
+  editSource_->setText(ShownText(path));
   FollowSourceKind();
   ComposeCommandLine();
   ComposeMakefile();
 }
 
-void MainWindow::OpenSourceFile(const QString& path) {
-  // The dialog hands over full paths; a name typed in a terminal is made one
-  // so that it stays right whatever folder the compiler is started in.
-  SetSource(QFileInfo(path).absoluteFilePath());
-  Refresh();
-}
+void MainWindow::OpenSourceFile(const QString& path) { OpenSourceFile(ChosenPath(path)); }
 
-bool MainWindow::FilterFileDrop(QEvent* event) {
-  auto* drop = static_cast<QDropEvent*>(event);
-  QString file;
-  if (const QMimeData* mime = drop->mimeData(); mime && mime->hasUrls()) {
-    for (const QUrl& url : mime->urls()) {
-      if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir()) {
-        file = url.toLocalFile();
-        break;
-      }
-    }
-  }
-  if (file.isEmpty()) return false;
-  drop->setDropAction(Qt::CopyAction);
-  drop->accept();
-  if (event->type() == QEvent::Drop) Guarded([this, &file] { OpenSourceFile(file); })();
-  return true;
+void MainWindow::OpenSourceFile(const std::string& path) {
+  // The dialog hands over full paths; a name typed in a terminal is made one
+  // so that it stays right whatever folder the compiler is started in, and
+  // is not folded: "a/link/../Hello.dpr" is the file the kernel opens.
+  SetSource(AbsolutePath(path));
+  Refresh();
 }
 
 void MainWindow::SaveBatchFile() {
@@ -193,9 +169,9 @@ void MainWindow::SaveBatchFile() {
     RefuseUnusable(ComposeCommandLine().settingsError);
     const std::string bytes = compose::BatchFileBytes(input_, commandLine_);
     if (script)
-      shell::SaveScriptReplacing(ToBytes(*chosen), bytes, compose::kScriptMode);
+      shell::SaveScriptReplacing(ChosenPath(*chosen), bytes, compose::kScriptMode);
     else
-      shell::SaveFileReplacing(ToBytes(*chosen), bytes);
+      shell::SaveFileReplacing(ChosenPath(*chosen), bytes);
   }
   Refresh();
 }
@@ -217,7 +193,7 @@ void MainWindow::ExportMakefile() {
     const QFileInfo target(*chosen);
     // The file gets the makefile as it stands now, when the user asked for
     // it, even if the options change while the question is open.
-    const std::string path = ToBytes(*chosen);
+    const std::string path = ChosenPath(*chosen);
     std::string bytes = compose::MakefileBytes(input_.dialect, makefileLines_);
     if (!target.exists() || target.isDir()) {
       shell::SaveFileReplacing(path, bytes);
@@ -243,6 +219,7 @@ void MainWindow::ExportMakefile() {
 // SIGKILL), so nothing it started outlives the window.
 void MainWindow::closeEvent(QCloseEvent* event) {
   WithdrawExportQuestion();
+  EndTargetQuestion();
   try {
     listBoxConsole_->FinishRun();
   } catch (...) {
@@ -285,8 +262,9 @@ bool MainWindow::OpenMessage(int row) {
   const std::string line = listBoxConsole_->Line(static_cast<std::size_t>(row));
   const messages::Message message = messages::ParseMessage(line);
   if (!HasLocation(message)) return false;
-  // Wine gives Linux names in UTF-8; the compiler printed them in its code page.
-  const std::string file = listBoxConsole_->Decode(message.file);
+  // Wine gives Linux names in UTF-8; the compiler printed them in its code
+  // page. Looked up by the line's bytes, never by the display's escapes.
+  const std::string file = messages::OutputDecoder(listBoxConsole_->CodePage()).DecodeName(message.file);
   // fpc names a unit's file without its folder: the folders the compiler
   // searched are searched too, units first.
   std::vector<std::string> searched = input_.unitDirectories.Entries();
@@ -297,7 +275,7 @@ bool MainWindow::OpenMessage(int row) {
   const std::vector<std::string> argv =
       EditorArguments(editorCommand_, *path, message.line, message.column);
   if (argv.empty()) {
-    CurrentPlatform().OpenUrl(QUrl::fromLocalFile(FromBytes(*path)));
+    CurrentPlatform().OpenUrl(LocalFileUrl(*path));
     return true;
   }
   QStringList arguments;
@@ -326,7 +304,8 @@ void MainWindow::ClassifyCompiler() {
   // Classified when the path is set, never at idle: the test reads the file.
   const console::LaunchHost& host = console::SystemLaunchHost();
   const std::optional<std::string> found = host.Search(input_.compilerPath);
-  if (found && host.IsWindowsImage(*found))
+  windowsCompiler_ = found && host.IsWindowsImage(*found);
+  if (windowsCompiler_)
     listBoxConsole_->SetCodePage(codePage_);
   else
     listBoxConsole_->SetNativeOutput();
@@ -335,9 +314,9 @@ void MainWindow::ClassifyCompiler() {
 bool MainWindow::SetToolPath(FileDialogKind kind, std::string& field, QLineEdit* edit,
                              const char* key) {
   const auto chosen = ChooseFile(kind);
-  if (!chosen || !shell::FileExistsDated(ToBytes(*chosen))) return false;
-  field = ToBytes(*chosen);
-  edit->setText(*chosen);
+  if (!chosen || !shell::FileExistsDated(ChosenPath(*chosen))) return false;
+  field = ChosenPath(*chosen);
+  edit->setText(ShownText(field));
   shell::StoreToolPath(iniPath_, key, field);
   return true;
 }

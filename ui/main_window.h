@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -23,6 +24,7 @@
 #include "compose/compose.h"
 #include "console/wine_keeper.h"
 #include "messages/summary.h"
+#include "shell/fpc_target.h"
 #include "ui/message_files.h"
 
 class QAbstractButton;
@@ -68,6 +70,8 @@ class MainWindow final : public QMainWindow {
   // command line or dropped onto the window); a relative path is taken from
   // the current folder.
   void OpenSourceFile(const QString& path);
+  // The same for a path as bytes, as the command line gives it.
+  void OpenSourceFile(const std::string& path);
   // Whether a compile runs now.
   bool Compiling() const;
 
@@ -122,6 +126,22 @@ class MainWindow final : public QMainWindow {
   void FollowSourceKind();
   // Raises the reason the composition cannot be used, if there is one.
   static void RefuseUnusable(const std::string& reason);
+  // The compiler's target (main_window_target.cpp): a Free Pascal compiler
+  // is asked off this thread; an answer that does not come within
+  // shell::kFpcTargetWait leaves the machine's own target, said once in the
+  // output console. The question ends when the window closes.
+  void AskCompilerTarget();
+  void TakeTargetAnswer(std::uint64_t question);
+  void UseTarget(std::uint64_t question, const compose::TargetPlatform& target);
+  void GiveUpTargetQuestion(std::uint64_t question);
+  void EndTargetQuestion();
+  // Enables the option controls that mean something to the compiler.
+  void FollowTarget();
+  // A line for the output console, said once until the compiler changes:
+  // now when no compile runs, otherwise at the head of the next compile.
+  void Note(const std::string& text);
+  // Says the notes a compile needs before its own lines.
+  void NoteBeforeCompile();
 
   // Composition and refresh.
   void ReadOptionState();
@@ -134,7 +154,7 @@ class MainWindow final : public QMainWindow {
 
   // Commands (the run commands in main_window_run.cpp).
   void OpenSource();
-  void SetSource(const QString& path);
+  void SetSource(const std::string& path);
   void SaveBatchFile();
   void ExportMakefile();
   void Compile();
@@ -232,6 +252,11 @@ class MainWindow final : public QMainWindow {
   // What HoldForRun disabled, with the state it had.
   std::vector<std::pair<QPointer<QObject>, bool>> heldDuringRun_;
   console::WineKeeper wineKeeper_;
+  bool windowsCompiler_ = false;  // set by ClassifyCompiler
+  std::unique_ptr<shell::FpcTargetQuestion> targetQuestion_;
+  std::uint64_t targetQuestions_ = 0;  // numbers the questions, so stale events are dropped
+  std::vector<std::string> saidNotes_;
+  std::vector<std::string> pendingNotes_;
   std::vector<QMenu*> menus_;
   std::array<QFileDialog*, kFileDialogCount> fileDialogs_{};
   // The File Exists question of Export Makefile while it is open.

@@ -1,13 +1,21 @@
 // The main window's keyboard: accelerators by caption letter, and the
-// output list's focus when the window first shows.
+// output list's focus when the window first shows; and files dropped onto
+// it, which the same filter sees.
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <system_error>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "ui/application.h"
+#include "ui/file_names.h"
 #include "ui/main_window.h"
 #include "ui/output_list.h"
 
@@ -102,6 +110,26 @@ bool MainWindow::HandleAccelerator(QChar letter, bool run) {
     }
   }
   return false;
+}
+
+bool MainWindow::FilterFileDrop(QEvent* event) {
+  auto* drop = static_cast<QDropEvent*>(event);
+  std::string file;
+  if (const QMimeData* mime = drop->mimeData(); mime && mime->hasUrls()) {
+    for (const QUrl& url : mime->urls()) {
+      const std::string bytes = LocalFileBytes(url);
+      std::error_code error;
+      if (!bytes.empty() && !std::filesystem::is_directory(bytes, error)) {
+        file = bytes;
+        break;
+      }
+    }
+  }
+  if (file.empty()) return false;
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+  if (event->type() == QEvent::Drop) Guarded([this, &file] { OpenSourceFile(file); })();
+  return true;
 }
 
 }  // namespace velmoran::ui

@@ -116,6 +116,7 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   WithdrawExportQuestion();
+  EndTargetQuestion();
   // Before the Wine server goes: the run's programs may live in it.
   try {
     listBoxConsole_->FinishRun();

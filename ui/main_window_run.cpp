@@ -48,6 +48,7 @@ void MainWindow::Compile() {
   listBoxConsole_->Clear();
   labelSummary_->clear();
   labelSummary_->setAccessibleName(QString());
+  NoteBeforeCompile();
   const RunRequest request = CompileRequest();
   // A Wine server started inside the run would die with the compiler's
   // group when the run is stopped; it is started outside it.

@@ -3,8 +3,18 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
-#include <QProcess>
 #include <QUrl>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/application.h"
+
+extern char** environ;
 
 namespace velmoran::ui {
 namespace {
@@ -46,7 +56,31 @@ void Platform::ExecDialog(QDialog& dialog) { dialog.exec(); }
 void Platform::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 void Platform::StartDetached(const QString& program, const QStringList& arguments) {
-  QProcess::startDetached(program, arguments);
+  // By the bytes the names carry (FromBytes): the toolkit's own start would
+  // encode them anew and lose the bytes of a name that is no UTF-8.
+  std::vector<std::string> argv{ToBytes(program)};
+  for (const QString& argument : arguments) argv.push_back(ToBytes(argument));
+  std::vector<char*> pointers;
+  for (std::string& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // A session of its own: it outlives us and gets none of our terminal's signals.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = 0;
+  const int error = ::posix_spawnp(&pid, pointers[0], &actions, &attributes, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return;
+  // Reaped when it ends, however long that is.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
 }
 
 Platform& CurrentPlatform() {

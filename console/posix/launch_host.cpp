@@ -103,14 +103,12 @@ class PosixLaunchHost final : public LaunchHost {
     return ToWindowsParams(params, ReadWineDrives(WinePrefix()));
   }
 
-  // Beside our own executable, where the build and the installation put it.
+  // Beside our own executable or in the installed place.
   std::optional<std::string> FindExactLauncher() const override {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return std::nullopt;
-    std::string launcher = (self.parent_path() / kExactLauncherName).string();
-    if (!IsRegularFile(launcher)) return std::nullopt;
-    return launcher;
+    return FindExactLauncherFrom(self.parent_path().string());
   }
 
  private:
@@ -124,6 +122,15 @@ class PosixLaunchHost final : public LaunchHost {
 };
 
 }  // namespace
+
+std::optional<std::string> FindExactLauncherFrom(const std::string& folder) {
+  const std::string base = folder.empty() || folder.back() != '/' ? folder + '/' : folder;
+  for (const std::string& candidate :
+       {base + kExactLauncherName, base + kInstalledLauncherFolder + '/' + kExactLauncherName}) {
+    if (IsRegularFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
 
 const LaunchHost& SystemLaunchHost() {
   static const PosixLaunchHost host;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -228,15 +231,79 @@ class Child {
   bool killGroup_ = false;
 };
 
+// Forks on one thread that lasts as long as the program. The kernel sends a
+// child its parent-death signal when the thread that forked it ends, not
+// the process; a run's own thread ends with the run, while a compiler left
+// running after its run must live on until the program itself ends.
+class ForkingThread {
+ public:
+  static pid_t Fork(const std::function<pid_t()>& fork) {
+    static std::mutex mutex;
+    // Never destroyed: the thread may outlive every other static object. A
+    // child process of ours (forked by a test or a benchmark) has no thread
+    // but the one that forked it, so it starts a thread of its own.
+    static ForkingThread* instance = nullptr;
+    static pid_t owner = 0;
+    ForkingThread* current = nullptr;
+    {
+      const std::lock_guard lock(mutex);
+      if (instance == nullptr || owner != ::getpid()) {
+        instance = new ForkingThread;
+        owner = ::getpid();
+      }
+      current = instance;
+    }
+    return current->Run(fork);
+  }
+
+ private:
+  ForkingThread() { std::thread([this] { Serve(); }).detach(); }
+
+  pid_t Run(const std::function<pid_t()>& fork) {
+    const std::lock_guard one(callers_);
+    std::unique_lock lock(mutex_);
+    task_ = &fork;
+    done_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return done_; });
+    errno = error_;
+    return result_;
+  }
+
+  [[noreturn]] void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return task_ != nullptr; });
+      result_ = (*task_)();
+      error_ = errno;
+      task_ = nullptr;
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex callers_;  // one fork at a time
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const std::function<pid_t()>* task_ = nullptr;
+  bool done_ = false;
+  pid_t result_ = -1;
+  int error_ = 0;
+};
+
 // Moves `fd` to 3 or above, so that setting up 0, 1 and 2 cannot overwrite it.
 int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd; }
 
 // Runs in the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void ExecChild(int nullFd, int outFd, int errorFd, const char* path, char* const* argv,
-                            char* const* envp) noexcept {
+[[noreturn]] void ExecChild(pid_t parent, int nullFd, int outFd, int errorFd, const char* path,
+                            char* const* argv, char* const* envp) noexcept {
   // A group of its own, so that a stop reaches whatever it starts. The
   // parent sets it too, since either may run first.
   ::setpgid(0, 0);
+  // Ends with us even when we are killed without a chance to stop it (the
+  // signal survives the exec); a parent already gone is noticed here.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
   // Default signal handling and no blocked signals, as from a shell.
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
@@ -315,9 +382,15 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
   base::UniqueFd null(os.OpenNull(), &os);
   if (!null.Valid()) RaiseOsError(errno);
 
-  const pid_t pid = os.Fork();
+  const pid_t self = ::getpid();
+  const pid_t pid = ForkingThread::Fork([&]() -> pid_t {
+    const pid_t forked = os.Fork();
+    if (forked == 0) {
+      ExecChild(self, null.Get(), outWrite.Get(), errorWrite.Get(), argv[0], argv.data(), envp.data());
+    }
+    return forked;
+  });
   if (pid < 0) RaiseOsError(errno);
-  if (pid == 0) ExecChild(null.Get(), outWrite.Get(), errorWrite.Get(), argv[0], argv.data(), envp.data());
 
   // Fails only when the child has exec'd already, and then it has done it.
   ::setpgid(pid, pid);

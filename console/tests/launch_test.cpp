@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "base/errors.h"
@@ -300,6 +301,38 @@ TEST(SystemLaunchHost, DotDotAfterALinkIsResolvedByTheSystem) {
   std::string expected = "Z:" + std::filesystem::canonical(real).string();
   for (char& c : expected) c = c == '/' ? '\\' : c;
   EXPECT_EQ(host.WindowsPath(dir.Path("tools/ln/../dcc32")), expected);
+}
+
+}  // namespace
+}  // namespace velmoran::console
+
+namespace velmoran::console {
+namespace {
+
+// A program copied without its launcher still finds the installed one, and
+// one beside it comes first; the folders are kept as given, links and all.
+TEST(FindExactLauncherFrom, BesideTheProgramFirstThenTheInstalledPlace) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.Path("prefix/bin"));
+  std::filesystem::create_directories(dir.Path("prefix/libexec/velmoran"));
+  std::filesystem::create_directories(dir.Path("copy"));
+  std::filesystem::create_directory_symlink(dir.Path("prefix/bin"), dir.Path("copy/link"));
+  const std::string bin = dir.Path("prefix/bin");
+  EXPECT_EQ(FindExactLauncherFrom(bin), std::nullopt);
+  EXPECT_EQ(FindExactLauncherFrom(dir.Path("copy")), std::nullopt);
+
+  dir.Write("prefix/libexec/velmoran/exact_launch.exe", "MZ");
+  EXPECT_EQ(FindExactLauncherFrom(bin), bin + "/../libexec/velmoran/exact_launch.exe");
+  EXPECT_EQ(FindExactLauncherFrom(bin + "/"), bin + "/../libexec/velmoran/exact_launch.exe");
+  // Through the link the kernel goes to prefix/bin/.. = prefix, not copy.
+  EXPECT_EQ(FindExactLauncherFrom(dir.Path("copy/link")),
+            dir.Path("copy/link") + "/../libexec/velmoran/exact_launch.exe");
+
+  dir.Write("prefix/bin/exact_launch.exe", "MZ");
+  EXPECT_EQ(FindExactLauncherFrom(bin), bin + "/exact_launch.exe");
+  // A folder by that name is no launcher.
+  std::filesystem::create_directories(dir.Path("copy/exact_launch.exe"));
+  EXPECT_EQ(FindExactLauncherFrom(dir.Path("copy")), std::nullopt);
 }
 
 }  // namespace

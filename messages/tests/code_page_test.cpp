@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "testing/case_name.h"
@@ -40,6 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Cyrillic1251", 1251, "\xC0\xE1\xE2 \x98", "\u0410\u0431\u0432 \\x98", 1251},
         DecodeCase{"CentralEurope1250", 1250, "\x8A\xB9\xE8", "\u0160\u0105\u010D", 1250},
         DecodeCase{"ShiftJis932", 932, "\x82\xA0 \x82", "\u3042 \\x82", 932},
+        // 1255 and 1258 hold a character back to see whether a combining
+        // mark follows: the line's last one must still come out.
+        DecodeCase{"HebrewLastLetter1255", 1255, "Hello", "Hello", 1255},
+        // A point after its letter still combines with it (iconv gives the
+        // composed form).
+        DecodeCase{"HebrewLetterThenPoint1255", 1255, "\xE0\xC8", "\uFB2F", 1255},
+        DecodeCase{"VietnameseLastLetter1258", 1258, "Hell\xF4", "Hell\u00F4", 1258},
+        DecodeCase{"VietnameseBeforeEscape1258", 1258, "ab\x81" "c", "ab\\x81c", 1258},
+        DecodeCase{"Utf16LeFallsBackTo1252", 1200, std::string("H\0i\0", 4), std::string("H\0i\0", 4), 1252},
+        DecodeCase{"Utf16BeFallsBackTo1252", 1201, "\x80", "\u20AC", 1252},
         DecodeCase{"UnknownFallsBackTo1252", 99999, "\xC4\x81", "\u00C4\\x81", 1252},
         DecodeCase{"ZeroFallsBackTo1252", 0, "\x80", "\u20AC", 1252},
         DecodeCase{"NegativeFallsBackTo1252", -1252, "\x80", "\u20AC", 1252},
@@ -58,6 +69,39 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"AboveUnicode", kUtf8CodePage, "\xF4\x90\x80\x80\xF5", "\\xF4\\x90\\x80\\x80\\xF5", kUtf8CodePage},
         DecodeCase{"StrayContinuation", kUtf8CodePage, "\x80" "\u00C4", "\\x80\u00C4", kUtf8CodePage}),
     testing::CaseName{});
+
+TEST(OutputDecoder, NoteSaysWhyTheCodePageIsNotTheOneAskedFor) {
+  const std::pair<int, std::string> cases[] = {
+      {1252, ""},
+      {1255, ""},
+      {kUtf8CodePage, ""},
+      {1200, "Velmoran: code page 1200 is UTF-16, which output lines cannot be; the output is shown as code page 1252."},
+      {1201, "Velmoran: code page 1201 is UTF-16, which output lines cannot be; the output is shown as code page 1252."},
+      {99999, "Velmoran: code page 99999 is unknown; the output is shown as code page 1252."},
+  };
+  for (const auto& [codePage, note] : cases) {
+    EXPECT_EQ(OutputDecoder(codePage).Note(), note) << codePage;
+  }
+  OutputDecoder moved = OutputDecoder(1200);
+  EXPECT_FALSE(moved.Note().empty());
+  EXPECT_TRUE(OutputDecoder().Note().empty());
+}
+
+// A file name is looked up by its bytes: an escape's backslash would be a
+// folder separator.
+TEST(OutputDecoder, NamesKeepTheBytesThatDoNotDecode) {
+  const std::tuple<int, std::string, std::string> cases[] = {
+      {kUtf8CodePage, "Caf\xE9.pas", "Caf\xE9.pas"},
+      {kUtf8CodePage, "Gr\u00FC\u00DFe\\x41.pas", "Gr\u00FC\u00DFe\\x41.pas"},
+      {1252, "C:\\src\\Caf\xE9\x81.pas", "C:\\src\\Caf\u00E9\x81.pas"},
+      {1258, "a\x81" "b", "a\x81" "b"},
+  };
+  for (const auto& [codePage, bytes, name] : cases) {
+    OutputDecoder decoder(codePage);
+    EXPECT_EQ(decoder.DecodeName(bytes), name) << codePage << " " << bytes;
+    EXPECT_EQ(decoder.Decode(bytes).find('\x81'), std::string::npos) << "the display escapes";
+  }
+}
 
 TEST(OutputDecoder, NativeOutputIsUtf8ByDefault) {
   OutputDecoder decoder;

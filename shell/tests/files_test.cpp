@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -5,6 +7,8 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -300,6 +304,94 @@ TEST_F(FileKeepingTest, AKilledWriterLeavesAWholeFileAndLitterOnlyUntilTheNextWr
   SaveFileReplacing(path, first);
   EXPECT_EQ(Read(path), first);
   EXPECT_EQ(Litter(dir_.Path(), {"velmoran.INI"}), std::vector<std::string>{".other.INI.velmoran-Ab12Cd"});
+}
+
+}  // namespace
+}  // namespace velmoran::shell
+
+namespace velmoran::shell {
+namespace {
+
+using LockTest = testing::TempDirTest;
+
+// Runs `act` in a child process as the unprivileged user "nobody"; its exit
+// code, or -1 when it could not become that user.
+int AsNobody(const std::function<int()>& act) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+    ::_exit(act());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+}
+
+// Any local user who can open the folder could hold a lock on it, and every
+// write then waited and failed. The lock is now a file of ours that no other
+// user can open.
+TEST_F(LockTest, AnotherUserHoldingTheFolderHoldsNoWriteUp) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  ::chmod(dir_.Path().c_str(), 0755);
+  const std::string path = Write("velmoran.INI", "old");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::close(ready[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int folder = ::open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0 || ::flock(folder, LOCK_EX) != 0) ::_exit(3);
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user holds the folder";
+  ::close(ready[0]);
+
+  Write(".velmoran.INI.velmoran-Zz99Yy", "left by a killed writer");
+  EXPECT_NO_THROW(SaveFileReplacing(path, "new"));
+  EXPECT_EQ(ReadWholeFileLocked(path), "new");
+  EXPECT_FALSE(std::filesystem::exists(Path(".velmoran.INI.velmoran-Zz99Yy")));
+  // The read leaves the lock file: ours, 0600, and closed to the other user.
+  const std::string lock = Path(".velmoran.INI.velmoran-lock");
+  struct stat st {};
+  ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600U);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(AsNobody([&] { return ::open(lock.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }), 0);
+  // A write takes it away again.
+  SaveFileReplacing(path, "newer");
+  EXPECT_FALSE(std::filesystem::exists(lock));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+}
+
+// A lock file that is not ours to lock (another user's, a link planted by
+// name) gives no lock: the write goes on, follows no link, and removes no
+// temporary, since another writer may be at work.
+TEST_F(LockTest, ALockFileThatIsNotOursGivesNoLock) {
+  for (const bool link : {true, false}) {
+    const std::string path = Write("Make.bat", "old");
+    const std::string lockPath = Path(".Make.bat.velmoran-lock");
+    if (link) {
+      std::filesystem::create_symlink(Path("victim"), lockPath);
+    } else {
+      if (::geteuid() != 0) continue;
+      Write(".Make.bat.velmoran-lock", "");
+      ::chown(lockPath.c_str(), 65534, 65534);
+    }
+    Write(".Make.bat.velmoran-Ab12Cd", "maybe another writer's");
+    SaveFileReplacing(path, "new");
+    EXPECT_EQ(Read(path), "new") << link;
+    EXPECT_FALSE(std::filesystem::exists(Path("victim"))) << link;
+    EXPECT_TRUE(std::filesystem::exists(Path(".Make.bat.velmoran-Ab12Cd"))) << link;
+    EXPECT_TRUE(std::filesystem::is_symlink(lockPath) || std::filesystem::exists(lockPath)) << link;
+    std::filesystem::remove(lockPath);
+    std::filesystem::remove(Path(".Make.bat.velmoran-Ab12Cd"));
+  }
 }
 
 }  // namespace

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "shell/fpc_target.h"
 #include "shell/startup.h"
@@ -63,6 +70,71 @@ TEST_F(FpcTargetTest, RefreshRunsTheFileFpcWrites) {
 
   c.target = {"win64", "x86_64"};
   EXPECT_EQ(RefreshState(c).targetExe, Path("Hello.exe"));
+}
+
+}  // namespace
+}  // namespace velmoran::shell
+
+namespace velmoran::shell {
+namespace {
+
+using QuestionTest = testing::TempDirTest;
+
+bool Running(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+// The pid a stand-in compiler wrote to `file`, once it has.
+pid_t PidFrom(const std::string& file) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = testing::TempDir::Read(file);
+    if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::stol(text));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
+// A compiler that never answers holds nothing up: the question runs beside
+// the caller, and stopping or dropping it ends the questioned process.
+TEST_F(QuestionTest, AHungCompilerIsStoppedOrEndedWithTheQuestion) {
+  const std::string fpc = dir_.Write("fpc", "#!/bin/sh\necho $$ > \"$0.pid.tmp\"\nmv \"$0.pid.tmp\" \"$0.pid\"\nexec sleep 600\n", 0755);
+  for (const bool stopFirst : {true, false}) {
+    std::atomic<int> answers = 0;
+    pid_t pid = 0;
+    {
+      FpcTargetQuestion question(fpc, [&] { ++answers; });
+      pid = PidFrom(fpc + ".pid");
+      ASSERT_GT(pid, 0);
+      EXPECT_TRUE(Running(pid));
+      EXPECT_EQ(question.Answer(), std::nullopt);
+      if (stopFirst) {
+        question.Stop();
+        for (int i = 0; i < 1000 && answers == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(question.Answer(), std::make_optional(std::optional<TargetPlatform>()));
+      }
+    }
+    EXPECT_EQ(answers, 1) << stopFirst;
+    // Reaped by the question's run: the number names no process of ours.
+    EXPECT_FALSE(Running(pid)) << stopFirst;
+    std::remove((fpc + ".pid").c_str());
+  }
+}
+
+TEST_F(QuestionTest, AnAnswerArrivesThroughTheCallback) {
+  const std::string fpc = dir_.Write("fpc", "#!/bin/sh\necho win32 i386\n", 0755);
+  std::mutex mutex;
+  std::condition_variable done;
+  bool answered = false;
+  FpcTargetQuestion question(fpc, [&] {
+    const std::lock_guard lock(mutex);
+    answered = true;
+    done.notify_all();
+  });
+  std::unique_lock lock(mutex);
+  done.wait(lock, [&] { return answered; });
+  EXPECT_EQ(question.Answer(), std::optional<std::optional<TargetPlatform>>(TargetPlatform{"win32", "i386"}));
+  EXPECT_EQ(FpcTargetNote("/opt/fpc/bin/fpc"),
+            "Velmoran: /opt/fpc/bin/fpc did not tell its target within 3 seconds; the target is taken as "
+            "linux x86_64, this machine's own.");
 }
 
 }  // namespace

@@ -1,0 +1,342 @@
+// The window against compilers and files as a hostile or unlucky user gives
+// them: a compiler that never answers, a program killed outright, file
+// names that are no UTF-8 or lead through a link and "..".
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/fpc_target.h"
+#include "test_platform.h"
+#include "ui/application.h"
+#include "ui/file_names.h"
+#include "ui/main_window.h"
+#include "ui/output_list.h"
+
+using namespace velmoran::ui;
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  ::chmod(path.c_str(), mode);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether process `pid` has ended: it is gone, or only a zombie that is not
+// ours to reap.
+bool Ended(long pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  long parent = 0;
+  char state = '?';
+  if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) != 2) return true;
+  return state == 'Z' && parent != static_cast<long>(::getpid());
+}
+
+// A Free Pascal compiler that never answers its target question: it writes
+// its process id to "<itself>.pid" and waits. Asked to compile, it prints
+// "compiled <its pid>" and waits too when the source says "wait".
+std::string WriteHungFpc(const std::string& folder) {
+  const std::string fpc = folder + "/fpc";
+  WriteFile(fpc,
+            "#!/bin/sh\n"
+            "if [ \"$1\" = -iTO ]; then echo $$ > \"$0.pid.tmp\"; mv \"$0.pid.tmp\" \"$0.pid\"; exec sleep 600; fi\n"
+            "for last; do :; done\n"
+            "echo compiled $$\n"
+            "if grep -q wait \"$last\"; then exec sleep 600; fi\n",
+            0755);
+  return fpc;
+}
+
+// The process id in `file` once it is there; 0 when it never comes.
+long PidFrom(const std::string& file) {
+  if (!QTest::qWaitFor([&] { return !ReadFile(file).empty(); }, 15000)) return 0;
+  return std::stol(ReadFile(file));
+}
+
+// A window over a fresh folder with the stand-in compiler, shown.
+struct Fixture {
+  QTemporaryDir dir;
+  test::ScriptedPlatform platform;
+  std::string folder = dir.path().toStdString();
+  std::unique_ptr<MainWindow> form;
+
+  explicit Fixture(const std::string& ini = "") {
+    WriteFile(folder + "/velmoran.INI", "[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n" + ini);
+    form = std::make_unique<MainWindow>(folder + "/velmoran");
+    form->show();
+  }
+  OutputList* Output() const { return test::Find<OutputList>(*form, "ListBoxConsole"); }
+  QString Source() const { return test::Find<QLineEdit>(*form, "EditSource")->text(); }
+  // The source as Open takes it: `answer` is what the file dialog gives.
+  void Open(const QString& answer) {
+    platform.fileAnswers << answer;
+    test::Find<QAction>(*form, "FileOpenAction")->trigger();
+  }
+  // The source as a file dropped onto the window.
+  bool Drop(const QUrl& url) {
+    QMimeData data;
+    data.setUrls({url});
+    QWidget* edit = test::Find<QLineEdit>(*form, "EditSource");
+    // The drop goes where the drag entered.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(edit, &enter);
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    event.ignore();
+    QApplication::sendEvent(edit, &event);
+    return enter.isAccepted() && event.isAccepted();
+  }
+  bool Compile() {
+    test::Find<QPushButton>(*form, "ButtonCompile")->click();
+    return QTest::qWaitFor([&] { return !form->Compiling(); }, 20000);
+  }
+};
+
+}  // namespace
+
+class WindowHardeningTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // Bytes through text and back are the same bytes, whatever they hold;
+  // the display shows a stray byte escaped.
+  void namesTravelAsTextWithoutLoss() {
+    const std::pair<std::string, QString> cases[] = {
+        {"", QString()},
+        {"Hello.dpr", QStringLiteral("Hello.dpr")},
+        {"Gr\xC3\xBC\xC3\x9F" "e.pas", QStringLiteral("Gr\u00FC\u00DFe.pas")},
+        {"caf\xE9.dpr", QStringLiteral("caf\\xE9.dpr")},
+        {"\xE9\xE9", QStringLiteral("\\xE9\\xE9")},
+        {"\xED\xA0\x80", QStringLiteral("\\xED\\xA0\\x80")},  // an encoded surrogate is no UTF-8
+        // A pair whose low half lies where stray bytes go is a character.
+        {"\xF0\x9F\x92\x80", QString::fromUtf8("\xF0\x9F\x92\x80")},
+        {"a\x80" "b\xFF", QStringLiteral("a\\x80b\\xFF")},
+    };
+    for (const auto& [bytes, shown] : cases) {
+      QCOMPARE(ToBytes(FromBytes(bytes)), bytes);
+      QCOMPARE(ShownText(bytes), shown);
+    }
+    QCOMPARE(ToBytes(QString::fromUtf8("\xF0\x9F\x92\x80")), std::string("\xF0\x9F\x92\x80"));
+    QCOMPARE(FromBytes("caf\xE9").size(), 4);
+  }
+
+  // The window comes at once whatever the compiler does with its target
+  // question, and Set Compiler returns at once; after the bound the window
+  // takes this machine's target, says so once in the output console and
+  // ends the question's process. Closing the window first ends it too.
+  void aHungTargetQuestionHoldsNothingUp() {
+    for (const bool closeFirst : {false, true}) {
+      QTemporaryDir dir;
+      test::ScriptedPlatform platform;
+      const std::string folder = dir.path().toStdString();
+      const std::string fpc = WriteHungFpc(folder);
+      // At start-up, or chosen with Set Compiler.
+      WriteFile(folder + "/velmoran.INI", "[APPS]\r\nDCC32=" + (closeFirst ? std::string(FAKE_DCC32) : fpc) + "\r\n");
+      auto form = std::make_unique<MainWindow>(folder + "/velmoran");
+      form->show();
+      if (closeFirst) {
+        platform.fileAnswers << QString::fromStdString(fpc);
+        test::Find<QPushButton>(*form, "ButtonDCC32")->click();
+      }
+      auto* output = test::Find<OutputList>(*form, "ListBoxConsole");
+      const long question = PidFrom(fpc + ".pid");
+      QVERIFY(question > 0);
+      QVERIFY(!Ended(question));
+      QVERIFY(test::Find<QLineEdit>(*form, "EditCompiler")->isEnabled());
+      if (closeFirst) {
+        form->close();
+        QVERIFY(Ended(question));
+        QCOMPARE(output->LineCount(), std::size_t{0});
+        continue;
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(output->LineCount() > 0, 15000);
+      QCOMPARE(output->Lines(), std::vector<std::string>{velmoran::shell::FpcTargetNote(fpc)});
+      QTRY_VERIFY_WITH_TIMEOUT(Ended(question), 10000);
+      // Said once: the next compile shows only the compiler's lines.
+      WriteFile(folder + "/Hello.dpr", "program Hello; begin end.\n");
+      platform.fileAnswers << QString::fromStdString(folder + "/Hello.dpr");
+      test::Find<QAction>(*form, "FileOpenAction")->trigger();
+      test::Find<QPushButton>(*form, "ButtonCompile")->click();
+      QVERIFY(QTest::qWaitFor([&] { return !form->Compiling(); }, 20000));
+      QVERIFY(output->Line(0).starts_with("compiled "));
+      for (const std::string& line : output->Lines()) QVERIFY(!line.starts_with("Velmoran:"));
+      QVERIFY(platform.messages.empty());
+    }
+  }
+
+  // The program as it runs, ended by a signal while the compiler's target
+  // question hangs and a compile runs: SIGTERM ends both and the program
+  // ends normally; SIGKILL leaves it no chance, yet the compiler (the
+  // leader of its process group) ends with it.
+  void endingSignalsEndTheQuestionAndTheCompiler_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGKILL") << SIGKILL;
+  }
+  void endingSignalsEndTheQuestionAndTheCompiler() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const QString program = dir.filePath(QStringLiteral("velmoran"));
+    QVERIFY(QFile::copy(QStringLiteral(ENDING_SIGNAL_DRIVER), program));
+    const std::string fpc = WriteHungFpc(folder);
+    WriteFile(folder + "/velmoran.INI", "[APPS]\r\nDCC32=" + fpc + "\r\n");
+    const std::string source = folder + "/Hello.dpr";
+    WriteFile(source, "wait\n");
+    QProcess velmoran;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    velmoran.setProcessEnvironment(environment);
+    velmoran.start(program, {QString::fromStdString(fpc), QString::fromStdString(source)});
+    QVERIFY(velmoran.waitForStarted());
+    // The window came and compiled while the question still hangs.
+    QTRY_VERIFY_WITH_TIMEOUT(velmoran.canReadLine() || velmoran.state() != QProcess::Running, 15000);
+    long compiler = 0;
+    QCOMPARE(std::sscanf(velmoran.readLine().constData(), "compiled %ld", &compiler), 1);
+    const long question = PidFrom(fpc + ".pid");
+    QVERIFY(question > 0 && compiler > 0);
+    QVERIFY(!Ended(question) && !Ended(compiler));
+    QCOMPARE(::kill(static_cast<pid_t>(velmoran.processId()), signal), 0);
+    QVERIFY(velmoran.waitForFinished(15000));
+    if (signal == SIGTERM) {
+      QCOMPARE(velmoran.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(velmoran.readAll().trimmed(), QByteArray("ended 0"));
+    } else {
+      QCOMPARE(velmoran.exitStatus(), QProcess::CrashExit);
+    }
+    QTRY_VERIFY(Ended(compiler));
+    QTRY_VERIFY(Ended(question));
+  }
+
+  // A message whose file name is no UTF-8 (or holds a byte the code page
+  // does not have) is looked up and opened by the line's bytes. The
+  // display's escape "\xE9" would read as a folder: "Caf/xE9.pas" is the
+  // decoy it would open.
+  void aMessageFileThatIsNoUtf8OpensByItsBytes() {
+    struct Case {
+      int codePage;  // 0: a native compiler's UTF-8
+      std::string line;
+      std::string file;
+      bool editor;
+    };
+    const Case cases[] = {
+        {0, "Caf\xE9.pas(9,3) Error: Identifier not found", "Caf\xE9.pas", false},
+        {0, "Caf\xE9.pas(9,3) Error: Identifier not found", "Caf\xE9.pas", true},
+        {1252, "Caf\x81.pas(9) Error: E2003 Undeclared identifier", "Caf\x81.pas", false},
+    };
+    for (const Case& c : cases) {
+      Fixture f(c.editor ? "[TOOLS]\r\nEDITOR=my-edit \"%f\"\r\n" : "");
+      QVERIFY(QDir().mkpath(QString::fromStdString(f.folder + "/Caf")));
+      WriteFile(f.folder + "/Caf/xE9.pas", "decoy");
+      WriteFile(f.folder + "/Caf/x81.pas", "decoy");
+      WriteFile(f.folder + "/" + c.file, "unit");
+      WriteFile(f.folder + "/Hello.dpr", "program Hello;\n");
+      f.Open(QString::fromStdString(f.folder + "/Hello.dpr"));
+      OutputList* output = f.Output();
+      if (c.codePage == 0) {
+        output->SetNativeOutput();
+      } else {
+        output->SetCodePage(c.codePage);
+      }
+      output->Items()->Append(c.line);
+      output->RepaintNow();
+      output->setFocus();
+      output->setCurrentIndex(output->model()->index(0, 0));
+      QTest::keyClick(output, Qt::Key_Return);
+      const std::string expected = f.folder + "/" + c.file;
+      if (c.editor) {
+        QCOMPARE(f.platform.started.size(), std::size_t{1});
+        QCOMPARE(ToBytes(f.platform.started[0].second.value(0)), expected);
+      } else {
+        QCOMPARE(f.platform.urls.size(), 1);
+        QCOMPARE(LocalFileBytes(f.platform.urls[0]), expected);
+      }
+      QVERIFY(f.platform.messages.empty());
+    }
+  }
+
+  // "a/link/../Hello.dpr", with the link to b/c, is b/Hello.dpr to the
+  // kernel; folding it lexically would compile the decoy a/Hello.dpr.
+  // Nothing folds it: the command line, Open or a drop.
+  void aSourceThroughALinkAndDotDotIsNotFolded() {
+    for (const char* way : {"command line", "open", "drop"}) {
+      Fixture f;
+      QVERIFY(QDir().mkpath(QString::fromStdString(f.folder + "/a")));
+      QVERIFY(QDir().mkpath(QString::fromStdString(f.folder + "/b/c")));
+      QCOMPARE(::symlink("../b/c", (f.folder + "/a/link").c_str()), 0);
+      WriteFile(f.folder + "/a/Hello.dpr", "program Decoy;\n");
+      WriteFile(f.folder + "/b/Hello.dpr", "program Hello;\n");
+      const std::string given = f.folder + "/a/link/../Hello.dpr";
+      const std::string_view how = way;
+      if (how == "command line") {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(f.folder));
+        f.form->OpenSourceFile(std::string("a/link/../Hello.dpr"));
+        QDir::setCurrent(previous);
+      } else if (how == "open") {
+        f.Open(QString::fromStdString(given));
+      } else {
+        QVERIFY(f.Drop(QUrl::fromLocalFile(QString::fromStdString(given))));
+      }
+      QCOMPARE(f.Source(), QString::fromStdString(given));
+      QVERIFY(f.Compile());
+      QVERIFY2(QFile::exists(QString::fromStdString(f.folder + "/b/Hello.exe")), way);
+      QVERIFY2(!QFile::exists(QString::fromStdString(f.folder + "/a/Hello.exe")), way);
+      QVERIFY(f.platform.messages.empty());
+    }
+  }
+
+  // A source whose name is no UTF-8 keeps its bytes end to end: shown with
+  // the byte escaped, compiled and run by its own name, whether named on
+  // the command line, chosen in Open (where the toolkit lists it with
+  // U+FFFD) or dropped (its URL percent-encodes the byte).
+  void aSourceNameThatIsNoUtf8IsCompiledAndRun() {
+    for (const char* way : {"command line", "open", "drop"}) {
+      Fixture f;
+      const std::string source = f.folder + "/caf\xE9.dpr";
+      WriteFile(source, "program caf;\n");
+      const std::string_view how = way;
+      if (how == "command line") {
+        f.form->OpenSourceFile(source);
+      } else if (how == "open") {
+        f.Open(QString::fromStdString(f.folder) + QStringLiteral("/caf\uFFFD.dpr"));
+      } else {
+        QVERIFY(f.Drop(QUrl::fromEncoded("file://" + QByteArray::fromStdString(f.folder) + "/caf%E9.dpr")));
+      }
+      QCOMPARE(f.Source(), QString::fromStdString(f.folder) + QStringLiteral("/caf\\xE9.dpr"));
+      QVERIFY(f.Compile());
+      QVERIFY2(f.Output()->LineCount() >= 2, way);
+      QVERIFY(f.Output()->Line(1).ends_with("caf\xE9.dpr"));
+      test::Find<QAction>(*f.form, "ActionRun")->trigger();
+      QCOMPARE(f.platform.started.size(), std::size_t{1});
+      QCOMPARE(ToBytes(f.platform.started[0].first), f.folder + "/caf\xE9.exe");
+      QVERIFY(f.platform.messages.empty());
+    }
+  }
+};
+
+QTEST_MAIN(WindowHardeningTest)
+#include "window_hardening_test.moc"
