@@ -197,6 +197,11 @@ LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& ho
   return PlanLaunch(argv.front(), params, host);
 }
 
+void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDebug) {
+  if (userSetsWineDebug || plan.argv.empty() || plan.argv.front() != wine) return;
+  plan.environment.emplace_back("WINEDEBUG", "-all");
+}
+
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host) {
   if (!host.IsWindowsImage(path)) return {path};
   return {FindWineOrThrow(host, path), path};

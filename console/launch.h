@@ -65,6 +65,10 @@ struct LaunchPlan {
   // A batch file that the started interpreter is to run; it must be there
   // to be read, or the start fails as the system's start would.
   std::string script;
+  // The folder the program starts in; empty: ours.
+  std::string folder;
+  // Standard error on the output's pipe too; otherwise on /dev/null.
+  bool standardError = false;
   bool operator==(const LaunchPlan&) const = default;
 };
 
@@ -112,6 +116,11 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
 // The same launch of `argv[0]` for an argument list that is already split
 // (a native compiler's): the arguments follow the plan's own as they are.
 LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& host);
+
+// Wine's own diagnostics off (WINEDEBUG=-all) in a plan that starts `wine`,
+// unless the user's environment sets WINEDEBUG: a compiler's list is no
+// place for Wine's chatter, but a user who asks for it gets it.
+void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDebug);
 
 // The detached start of a program at an exact path, with no arguments and no
 // shell (Run): a Windows image through Wine; anything else directly, so

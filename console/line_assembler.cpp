@@ -1,6 +1,5 @@
 #include "console/line_assembler.h"
 
-#include <cstring>
 #include <utility>
 
 namespace velmoran::console {
@@ -11,7 +10,12 @@ constexpr char kCarriageReturn = 13;
 }  // namespace
 
 LineAssembler::LineAssembler(LineList* lines, LineCallback onLine, pid_t process, LineEnds ends)
-    : lines_(lines), onLine_(std::move(onLine)), process_(process), ends_(ends) {
+    : lines_(lines),
+      onLine_(std::move(onLine)),
+      process_(process),
+      ends_(ends),
+      maxLine_(ends == LineEnds::LineFeed ? std::string::npos : kMaxLine) {
+  buffer_.reserve(kMaxLine);
   text_.reserve(kMaxLine);
 }
 
@@ -20,17 +24,15 @@ void LineAssembler::Feed(const char* data, std::size_t size) {
   const char* const end = data + size;
   while (p < end) {
     // Copy the run of text bytes up to the next line end or a full line.
-    const std::size_t room = kMaxLine - length_;
-    const char* const stop = (end - p > static_cast<std::ptrdiff_t>(room)) ? p + room : end;
+    const std::size_t room = maxLine_ - buffer_.size();
+    const char* const stop = (static_cast<std::size_t>(end - p) > room) ? p + room : end;
     const char* q = p;
     while (q < stop && *q != kCarriageReturn && *q != kLineFeed) ++q;
     if (q != p) {
       afterCarriageReturn_ = false;
-      const auto run = static_cast<std::size_t>(q - p);
-      std::memcpy(buffer_ + length_, p, run);
-      length_ += run;
+      buffer_.append(p, static_cast<std::size_t>(q - p));
       p = q;
-      if (length_ == kMaxLine) {
+      if (buffer_.size() == maxLine_) {
         Deliver(true);
         continued_ = true;
         continue;
@@ -50,7 +52,7 @@ void LineAssembler::Feed(const char* data, std::size_t size) {
 }
 
 void LineAssembler::FlushLine() {
-  if (continued_ && length_ == 0) {
+  if (continued_ && buffer_.empty()) {
     // The line ended exactly at a full entry, which is delivered already. A
     // line feed that came after that entry still opens a new line, as it
     // would after a line ended by this carriage return.
@@ -62,12 +64,16 @@ void LineAssembler::FlushLine() {
 
 void LineAssembler::Deliver(bool append) {
   // A NUL byte ends the text, as it would end a C string.
-  const void* nul = length_ == 0 ? nullptr : std::memchr(buffer_, 0, length_);
-  const std::size_t size = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_) : length_;
+  const std::size_t nul = buffer_.find('\0');
+  const std::size_t size = nul == std::string::npos ? buffer_.size() : nul;
   newLine_ = false;
   continued_ = false;
-  length_ = 0;
-  const std::string_view text(buffer_, size);
+  const std::string_view text(buffer_.data(), size);
+  // The line is spent whatever the list or the callback throws.
+  struct Spend {
+    std::string& line;
+    ~Spend() { line.clear(); }
+  } spend{buffer_};
   if (lines_ != nullptr) {
     // The first delivery always appends, so the count is needed only to
     // rewrite the last entry.

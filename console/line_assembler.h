@@ -5,7 +5,10 @@
 //
 // A Windows console program ends its lines with CR LF; a Linux one (such as
 // fpc) with LF alone, which for it ends the line as CR LF would: that is
-// the LineFeed mode.
+// the LineFeed mode. A Windows program's line is cut into entries of at most
+// kMaxLine bytes; a Linux program's line is one entry however long, since a
+// message cut in two can be neither read nor parsed (fpc's messages about
+// generics and long paths run far past 256 bytes).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,7 +24,8 @@ enum class LineEnds : std::uint8_t {
 
 class LineAssembler {
  public:
-  // Longest entry; longer lines continue in the entries that follow.
+  // Longest entry in the CarriageReturn mode; longer lines continue in the
+  // entries that follow.
   static constexpr std::size_t kMaxLine = 256;
 
   // Either of `lines` and `onLine` may be absent; `lines` must outlive this.
@@ -47,11 +51,11 @@ class LineAssembler {
   LineCallback onLine_;
   pid_t process_;
   LineEnds ends_;
+  std::size_t maxLine_;                // kMaxLine, or no limit in the LineFeed mode
   bool afterCarriageReturn_ = false;  // the last byte fed was CR
-  char buffer_[kMaxLine];
-  std::size_t length_ = 0;
+  std::string buffer_;                // the current line's bytes so far
   bool newLine_ = true;
-  // The last flush was a full entry of kMaxLine bytes and nothing has come
+  // The last flush was a full entry of maxLine_ bytes and nothing has come
   // since: the rest of that line must go to an entry of its own, and a line
   // end right here ends the line already delivered.
   bool continued_ = false;

@@ -23,8 +23,9 @@ namespace velmoran::console {
 // neither arena nor offsets ever grow by copying, so there is no doubling
 // peak either. Each offset chunk keeps 32-bit ends relative to the start of
 // its first entry, so the entries of one offset chunk (kEndsPerChunk of
-// them) may hold at most 4 GiB of text between them; the runner's entries
-// are at most 256 bytes, far below that.
+// them) may hold at most 4 GiB of text between them: a Windows program's
+// entries are at most 256 bytes, far below that, and a native program's line
+// that would pass it fails the run with std::length_error (see Replace).
 //
 // One thread writes (the run, through LineList); any other thread reads.
 // Appending takes no lock: an entry is written where no reader looks and

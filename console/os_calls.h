@@ -61,13 +61,20 @@ struct RunControlAccess {
   static std::optional<std::chrono::steady_clock::time_point> StoppedAt(const RunControl& control) noexcept;
 };
 
-// RunRedirected over the given system calls, launch host, wait limit and
-// stop handle (may be absent).
+// The plan as a run starts it: in `folder` (empty: ours), its standard error
+// read with its output when `standardError`, with Wine quiet unless our
+// environment sets WINEDEBUG.
+LaunchPlan RunPlan(LaunchPlan plan, const LaunchHost& host, const std::string& folder, bool standardError);
+
+// RunRedirected over the given system calls, launch host, wait limit, stop
+// handle (may be absent), starting folder (empty: ours) and standard error
+// (read with the output, or on /dev/null).
 std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::string& fileName,
                                 const std::string& params,
                                 LineList* lines, const LineCallback& onLine,
                                 std::chrono::milliseconds waitLimit = std::chrono::seconds(5),
-                                RunControl* control = nullptr);
+                                RunControl* control = nullptr, const std::string& folder = {},
+                                bool standardError = false);
 // The same for a launch already planned, its output cut at `ends`.
 std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
                              const LineCallback& onLine,

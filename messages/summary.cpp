@@ -24,6 +24,100 @@ void MessageCounts::Add(MessageKind kind) noexcept {
 
 namespace {
 
+constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Takes a decimal number off the front of `s`; empty when there is none.
+std::optional<std::size_t> TakeCount(std::string_view& s) noexcept {
+  std::size_t at = 0;
+  std::size_t value = 0;
+  for (; at < s.size() && IsDigit(s[at]); ++at) {
+    if (at == 9) return std::nullopt;  // no compiler counts that far
+    value = value * 10 + static_cast<std::size_t>(s[at] - '0');
+  }
+  if (at == 0) return std::nullopt;
+  s.remove_prefix(at);
+  return value;
+}
+
+// The compiler states `n` for a count: it replaces what was counted since
+// its last statement of it.
+void Settle(std::size_t& count, std::optional<std::size_t>& settled, std::size_t n) noexcept {
+  count = settled.value_or(0) + n;
+  settled = count;
+}
+
+void Join(std::size_t& count, std::optional<std::size_t>& settled, std::size_t otherCount,
+          const std::optional<std::size_t>& otherSettled) noexcept {
+  if (!otherSettled) {
+    count += otherCount;
+    return;
+  }
+  const std::size_t before = settled.value_or(0);
+  count = before + otherCount;
+  settled = before + *otherSettled;
+}
+
+// fpc's closing totals: "2 warning(s) issued", after "(1021) " with -vq.
+void AddTotal(MessageCounts& counts, std::string_view line) noexcept {
+  if (line.starts_with('(')) {
+    std::string_view rest = line.substr(1);
+    if (!TakeCount(rest) || !rest.starts_with(") ")) return;
+    line = rest.substr(2);
+  }
+  const std::optional<std::size_t> n = TakeCount(line);
+  if (!n) return;
+  if (line == " warning(s) issued") {
+    Settle(counts.warnings, counts.settledWarnings, *n);
+  } else if (line == " hint(s) issued" || line == " note(s) issued") {
+    Settle(counts.hints, counts.settledHints, *n);
+  }
+}
+
+}  // namespace
+
+void MessageCounts::AddLine(std::string_view line) noexcept {
+  if (line.empty()) return;
+  const Message m = ParseMessage(line);
+  switch (m.kind) {
+    case MessageKind::None:
+      AddTotal(*this, line);
+      return;
+    case MessageKind::Fatal:
+      if (std::string_view text = m.text; text.starts_with("There were ")) {
+        text.remove_prefix(11);
+        const std::optional<std::size_t> n = TakeCount(text);
+        if (n && text == " errors compiling module, stopping") {
+          Settle(errors, settledErrors, *n);
+          return;
+        }
+      }
+      if (m.file.empty() && m.text == "Compilation aborted") return;
+      break;
+    case MessageKind::Error:
+      // fpc's driver, after the compiler proper has failed.
+      if (m.file.empty() && m.text.ends_with(" returned an error exitcode")) return;
+      break;
+    case MessageKind::Hint:
+      if (m.file.empty() && (m.text.starts_with("Start of reading config file ") ||
+                             m.text.starts_with("End of reading config file "))) {
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  Add(m.kind);
+}
+
+MessageCounts& MessageCounts::operator+=(const MessageCounts& other) noexcept {
+  Join(errors, settledErrors, other.errors, other.settledErrors);
+  Join(warnings, settledWarnings, other.warnings, other.settledWarnings);
+  Join(hints, settledHints, other.hints, other.settledHints);
+  return *this;
+}
+
+namespace {
+
 void AppendCount(std::string& out, std::size_t count, std::string_view noun) {
   out += std::to_string(count);
   out += ' ';

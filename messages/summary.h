@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "messages/message.h"
 
@@ -11,18 +13,34 @@ namespace velmoran::messages {
 
 // Errors include fatal errors and hints include notes, as the compilers'
 // own switches group them.
+//
+// Counted as the compiler counts: fpc's lines that only restate a count or
+// the abort ("There were 2 errors compiling module, stopping", "Compilation
+// aborted", "Error: /usr/bin/ppcx64 returned an error exitcode") and its
+// notes of reading its configuration file are shown but not counted; and
+// where fpc states its own totals ("There were N errors", "N warning(s)
+// issued", "N hint(s) issued", "N note(s) issued"), the stated number takes
+// the place of what was counted since its last statement of that kind, so
+// the summary agrees with it (fpc counts messages it did not show, too).
 struct MessageCounts {
+  constexpr MessageCounts(std::size_t errorCount = 0, std::size_t warningCount = 0,
+                          std::size_t hintCount = 0) noexcept
+      : errors(errorCount), warnings(warningCount), hints(hintCount) {}
+
   std::size_t errors = 0;
   std::size_t warnings = 0;
   std::size_t hints = 0;
+  // Of each count, the part up to the compiler's last statement of it; empty
+  // while it has stated none. What follows a statement is counted on top.
+  std::optional<std::size_t> settledErrors;
+  std::optional<std::size_t> settledWarnings;
+  std::optional<std::size_t> settledHints;
 
   void Add(MessageKind kind) noexcept;
-  MessageCounts& operator+=(const MessageCounts& other) noexcept {
-    errors += other.errors;
-    warnings += other.warnings;
-    hints += other.hints;
-    return *this;
-  }
+  // One output line without its line end, as the compiler counts it.
+  void AddLine(std::string_view line) noexcept;
+  // The counts of the lines that follow those counted here.
+  MessageCounts& operator+=(const MessageCounts& other) noexcept;
   bool operator==(const MessageCounts&) const = default;
 };
 

@@ -120,7 +120,7 @@ messages::MessageCounts ConsoleLineModel::CountMessages(std::size_t first, std::
   messages::MessageCounts counts;
   // An empty line is no message; output full of them should cost nothing.
   store_.Read(first, last, [&](std::size_t, std::string_view line) {
-    if (!line.empty()) counts.Add(messages::ParseMessage(line).kind);
+    counts.AddLine(line);
   });
   return counts;
 }

@@ -31,10 +31,20 @@ MainWindow::RunRequest MainWindow::CompileRequest() const {
   // rule Run follows); the window keeps showing the names as typed.
   const compose::CompositionInput run = shell::CompileInput(input_);
   const compose::CommandLineComposition composed = compose::ComposeCommandLine(run);
+  // The compiler starts in the source's folder, where relative unit and
+  // include folders mean what the developer typed them to mean.
+  std::string folder = std::filesystem::absolute(run.sourcePath).parent_path().string();
   // fpc gets its arguments as composed, never re-split from the shown line.
-  if (run.dialect == compose::Dialect::FreePascal)
-    return {run.compilerPath, OutputList::Arguments(composed.arguments)};
-  return {run.compilerPath, OutputList::Program(run.compilerPath, std::string(composed.Params()))};
+  if (run.dialect == compose::Dialect::FreePascal) {
+    return {run.compilerPath, [argv = composed.arguments, folder](console::LineList* lines,
+                                                                  console::RunControl& control) {
+              return console::RunRedirectedArguments(argv, lines, nullptr, &control, folder);
+            }};
+  }
+  return {run.compilerPath, [program = run.compilerPath, params = std::string(composed.Params()), folder](
+                                console::LineList* lines, console::RunControl& control) {
+            return console::RunRedirectedStoppable(program, params, lines, nullptr, control, folder);
+          }};
 }
 
 void MainWindow::Compile() {

@@ -3,8 +3,9 @@
 // of the rules, no entry may exceed 256 bytes, and no byte of a line ended
 // by CR LF may be lost, however long the line. The arena store, which can
 // replace only its last entry, must end up with the same entries. In the
-// LineFeed mode (a native compiler's output) the same holds, and the output
-// reads as it would with every LF not after a CR written as CR LF.
+// LineFeed mode (a native compiler's output) the same holds except that a
+// line is never cut, and the output reads as the rules, uncut, read it with
+// every LF not after a CR written as CR LF.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +63,10 @@ Result Assemble(const std::string& bytes, const std::string& cuts, LineEnds ends
   return r;
 }
 
-// The rules one byte at a time.
-Result Reference(const std::string& bytes, LineEnds ends = LineEnds::CarriageReturn) {
+// The rules one byte at a time; `maxLine` is the longest entry (0: lines
+// are never cut).
+Result Reference(const std::string& bytes, LineEnds ends = LineEnds::CarriageReturn,
+                 std::size_t maxLine = LineAssembler::kMaxLine) {
   Result r;
   std::string line;
   bool newLine = true;
@@ -96,7 +99,7 @@ Result Reference(const std::string& bytes, LineEnds ends = LineEnds::CarriageRet
       flush();
     } else {
       line.push_back(c);
-      if (line.size() == 256) {
+      if (line.size() == maxLine) {
         deliver(true);
         continued = true;
       }
@@ -147,12 +150,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A native compiler's output.
   const Result native = Assemble(output, "", LineEnds::LineFeed);
   Check(Assemble(output, cuts, LineEnds::LineFeed) == native, "the LineFeed result depends on the read sizes");
-  Check(Reference(output, LineEnds::LineFeed) == native, "LineFeed differs from the byte-at-a-time rules");
+  Check(Reference(output, LineEnds::LineFeed, 0) == native, "LineFeed differs from the byte-at-a-time rules");
+  // Without CRs and NULs, each LF-ended line is one entry, whole.
+  if (output.find_first_of(std::string("\r\0", 2)) == std::string::npos) {
+    std::vector<std::string> whole(1);
+    for (const char c : output) {
+      if (c == '\n') {
+        whole.emplace_back();
+      } else {
+        whole.back().push_back(c);
+      }
+    }
+    Check(native.entries == whole, "a LineFeed line was cut");
+  }
   std::string lonesAsCrLf;
   for (std::size_t i = 0; i < output.size(); ++i) {
     if (output[i] == '\n' && (i == 0 || output[i - 1] != '\r')) lonesAsCrLf += '\r';
     lonesAsCrLf += output[i];
   }
-  Check(Assemble(lonesAsCrLf, cuts) == native, "LineFeed differs from the output with CR LF");
+  Check(Reference(lonesAsCrLf, LineEnds::CarriageReturn, 0) == native, "LineFeed differs from the output with CR LF");
   return 0;
 }

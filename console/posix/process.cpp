@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -295,8 +296,9 @@ class ForkingThread {
 int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd; }
 
 // Runs in the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void ExecChild(pid_t parent, int nullFd, int outFd, int errorFd, const char* path,
-                            char* const* argv, char* const* envp) noexcept {
+[[noreturn]] void ExecChild(pid_t parent, int nullFd, int outFd, int errorFd, const char* folder,
+                            bool standardError, const char* path, char* const* argv,
+                            char* const* envp) noexcept {
   // A group of its own, so that a stop reaches whatever it starts. The
   // parent sets it too, since either may run first.
   ::setpgid(0, 0);
@@ -320,7 +322,9 @@ int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXE
   if (errorFd < 0 || nullFd < 0 || outFd < 0) {
     error = errno;
   } else if (::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
-             ::dup2(nullFd, STDERR_FILENO) < 0) {
+             ::dup2(standardError ? outFd : nullFd, STDERR_FILENO) < 0) {
+    error = errno;
+  } else if (folder != nullptr && ::chdir(folder) != 0) {
     error = errno;
   } else {
     // Whatever the rest of the program opened without close-on-exec must
@@ -344,10 +348,21 @@ int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXE
 
 }  // namespace
 
+LaunchPlan RunPlan(LaunchPlan plan, const LaunchHost& host, const std::string& folder, bool standardError) {
+  if (const std::optional<std::string> wine = host.FindWine()) {
+    QuietenWine(plan, *wine, std::getenv("WINEDEBUG") != nullptr);
+  }
+  plan.folder = folder;
+  plan.standardError = standardError;
+  return plan;
+}
+
 std::uint32_t RunRedirectedWith(OsCalls& os, const LaunchHost& host, const std::string& fileName,
                                 const std::string& params, LineList* lines, const LineCallback& onLine,
-                                std::chrono::milliseconds waitLimit, RunControl* control) {
-  return RunPlannedWith(os, PlanLaunch(fileName, params, host), lines, onLine, waitLimit, control);
+                                std::chrono::milliseconds waitLimit, RunControl* control,
+                                const std::string& folder, bool standardError) {
+  return RunPlannedWith(os, RunPlan(PlanLaunch(fileName, params, host), host, folder, standardError), lines,
+                        onLine, waitLimit, control);
 }
 
 std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* lines,
@@ -386,7 +401,9 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
   const pid_t pid = ForkingThread::Fork([&]() -> pid_t {
     const pid_t forked = os.Fork();
     if (forked == 0) {
-      ExecChild(self, null.Get(), outWrite.Get(), errorWrite.Get(), argv[0], argv.data(), envp.data());
+      ExecChild(self, null.Get(), outWrite.Get(), errorWrite.Get(),
+                plan.folder.empty() ? nullptr : plan.folder.c_str(), plan.standardError, argv[0],
+                argv.data(), envp.data());
     }
     return forked;
   });
@@ -483,16 +500,17 @@ std::uint32_t RunRedirected(const std::string& fileName, const std::string& para
 }
 
 std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::string& params, LineList* lines,
-                                     const LineCallback& onLine, RunControl& control) {
+                                     const LineCallback& onLine, RunControl& control, const std::string& folder) {
   return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine,
-                                   std::chrono::seconds(5), &control);
+                                   std::chrono::seconds(5), &control, folder, true);
 }
 
 std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
-                                     const LineCallback& onLine, RunControl* control) {
+                                     const LineCallback& onLine, RunControl* control, const std::string& folder) {
+  const LaunchHost& host = SystemLaunchHost();
   // A native compiler ends its lines with LF alone.
-  return detail::RunPlannedWith(detail::SystemOsCalls(), PlanLaunch(argv, SystemLaunchHost()), lines, onLine,
-                                std::chrono::seconds(5), control, LineEnds::LineFeed);
+  return detail::RunPlannedWith(detail::SystemOsCalls(), detail::RunPlan(PlanLaunch(argv, host), host, folder, true),
+                                lines, onLine, std::chrono::seconds(5), control, LineEnds::LineFeed);
 }
 
 }  // namespace velmoran::console

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <map>
 
 #include "base/errors.h"
+#include "console/os_calls.h"
 #include "testing/case_name.h"
 #include "testing/temp_dir.h"
 
@@ -333,6 +335,36 @@ TEST(FindExactLauncherFrom, BesideTheProgramFirstThenTheInstalledPlace) {
   // A folder by that name is no launcher.
   std::filesystem::create_directories(dir.Path("copy/exact_launch.exe"));
   EXPECT_EQ(FindExactLauncherFrom(dir.Path("copy")), std::nullopt);
+}
+
+// Wine is quiet in a run unless the user asks for its chatter; a native
+// program's environment is never touched; the folder rides along.
+TEST(RunPlan, WineQuietUnlessTheUserSetsWineDebug) {
+  FakeHost host;
+  host.files = {{"dcc32", "/opt/bin/dcc32.exe"}, {"fpc", "/usr/bin/fpc"}};
+  host.native = {{"/usr/bin/fpc", true}};
+  host.images = {{"/opt/bin/dcc32.exe", {ImageKind::Win32, 3}}};
+  const auto text = [&](const std::string& program) {
+    const LaunchPlan plan = detail::RunPlan(PlanLaunch(program, "-B", host), host, "/src", true);
+    std::string out = plan.folder + ":";
+    for (const auto& [name, value] : plan.environment) out += " " + name + "=" + value;
+    return out;
+  };
+  const char* saved = std::getenv("WINEDEBUG");
+  const std::optional<std::string> user = saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::unsetenv("WINEDEBUG");
+  EXPECT_EQ(text("dcc32"), "/src: WINEDEBUG=-all");
+  EXPECT_EQ(text("fpc"), "/src:");
+  ::setenv("WINEDEBUG", "+relay", 1);
+  EXPECT_EQ(text("dcc32"), "/src:");
+  if (user) {
+    ::setenv("WINEDEBUG", user->c_str(), 1);
+  } else {
+    ::unsetenv("WINEDEBUG");
+  }
+  LaunchPlan plan{{"/usr/bin/wine", "x.exe"}, {{"A", "1"}}, "", "", false};
+  QuietenWine(plan, "/usr/local/bin/wine", false);  // another program than the Wine found
+  EXPECT_EQ(plan.environment.size(), 1U);
 }
 
 }  // namespace

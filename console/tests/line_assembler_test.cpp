@@ -100,11 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A Linux program's LF ends its line: the output reads as if every LF not
 // right after a CR were CR LF, whatever the read sizes, and CR LF and
-// progress counters keep their meaning.
+// progress counters keep their meaning (for lines longer than 256 bytes see
+// below).
 TEST(LineAssembler, LineFeedModeReadsLoneLineFeedsAsCrLf) {
   const std::string outputs[] = {
       "a\nb\nc\n", "a\r\nb\nc", "1%\r2%\r3%\nnext\n", "\n\n", "x\r\n\r\n", "\r\n\n",
-      k256 + "\n" + "after\n", k255 + "\n\rabc\n", k300 + "\n", std::string("ab\0cd\nef\n", 9),
+      k256 + "\n" + "after\n", k255 + "\n\rabc\n", std::string("ab\0cd\nef\n", 9),
   };
   for (const std::string& output : outputs) {
     std::string crlf;
@@ -120,6 +121,32 @@ TEST(LineAssembler, LineFeedModeReadsLoneLineFeedsAsCrLf) {
     }
   }
   EXPECT_EQ(Assemble("fpc\nsays\n", 0, LineEnds::LineFeed).entries, (Texts{"fpc", "says", ""}));
+}
+
+// A Linux program's line is one entry however long, whatever the read sizes
+// and however it ends; a CR still rewrites it, and a NUL still ends its text.
+TEST(LineAssembler, LineFeedModeKeepsLongLinesWhole) {
+  const std::string huge(100000, 'z');
+  const struct {
+    std::string output;
+    Texts entries;
+    Texts heard;
+  } cases[] = {
+      {k300 + "\n", {k300, ""}, {k300, ""}},
+      {k600 + "\r\n" + k256 + "\n", {k600, k256, ""}, {k600, k256, ""}},
+      {k600 + "\r1%\r" + k300 + "\n", {k300, ""}, {k600, "1%", k300, ""}},
+      {k300, {k300}, {k300}},
+      {huge + "\nafter\n", {huge, "after", ""}, {huge, "after", ""}},
+      {std::string(10, 'h') + '\0' + k300 + "\nx\n", {std::string(10, 'h'), "x", ""},
+       {std::string(10, 'h'), "x", ""}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{256}, std::size_t{257}}) {
+      const Result run = Assemble(c.output, piece, LineEnds::LineFeed);
+      EXPECT_EQ(run.entries, c.entries) << c.output.size() << " bytes in pieces of " << piece;
+      EXPECT_EQ(run.heard, c.heard) << c.output.size() << " bytes in pieces of " << piece;
+    }
+  }
 }
 
 TEST(LineAssembler, WorksWithoutListOrWithoutCallback) {

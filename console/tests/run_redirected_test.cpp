@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "base/errors.h"
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"ProgressCounters", R"(emit 1%\r2%\r3%\r\n)", {"3%", ""}, 0},
         OutputCase{"LfOnly", R"(emit a\nb\nc\n)", {"abc"}, 0},
         OutputCase{"NoOutput", "", {""}, 0},
+        OutputCase{"StandardErrorNotRead", R"(emit a\r\n err b\r\n emit c\r\n)", {"a", "c", ""}, 0},
         OutputCase{"NulByte", R"(emit ab\0cd\r\n)", {"ab", ""}, 0},
         OutputCase{"Line600", "repeat 1 602",
                    {std::string(256, 'x'), std::string(256, 'x'), std::string(88, 'x'), ""}, 0},
@@ -111,6 +113,42 @@ TEST(RunRedirected, ArgumentListReachesTheProgramUnsplit) {
   EXPECT_THROW(RunRedirectedArguments(Texts{}, &list, {}), InOutError);
 }
 
+void ExpectOsError(const std::function<void()>& run, int code, const std::string& text) {
+  if (const auto e = testing::CatchError<OsError>(run)) {
+    EXPECT_EQ(e->Code(), code);
+    EXPECT_EQ(std::string(e->what()), "System Error.  Code: " + std::to_string(code) + ".\r\n" + text);
+  }
+}
+
+// The program starts in the folder given, found by a path relative to ours;
+// a folder that is not there fails the start as the system's chdir does.
+TEST(RunRedirected, StartsInTheFolderGiven) {
+  const testing::TempDir dir;
+  const std::string folder = std::filesystem::canonical(dir.Path("")).string();
+  std::string relative = std::filesystem::relative(VELMORAN_STANDIN).string();
+  if (relative.find('/') == std::string::npos) relative = "./" + relative;  // a path, not a name for PATH
+  VectorLineList list;
+  RunControl control;
+  EXPECT_EQ(RunRedirectedArguments(Texts{relative, "cwd"}, &list, {}, nullptr, folder), 0U);
+  EXPECT_EQ(RunRedirectedStoppable(relative, "cwd", &list, {}, control, folder), 0U);
+  EXPECT_EQ(RunRedirectedArguments(Texts{VELMORAN_STANDIN, "cwd"}, &list, {}), 0U);
+  EXPECT_EQ(list.lines,
+            (Texts{folder, "", folder, "", std::filesystem::current_path().string(), ""}));
+  ExpectOsError([&] { RunRedirectedArguments(Texts{VELMORAN_STANDIN}, &list, {}, nullptr, folder + "/gone"); },
+                ENOENT, "No such file or directory");
+}
+
+// A compiler's standard error shares the output's pipe, so the two keep
+// their order, even within a line.
+TEST(RunRedirected, CompilerRunsReadStandardErrorInOrder) {
+  const std::string script = R"(emit a\r\n err b\r\n emit c err d emit e\r\n)";
+  VectorLineList list;
+  RunControl control;
+  EXPECT_EQ(RunRedirectedStoppable(VELMORAN_STANDIN, script, &list, {}, control), 0U);
+  EXPECT_EQ(RunRedirectedArguments(Texts{VELMORAN_STANDIN, "emit", "x\\n", "err", "y\\n"}, &list, {}), 0U);
+  EXPECT_EQ(list.lines, (Texts{"a", "b", "cde", "", "x", "y", ""}));
+}
+
 TEST(RunRedirected, ChildStillRunningGives259AndIsReapedLater) {
   const auto start = std::chrono::steady_clock::now();
   const Captured c = Capture(R"(emit up\r\n linger 6)");
@@ -135,13 +173,6 @@ TEST(RunRedirected, ChildInheritsOnlyItsStandardDescriptors) {
   const Captured c = Capture("fds");
   ::close(stray);
   EXPECT_EQ(c.entries, (Texts{"0", "1", "2", ""}));
-}
-
-void ExpectOsError(const std::function<void()>& run, int code, const std::string& text) {
-  if (const auto e = testing::CatchError<OsError>(run)) {
-    EXPECT_EQ(e->Code(), code);
-    EXPECT_EQ(std::string(e->what()), "System Error.  Code: " + std::to_string(code) + ".\r\n" + text);
-  }
 }
 
 TEST(RunRedirected, ExecFailuresAreOSErrors) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "messages/message.h"
 #include "testing/case_name.h"
@@ -29,6 +33,85 @@ TEST(MessageCounts, FedFromParsedLines) {
     counts.Add(ParseMessage(line).kind);
   }
   EXPECT_EQ(counts, (MessageCounts{2, 0, 2}));
+}
+
+std::string Text(const MessageCounts& c) {
+  return std::to_string(c.errors) + " " + std::to_string(c.warnings) + " " + std::to_string(c.hints);
+}
+
+MessageCounts CountLines(const std::vector<std::string>& lines, std::size_t first, std::size_t last) {
+  MessageCounts counts;
+  for (std::size_t i = first; i < last; ++i) counts.AddLine(lines[i]);
+  return counts;
+}
+
+// Real fpc output beside the counts the summary must show: fpc's own totals
+// where it states them. The window counts a run in pieces as its lines come,
+// so every cut into two pieces must give the same.
+TEST(MessageCounts, CountAsFreePascalCounts) {
+  const std::filesystem::path dir = std::filesystem::path(VELMORAN_MESSAGES_FIXTURES) / "fpc_counts";
+  int fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++fixtures;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::ifstream golden(std::filesystem::path(entry.path()).replace_extension(".counts"));
+    std::string expected;
+    std::getline(golden, expected);
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(Text(CountLines(lines, 0, lines.size())), expected) << name;
+    for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
+      MessageCounts pieces = CountLines(lines, 0, cut);
+      pieces += CountLines(lines, cut, lines.size());
+      EXPECT_EQ(Text(pieces), expected) << name << " cut before line " << cut + 1;
+    }
+  }
+  EXPECT_GT(fixtures, 0) << dir;
+}
+
+// The lines that restate, each with what it must add: the abort and the
+// driver's verdict nothing, the configuration notes nothing, a stated
+// total its number in place of what was counted before it.
+TEST(MessageCounts, LinesThatRestate) {
+  const struct {
+    const char* line;
+    std::string counts;  // after "x.pas(1,1) Error: e", a warning and a hint were counted
+  } cases[] = {
+      {"Fatal: Compilation aborted", "1 1 1"},
+      {"Fatal: (1018) Compilation aborted", "1 1 1"},
+      {"x.pas(3) Fatal: Compilation aborted", "2 1 1"},  // with a place: some other fatal error
+      {"Error: /usr/bin/ppcx64 returned an error exitcode", "1 1 1"},
+      {"Error: /usr/lib/fpc/3.2.2/ppc386 returned an error exitcode", "1 1 1"},
+      {"Error: Error while linking", "2 1 1"},
+      {"Hint: Start of reading config file /etc/fpc.cfg", "1 1 1"},
+      {"Hint: (11031) End of reading config file /home/me/.fpc.cfg", "1 1 1"},
+      {"x.pas(2) Hint: Start of reading config file y", "1 1 2"},  // a hint of the source's
+      {"x.pas(9) Fatal: There were 3 errors compiling module, stopping", "3 1 1"},
+      {"Fatal: (10026) There were 12 errors compiling module, stopping", "12 1 1"},
+      {"Fatal: There were many errors compiling module, stopping", "2 1 1"},
+      {"7 warning(s) issued", "1 7 1"},
+      {"(1022) 5 hint(s) issued", "1 1 5"},
+      {"0 note(s) issued", "1 1 0"},
+      {"2 warning(s) issued, really", "1 1 1"},
+      {"(x) 2 warning(s) issued", "1 1 1"},
+      {"12345678901 warning(s) issued", "1 1 1"},
+  };
+  for (const auto& c : cases) {
+    MessageCounts counts;
+    for (const char* line : {"x.pas(1,1) Error: e", "x.pas(1,2) Warning: w", "x.pas(1,3) Hint: h", c.line}) {
+      counts.AddLine(line);
+    }
+    EXPECT_EQ(Text(counts), c.counts) << c.line;
+  }
+  // Notes and hints are stated apart and add up.
+  MessageCounts counts;
+  for (const char* line : {"x.pas(1,1) Note: n", "x.pas(1,3) Hint: h", "4 hint(s) issued", "2 note(s) issued",
+                           "x.pas(1,4) Hint: after the totals"}) {
+    counts.AddLine(line);
+  }
+  EXPECT_EQ(Text(counts), "0 0 7");
 }
 
 struct SummaryCase {

@@ -133,6 +133,13 @@ bool HasLine(const QStringList& lines, const QString& pattern) {
   return false;
 }
 
+// Writes `text` to `path`, its folders made first.
+void WriteFile(const QString& path, const QByteArray& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) qFatal("cannot write %s", qPrintable(path));
+}
+
 bool Contains(const QStringList& lines, const QString& part) {
   for (const QString& line : lines)
     if (line.contains(part)) return true;
@@ -232,6 +239,101 @@ class FpcWindowTest : public QObject {
              qPrintable(f.Output().join(u'\n')));
     f.Action("ActionNextMessage")->trigger();
     QCOMPARE(f.platform.urls, QList<QUrl>{QUrl::fromLocalFile(f.Src("lib/Faulty.pas"))});
+  }
+
+  // Folders typed relative to the source mean what they mean to a
+  // developer standing in its folder, wherever the window itself was started.
+  void relativeFoldersFromTheSourcesFolder() {
+    Fixture f;
+    WriteFile(f.Src("project/lib/Shout.pas"),
+              "unit Shout;\ninterface\nfunction Loud: string;\nimplementation\n"
+              "function Loud: string; begin Loud := {$I loud.inc}; end;\nend.\n");
+    WriteFile(f.Src("project/inc/loud.inc"), "'HEY'");
+    WriteFile(f.Src("project/examples/Yell.pas"), "program Yell;\nuses Shout;\nbegin\n  WriteLn(Loud);\nend.\n");
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(f.dir.path()));  // a folder where ../lib is nothing of the project's
+    f.Control<QLineEdit>("EditInclude")->setText(QStringLiteral("../inc"));
+    f.Action("ActionAddInclude")->trigger();
+    f.Control<QLineEdit>("EditUnits")->setText(QStringLiteral("../lib"));
+    f.Action("ActionAddUnit")->trigger();
+    f.Control<QRadioButton>("RadioButtonProgram")->click();
+    f.platform.fileAnswers << f.Src("project/examples/Yell.pas");
+    f.Action("FileOpenAction")->trigger();
+    f.Compile();
+    QDir::setCurrent(previous);
+    const QString summary = f.Control<QLabel>("LabelSummary")->text();
+    QVERIFY2(summary.endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+    const Outcome run = Start(f.Src("project/examples/Yell"));
+    QCOMPARE(run.output, QByteArray("HEY\n"));
+  }
+
+  // The linker's reason comes on standard error: it shows, in its place
+  // before fpc's own verdict.
+  void theLinkersReasonShows() {
+    Fixture f;
+    WriteFile(f.Src("NoLib.pas"), "program NoLib;\n{$linklib nosuchlib}\nbegin\nend.\n");
+    f.platform.fileAnswers << f.Src("NoLib.pas");
+    f.Action("FileOpenAction")->trigger();
+    f.Compile();
+    const QStringList output = f.Output();
+    qsizetype reason = -1;
+    qsizetype verdict = -1;
+    for (qsizetype i = 0; i < output.size(); ++i) {
+      if (reason < 0 && output[i].contains(QStringLiteral("cannot find -lnosuchlib"))) reason = i;
+      if (verdict < 0 && output[i].contains(QStringLiteral("Error: Error while linking"))) verdict = i;
+    }
+    QVERIFY2(reason >= 0 && verdict > reason, qPrintable(output.join(u'\n')));
+  }
+
+  // The summary counts as fpc counts: the lines that restate the count or
+  // the abort add nothing, and fpc's own totals are the summary's.
+  void summaryAgreesWithFpcsOwnTotals() {
+    const QByteArray a(120, 'A');
+    const QByteArray b(120, 'B');
+    const struct {
+      const char* name;
+      QByteArray body;
+      bool verbose;  // progress lines on, so fpc states its totals
+      const char* summary;
+    } cases[] = {
+        {"One", "var a: Integer;\nbegin\n  a := 'x';\nend.\n", false, "1 error, 0 warnings, 0 hints"},
+        {"Two", "var a, b, c: Integer;\nbegin\n  a := 'x';\n  b := 'y';\n  WriteLn(c);\nend.\n", true,
+         "2 errors, 1 warning, 0 hints"},
+        {"Four", "var a, b: Integer;\nbegin\n  a := 'x'; a := 'y'; b := 'z'; b := 'w';\nend.\n", false,
+         "4 errors, 0 warnings, 0 hints"},
+        // fpc: 2 warning(s), 4 hint(s) (its configuration notes among them), 2 note(s).
+        {"Warns", "uses SysUtils;\nvar a, b: Integer; s: string;\nprocedure P(x: Integer); var u: Integer; "
+                  "begin end;\nbegin\n  WriteLn(a);\n  b := b + 1;\nend.\n",
+         true, "0 errors, 2 warnings, 6 hints"},
+        // A message of over 256 bytes is one entry, and counted once.
+        {"Long", "type " + a + " = record x: Integer; end;\n " + b + " = record y: Integer; end;\nvar p: " + a +
+                     "; q: " + b + ";\nbegin\n  p := q;\nend.\n",
+         true, "1 error, 1 warning, 0 hints"},
+    };
+    for (const auto& c : cases) {
+      Fixture f;
+      f.Control<QAbstractButton>("CheckBoxHints")->setChecked(true);
+      f.Control<QAbstractButton>("CheckBoxWarnings")->setChecked(true);
+      f.Control<QAbstractButton>("CheckBoxQuiet")->setChecked(!c.verbose);
+      const QString source = f.Src(c.name) + QStringLiteral(".pas");
+      WriteFile(source, "program " + QByteArray(c.name) + ";\n" + c.body);
+      f.platform.fileAnswers << source;
+      f.Action("FileOpenAction")->trigger();
+      f.Compile();
+      const QString summary = f.Control<QLabel>("LabelSummary")->text();
+      QVERIFY2(summary.startsWith(QLatin1String(c.summary) + QStringLiteral(" \u2014 ")),
+               qPrintable(summary + u'\n' + f.Output().join(u'\n')));
+    }
+    // The long message is whole in its entry.
+    Fixture f;
+    const QString source = f.Src("Long.pas");
+    WriteFile(source, "program Long;\n" + cases[4].body);
+    f.platform.fileAnswers << source;
+    f.Action("FileOpenAction")->trigger();
+    f.Compile();
+    QVERIFY2(HasLine(f.Output(), QStringLiteral("^Long\\.pas\\(6,8\\) Error: Incompatible types: got \"B{120}\" "
+                                                "expected \"A{120}\"$")),
+             qPrintable(f.Output().join(u'\n')));
   }
 
   void controlsFollowTheCompiler() {

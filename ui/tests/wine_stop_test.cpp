@@ -110,10 +110,13 @@ class WineStopTest : public QObject {
       test::Find<QPushButton>(form, "ButtonCompile")->click();
       QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 30000));
       QVERIFY2(platform.messages.empty(), platform.messages.empty() ? "" : qPrintable(platform.messages[0].text));
-      // The stand-in prints nothing: what the list holds besides the notes
-      // is the run's empty last line.
+      // The stand-in only complains, on standard error, which shares the
+      // output's pipe: what the list holds besides the notes is that
+      // complaint and the run's empty last line.
       std::vector<std::string> lines = output->Lines();
       QCOMPARE(lines.back(), std::string());
+      lines.pop_back();
+      QCOMPARE(lines.back(), std::string("standin: unknown command -CC"));
       lines.pop_back();
       QCOMPARE(lines, compile == 0 ? notes : std::vector<std::string>{});
     }

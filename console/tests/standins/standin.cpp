@@ -1,11 +1,13 @@
 // A console program for the runner's tests, built natively and for Windows.
 // It runs its arguments as a little script of commands:
 //   emit TEXT       writes TEXT with \r \n \0 \\ and \xNN decoded
+//   err TEXT        the same on standard error
+//   cwd             writes its current folder, CR LF (not on Windows)
 //   repeat N LEN    writes N lines of LEN bytes each, CR LF included
 //   args ...        writes every further argument as "[arg]" CR LF
 //   exit N          ends with exit code N
 //   signal N        kills itself with signal N (not on Windows)
-//   linger SECS     closes its output, then keeps running SECS seconds
+//   linger SECS     closes its output and standard error, then keeps running SECS seconds
 //   grandchild MS   leaves a background process holding the output, which
 //                   writes "late" CR LF after MS milliseconds (not on Windows)
 //   fds             writes its open descriptors, one a line (not on Windows)
@@ -82,6 +84,11 @@ int main(int argc, char** argv) {
     if (command == "emit") {
       Write(Decode(arg));
       ++i;
+    } else if (command == "err") {
+      const std::string bytes = Decode(arg);
+      std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+      std::fflush(stderr);
+      ++i;
     } else if (command == "repeat") {
       const long count = std::atol(arg);
       const long length = i + 2 < argc ? std::atol(argv[i + 2]) : 80;
@@ -107,8 +114,10 @@ int main(int argc, char** argv) {
 #endif
     } else if (command == "linger") {
       std::fclose(stdout);
+      std::fclose(stderr);  // it shares the output's pipe
 #ifndef _WIN32
       close(1);
+      close(2);
 #endif
       SleepMs(std::atol(arg) * 1000);
       ++i;
@@ -138,6 +147,9 @@ int main(int argc, char** argv) {
       signal(SIGTERM, SIG_IGN);
     } else if (command == "hang") {
       for (;;) pause();
+    } else if (command == "cwd") {
+      char folder[4096];
+      Write(std::string(getcwd(folder, sizeof folder) ? folder : "?") + "\r\n");
     } else if (command == "fds") {
       DIR* dir = opendir("/proc/self/fd");
       const int own = dirfd(dir);
