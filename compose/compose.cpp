@@ -116,6 +116,11 @@ void DirectoryList::Add(std::string entry) {
   entries_.push_back(std::move(entry));
 }
 
+void DirectoryList::Assign(std::vector<std::string> entries) {
+  joined_ = JoinDirectoryList(entries);
+  entries_ = std::move(entries);
+}
+
 CommandLineComposition ComposeCommandLine(const CompositionInput& input) {
   CommandLineComposition result = RulesFor(input.dialect).CommandLine(input);
   result.targetType = ReadTargetType(input.options, input.previousTargetType);

@@ -75,11 +75,13 @@ bool SettingApplicable(Dialect dialect, Setting setting) noexcept;
 // Appends every entry followed by ";".
 std::string JoinDirectoryList(const std::vector<std::string>& entries);
 
-// A directory list that only grows, with its joined string kept current on
-// every Add so that composing, which runs at every idle moment, never joins.
+// A directory list with its joined string kept current on every change, so
+// that composing, which runs at every idle moment, never joins.
 class DirectoryList {
  public:
   void Add(std::string entry);
+  // Replaces every entry: the user removed, moved or edited some.
+  void Assign(std::vector<std::string> entries);
 
   const std::vector<std::string>& Entries() const noexcept { return entries_; }
   // Always JoinDirectoryList(Entries()).

@@ -310,6 +310,27 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
   return out;
 }
 
+std::string QuotedProfileValue(std::string_view value) {
+  const bool edges = !value.empty() && (IsBlankOrControl(value.front()) || IsBlankOrControl(value.back()));
+  const bool quotes = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                      value.back() == value.front();
+  if (!edges && !quotes) return std::string(value);
+  std::string quoted;
+  quoted.reserve(value.size() + 2);
+  quoted.append("\"").append(value).append("\"");
+  return quoted;
+}
+
+std::string RemoveProfileValue(std::string_view text, std::string_view section,
+                               std::string_view key) {
+  const Location loc = Locate(text, section, key);
+  if (!loc.keyFound) return std::string(text);
+  // Blank lines before the key are not part of its line; they stay.
+  std::string out(text.substr(0, loc.keyLine.begin));
+  out.append(text.substr(loc.keyLine.end));
+  return out;
+}
+
 std::optional<std::string> ProfileFile::Load() const { return ReadWholeFileLocked(path_); }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,

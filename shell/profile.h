@@ -65,6 +65,15 @@ std::int32_t ReadProfileInteger(std::string_view text, std::string_view section,
 std::string SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view value);
 
+// A value as it is to be written so that a read gives it back unchanged: in
+// quotes when a read would trim its blanks or take off its own quotes.
+std::string QuotedProfileValue(std::string_view value);
+
+// The file text without the key's own line (its first occurrence in the
+// first matching section); the text unchanged when there is none.
+std::string RemoveProfileValue(std::string_view text, std::string_view section,
+                               std::string_view key);
+
 // A profile file on disk.
 class ProfileFile {
  public:

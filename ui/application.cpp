@@ -254,6 +254,10 @@ void SetApplicationIdentity() {
 }
 
 int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
+  return RunApplication(argc, argv, std::string(), probe);
+}
+
+int RunApplication(int& argc, char** argv, const std::string& source, const FirstIdleProbe& probe) {
   if (const std::string reason = NoDisplayReason(); !reason.empty()) {
     std::fprintf(stderr, "velmoran: %s\n", reason.c_str());
     return 1;
@@ -275,7 +279,12 @@ int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe) {
   MainWindow mainWindow(executable);
   // What is left after the toolkit took its options: a source file, as
   // `velmoran Hello.dpr` or the desktop's Exec=velmoran %f passes it.
-  if (argc > 1) mainWindow.OpenSourceFile(std::string(argv[1]));
+  // Kept as bytes: a name that is no UTF-8 is still the file the user gave.
+  if (!source.empty()) {
+    mainWindow.OpenSourceFile(source);
+  } else if (argc > 1) {
+    mainWindow.OpenSourceFile(std::string(argv[1]));
+  }
   CloseOnEndingSignals(mainWindow);
   mainWindow.show();
   if (probe) {

@@ -21,6 +21,10 @@ using FirstIdleProbe = std::function<void(MainWindow&)>;
 // argv, so both are passed on by reference; the first argument left names
 // the source file to open.
 int RunApplication(int& argc, char** argv, const FirstIdleProbe& probe = {});
+// The same with the source file given apart (empty: none), so that argv
+// holds only the toolkit's options and a file named like one of them is
+// still a file.
+int RunApplication(int& argc, char** argv, const std::string& source, const FirstIdleProbe& probe = {});
 
 // The application's names as the desktop sees them; call once the
 // application object exists.

@@ -29,10 +29,12 @@
 #include "shell/files.h"
 #include "shell/fpc_target.h"
 #include "shell/program_places.h"
+#include "shell/recent_sources.h"
 #include "shell/startup.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
 #include "ui/file_names.h"
+#include "ui/folder_list_editor.h"
 #include "ui/output_list.h"
 #include "ui/platform.h"
 
@@ -48,6 +50,8 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     makePath_ = config->makePath;
     editorCommand_ = config->editorCommand;
     codePage_ = config->codePage;
+    recentSources_ = shell::LoadRecentSources(iniPath_);
+    ShowRecentSources();
     move(config->left, config->top);
     editCompiler_->setText(ShownText(input_.compilerPath));
     editMake_->setText(ShownText(makePath_));
@@ -128,6 +132,7 @@ void MainWindow::Refresh() {
   ShowMakefile(refresh.composition.makefile);
   actionRun_->setEnabled(refresh.runAvailable);
   actionCompile_->setEnabled(refresh.compileAvailable);
+  ProjectChanged();
 }
 
 // Each time the event queue runs empty the command line follows the option
@@ -144,11 +149,14 @@ void MainWindow::OpenSource() {
 }
 
 void MainWindow::SetSource(const std::string& path) {
+  const bool adopt = projectSource_.empty();
+  LeaveProject();
   // The source keeps its bytes (a name that is no UTF-8 included) and shows
   // them escaped.
   input_.sourcePath = path;
   editSource_->setText(ShownText(path));
-  FollowSourceKind();
+  EnterProject(adopt);
+  RememberSource(input_.sourcePath);
   ComposeCommandLine();
   ComposeMakefile();
 }
@@ -164,6 +172,7 @@ void MainWindow::OpenSourceFile(const std::string& path) {
 }
 
 void MainWindow::SaveBatchFile() {
+  SaveProjectNow();
   const bool script = input_.dialect == compose::Dialect::FreePascal;
   if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
     RefuseUnusable(ComposeCommandLine().settingsError);
@@ -183,6 +192,7 @@ void MainWindow::ExportMakefile() {
     exportQuestion_->activateWindow();
     return;
   }
+  SaveProjectNow();
   if (const auto chosen = ChooseFile(FileDialogKind::SaveMake)) {
     // Names make cannot express and flags that do not split are refused,
     // not written as a guess.
@@ -220,6 +230,11 @@ void MainWindow::ExportMakefile() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   WithdrawExportQuestion();
   EndTargetQuestion();
+  try {
+    SaveProjectNow();
+  } catch (...) {
+    ShowCurrentException();
+  }
   try {
     listBoxConsole_->FinishRun();
   } catch (...) {
@@ -343,17 +358,22 @@ void MainWindow::PickFolder(FileDialogKind kind, QLineEdit* edit) {
   if (const auto chosen = ChooseFile(kind)) edit->setText(*chosen);
 }
 
-void MainWindow::AddDirectory(QListWidget* list, QLineEdit* edit,
+void MainWindow::AddDirectory(FolderListEditor* editor, QLineEdit* edit,
                               compose::DirectoryList& entries) {
-  list->addItem(edit->text());
+  editor->Append(edit->text());
   entries.Add(ToBytes(edit->text()));
+  Refresh();
+}
+
+void MainWindow::FolderListEdited(FolderListEditor* editor, compose::DirectoryList& entries) {
+  entries.Assign(editor->Entries());
   Refresh();
 }
 
 void MainWindow::PickUnitDirectory() { PickFolder(FileDialogKind::DirUnits, editUnits_); }
 
 void MainWindow::AddUnitDirectory() {
-  AddDirectory(listBoxUnits_, editUnits_, input_.unitDirectories);
+  AddDirectory(unitsEditor_, editUnits_, input_.unitDirectories);
 }
 
 void MainWindow::PickIncludeDirectory() {
@@ -368,7 +388,7 @@ void MainWindow::PickIncludeDirectory() {
 }
 
 void MainWindow::AddIncludeDirectory() {
-  AddDirectory(listBoxInclude_, editInclude_, input_.includeDirectories);
+  AddDirectory(includeEditor_, editInclude_, input_.includeDirectories);
 }
 
 void MainWindow::ShowAbout() {

@@ -25,6 +25,7 @@
 #include "console/wine_keeper.h"
 #include "messages/summary.h"
 #include "shell/fpc_target.h"
+#include "shell/project_file.h"
 #include "ui/message_files.h"
 
 class QAbstractButton;
@@ -40,6 +41,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace velmoran::console {
 class LineList;
@@ -49,6 +51,7 @@ class RunControl;
 namespace velmoran::ui {
 
 class HelpWindow;
+class FolderListEditor;
 class OutputList;
 
 class MainWindow final : public QMainWindow {
@@ -74,6 +77,9 @@ class MainWindow final : public QMainWindow {
   void OpenSourceFile(const std::string& path);
   // Whether a compile runs now.
   bool Compiling() const;
+  // The arguments Run hands the program, as typed in EditRunArguments.
+  const std::string& RunArguments() const noexcept { return runArguments_; }
+  void SetRunArguments(const std::string& arguments);
 
  private:
   // The file and folder dialogs, built at their first use so that start-up
@@ -118,6 +124,9 @@ class MainWindow final : public QMainWindow {
   void CreateBuildPage(QWidget* page);
   // Copies the Build page and Additional Flags into the composition input.
   void ReadBuildSettings();
+  // Shows a project's build settings on the Build page (Additional Flags
+  // aside, which the project keeps beside the options).
+  void ApplyBuildSettings(const compose::ProjectSettings& settings);
   // Captions that name the dialect's switches, and the Build page's
   // controls that mean nothing to the compiler disabled.
   void FollowDialectOnPages();
@@ -170,7 +179,14 @@ class MainWindow final : public QMainWindow {
   // While a run lasts, nothing that feeds the composition can change and no
   // command but Stop can start; afterwards everything is as before.
   void HoldForRun(bool running);
+  // While a run lasts, the summary place says what runs and for how long
+  // ("Compiling... 3 s"), once a second; the end's summary replaces it.
+  void StartRunClock(const QString& what);
+  void ShowRunClock();
   void Run();
+  // A console program without a terminal at hand runs like a compile: its
+  // output in the output list, live, and Stop ends it.
+  void RunInOutputList(const std::string& path);
   void SetCompiler();
   void SetMake();
   void PickUnitDirectory();
@@ -192,8 +208,33 @@ class MainWindow final : public QMainWindow {
   // Sets the output list's code page after the compiler path changed.
   void ClassifyCompiler();
   void PickFolder(FileDialogKind kind, QLineEdit* edit);
-  void AddDirectory(QListWidget* list, QLineEdit* edit, compose::DirectoryList& entries);
+  void AddDirectory(FolderListEditor* editor, QLineEdit* edit, compose::DirectoryList& entries);
+  // A folder list was edited in place: the composition follows it.
+  void FolderListEdited(FolderListEditor* editor, compose::DirectoryList& entries);
   bool SetToolPath(FileDialogKind kind, std::string& field, QLineEdit* edit, const char* key);
+
+  // The source's own settings in its project file (main_window_project.cpp).
+  void CreateProjectKeeping();
+  shell::ProjectSettings CurrentProject();
+  void ApplyProject(const shell::ProjectSettings& settings);
+  // Before the source changes its settings are written; after, the new
+  // source's are read (or imported, or the defaults). With `adopt`, a first
+  // source without settings of its own takes those made before it.
+  void LeaveProject();
+  void EnterProject(bool adopt);
+  // A setting changed: the project file is written soon, once for a burst.
+  void ProjectChanged();
+  // Writes the project file now when the settings differ from it.
+  void SaveProjectNow();
+  // A line of our own in the output console, every time: now when no
+  // compile runs, otherwise at the head of the next compile.
+  void Say(const std::string& line);
+
+  // The recent sources of the File menu (main_window_recent.cpp).
+  void CreateRecentMenu(QMenu* fileMenu, QAction* before);
+  void RememberSource(const std::string& path);
+  void OpenRecentSource(std::size_t index);
+  void ShowRecentSources();
 
   // Keyboard (main_window_keys.cpp).
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -205,6 +246,9 @@ class MainWindow final : public QMainWindow {
   // letter, looked for in a fixed order; the menu bar comes last.
   // With `run` false it only tells whether a control would take the key.
   bool HandleAccelerator(QChar letter, bool run);
+  // The keys of Pascal IDEs on the menu items, where they show: Ctrl+F9
+  // Compile, F9 Run, Ctrl+O Open (Escape is Stop's already).
+  void AssignShortcuts();
   // A local file dragged onto any part of the window is offered as the
   // source; true when the event was taken.
   bool FilterFileDrop(QEvent* event);
@@ -215,6 +259,7 @@ class MainWindow final : public QMainWindow {
   QPointer<HelpWindow> helpWindow_;
   std::string makePath_;
   std::string editorCommand_;  // TOOLS/EDITOR
+  std::string runArguments_;   // as shown in EditRunArguments
   int codePage_ = 1252;        // TOOLS/CODEPAGE
   WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
@@ -229,11 +274,14 @@ class MainWindow final : public QMainWindow {
   std::vector<QPushButton*> outputButtons_;  // in accelerator order
   QTabWidget* pageControlCompiler_ = nullptr;
   QLineEdit* editSource_ = nullptr;
+  QLineEdit* editRunArguments_ = nullptr;
   QPlainTextEdit* memoCommandline_ = nullptr;
   QListWidget* listBoxUnits_ = nullptr;
   QLineEdit* editUnits_ = nullptr;
   QListWidget* listBoxInclude_ = nullptr;
   QLineEdit* editInclude_ = nullptr;
+  FolderListEditor* unitsEditor_ = nullptr;
+  FolderListEditor* includeEditor_ = nullptr;
   QPlainTextEdit* memoMakefile_ = nullptr;
   QLineEdit* editCompiler_ = nullptr;
   QLineEdit* editAdd_ = nullptr;
@@ -251,6 +299,9 @@ class MainWindow final : public QMainWindow {
   QAction* actionStop_ = nullptr;
   // What HoldForRun disabled, with the state it had.
   std::vector<std::pair<QPointer<QObject>, bool>> heldDuringRun_;
+  QTimer* runClock_ = nullptr;
+  QString runningWhat_;
+  std::chrono::steady_clock::time_point runStarted_;
   console::WineKeeper wineKeeper_;
   bool windowsCompiler_ = false;  // set by ClassifyCompiler
   std::unique_ptr<shell::FpcTargetQuestion> targetQuestion_;
@@ -259,6 +310,15 @@ class MainWindow final : public QMainWindow {
   std::vector<std::string> pendingNotes_;
   std::vector<QMenu*> menus_;
   std::array<QFileDialog*, kFileDialogCount> fileDialogs_{};
+  // The source whose project file the settings belong to (empty: none),
+  // what that file holds, and whether it is to be replaced as damaged.
+  std::string projectSource_;
+  shell::ProjectSettings savedProject_;
+  bool replaceProject_ = false;
+  QTimer* projectTimer_ = nullptr;
+  std::vector<std::string> recentSources_;
+  std::vector<QAction*> recentItems_;
+  QAction* recentSeparator_ = nullptr;
   // The File Exists question of Export Makefile while it is open.
   QPointer<QWidget> exportQuestion_;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <array>
 
 #include "base/errors.h"
@@ -98,6 +99,29 @@ void MainWindow::ReadBuildSettings() {
   s.outputDirectory = ToBytes(editOutputDir_->text());
   s.unitOutputDirectory = ToBytes(editUnitOutputDir_->text());
   s.libraryDirectories = ToBytes(editLibraryDirs_->text());
+}
+
+void MainWindow::ApplyBuildSettings(const compose::ProjectSettings& settings) {
+  const std::pair<QComboBox*, int> choices[] = {
+      {comboSyntaxMode_, static_cast<int>(settings.syntaxMode)},
+      {comboDebugInfo_, static_cast<int>(settings.debugInfo)},
+      {comboOptimization_, static_cast<int>(settings.optimization)},
+  };
+  for (const auto& [combo, index] : choices) {
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(index);
+  }
+  const std::pair<QLineEdit*, const std::string*> texts[] = {
+      {editDefines_, &settings.defines},
+      {editOutputDir_, &settings.outputDirectory},
+      {editUnitOutputDir_, &settings.unitOutputDirectory},
+      {editLibraryDirs_, &settings.libraryDirectories},
+  };
+  for (const auto& [edit, text] : texts) {
+    const QSignalBlocker quiet(edit);
+    edit->setText(FromBytes(*text));
+  }
+  ReadBuildSettings();
 }
 
 void MainWindow::FollowDialectOnPages() {

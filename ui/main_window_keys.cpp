@@ -1,6 +1,7 @@
 // The main window's keyboard: accelerators by caption letter, and the
 // output list's focus when the window first shows; and files dropped onto
 // it, which the same filter sees.
+#include <QAction>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -73,6 +74,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return HandleAccelerator(letter, true);
+}
+
+void MainWindow::AssignShortcuts() {
+  const std::pair<const char*, QKeySequence> keys[] = {
+      {"MenuItemCompile", QKeySequence(Qt::CTRL | Qt::Key_F9)},
+      {"MenuItemActionsRun", QKeySequence(Qt::Key_F9)},
+      {"MenuItemOpen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+  };
+  for (const auto& [name, key] : keys) {
+    auto* item = findChild<QAction*>(QLatin1String(name));
+    item->setShortcut(key);
+    // Wherever the focus is in the window, as Stop's Escape.
+    item->setShortcutContext(Qt::WindowShortcut);
+  }
 }
 
 bool MainWindow::HandleAccelerator(QChar letter, bool run) {

@@ -20,6 +20,7 @@
 
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/folder_list_editor.h"
 #include "ui/main_window.h"
 #include "ui/output_list.h"
 
@@ -102,8 +103,10 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
   CreateActions();
   CreateControls();
   CreateOptionControls();
+  CreateProjectKeeping();
   NameForScreenReaders();
   CreateMenu();
+  AssignShortcuts();
   SetTabOrder();
   setFixedSize(571, 406 + menuBar()->sizeHint().height());
   move(0, 0);
@@ -115,6 +118,9 @@ MainWindow::MainWindow(const std::string& executablePath, QWidget* parent)
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
+  // An edit in place still open ends as its list goes, after our members.
+  delete unitsEditor_;
+  delete includeEditor_;
   WithdrawExportQuestion();
   EndTargetQuestion();
   // Before the Wine server goes: the run's programs may live in it.
@@ -261,8 +267,15 @@ void MainWindow::CreateControls() {
 
   // Main page.
   auto* groupBoxSource = MakeGroup(tabSheetMain, "GroupBoxSource", 2, 0, 545, 49, "Source:");
+  // The arguments Run hands the program sit between the source and the
+  // command line, which gives up the room.
+  auto* groupBoxRunArguments =
+      MakeGroup(tabSheetMain, "GroupBoxRunArguments", 2, 49, 545, 41, "Run Arguments:");
+  editRunArguments_ = Make<QLineEdit>(groupBoxRunArguments, "EditRunArguments", 7, 15, 528, 21);
+  connect(editRunArguments_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { runArguments_ = ToBytes(text); });
   auto* groupBoxCommandline =
-      MakeGroup(tabSheetMain, "GroupBoxCommandline", 2, 48, 545, 133, "The Commandline:");
+      MakeGroup(tabSheetMain, "GroupBoxCommandline", 2, 90, 545, 91, "The Commandline:");
   auto* labelSource = MakeLabel(groupBoxSource, "LabelSource", 5, 19, "Set the source:");
   editSource_ = Make<QLineEdit>(groupBoxSource, "EditSource", 90, 16, 325, 21);
   labelSource->setBuddy(editSource_);
@@ -270,7 +283,7 @@ void MainWindow::CreateControls() {
       MakeButton<QPushButton>(groupBoxSource, "ButtonBrowse", 430, 14, 105, 25, "&Open...");
   buttonBrowse->setIcon(QIcon(QStringLiteral(":/buttons/open.png")));
   BindButton(buttonBrowse, ActionNamed("FileOpenAction"));
-  memoCommandline_ = MakeMemo(groupBoxCommandline, "MemoCommandline", 7, 14, 528, 113, true);
+  memoCommandline_ = MakeMemo(groupBoxCommandline, "MemoCommandline", 7, 14, 528, 71, true);
 
   // Options page: the frames here, the option controls in their table.
   MakeGroup(tabSheetOptions, "GroupBoxTarget", 0, 0, 109, 79, "Target:");
@@ -305,6 +318,10 @@ void MainWindow::CreateControls() {
   BindButton(buttonUnitBrowse, ActionNamed("ActionGetUnits"));
   BindButton(buttonInclude, ActionNamed("ActionGetIncludes"));
   BindButton(buttonAddIncludes, ActionNamed("ActionAddInclude"));
+  unitsEditor_ = new FolderListEditor(listBoxUnits_, "Units",
+                                      [this] { FolderListEdited(unitsEditor_, input_.unitDirectories); });
+  includeEditor_ = new FolderListEditor(listBoxInclude_, "Include",
+                                        [this] { FolderListEdited(includeEditor_, input_.includeDirectories); });
 
   // Makefile page.
   auto* groupBoxMakefile =
@@ -375,7 +392,7 @@ void MainWindow::CreateOptionControls() {
 void MainWindow::NameForScreenReaders() {
   const std::pair<const char*, const char*> names[] = {
       {"ListBoxConsole", "Output Console:"},    {"EditSource", "Set the source:"},
-      {"MemoCommandline", "The Commandline:"},  {"EditAdd", "Additional Flags:"},
+      {"MemoCommandline", "The Commandline:"},  {"EditRunArguments", "Run Arguments:"},  {"EditAdd", "Additional Flags:"},
       {"ListBoxUnits", "Units Directories:"},   {"EditUnits", "Units Directories:"},
       {"ListBoxInclude", "Include Directories:"}, {"EditInclude", "Include Directories:"},
       {"MemoMakefile", "Makefile Display:"},    {"EditCompiler", "DCC32.EXE:"},
@@ -400,9 +417,13 @@ void MainWindow::CreateMenu() {
     BindMenuItem(added, ActionNamed(action));
   };
   QMenu* fileMenu = menu("FileMenu", "&File");
+  // Open in the menu too, where its key shows.
+  item(fileMenu, "MenuItemOpen", "FileOpenAction");
   item(fileMenu, "MenuItemSave", "FileSaveAction");
   item(fileMenu, "ExportMakefile1", "ExportMakefileAction");
-  fileMenu->addSeparator()->setObjectName(QStringLiteral("N2"));
+  QAction* n2 = fileMenu->addSeparator();
+  n2->setObjectName(QStringLiteral("N2"));
+  CreateRecentMenu(fileMenu, n2);
   item(fileMenu, "MenuItemFileExit", "FileExitAction");
 
   QMenu* menuAction = menu("MenuAction", "&Actions");
@@ -464,7 +485,7 @@ void MainWindow::SetTabOrder() {
       "ListBoxConsole", "ButtonSaveBat", "ButtonRun", "ButtonCompile", "ButtonMakefile",
       "PageControlCompilerTabs",
       // Main
-      "EditSource", "ButtonBrowse", "MemoCommandline",
+      "EditSource", "ButtonBrowse", "EditRunArguments", "MemoCommandline",
       // Options
       "RadioButtonGUI", "RadioButtonConsole", "EditAdd", "CheckBoxHints", "CheckBoxWarnings",
       "CheckBoxQuiet", "CheckBoxDOS", "CheckBoxMapfile", "CheckBoxObject", "CheckBoxObjectCPP",

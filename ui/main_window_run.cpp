@@ -3,16 +3,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 
 #include "console/launch.h"
+#include "console/terminal.h"
 #include "console/run_redirected.h"
 #include "messages/summary.h"
 #include "shell/files.h"
@@ -55,9 +58,12 @@ void MainWindow::Compile() {
   }
   // Additional Flags that do not split are refused before anything runs.
   RefuseUnusable(ComposeCommandLine().settingsError);
+  SaveProjectNow();
   listBoxConsole_->Clear();
   labelSummary_->clear();
   labelSummary_->setAccessibleName(QString());
+  // A program's run may have shown its output decoded otherwise.
+  ClassifyCompiler();
   NoteBeforeCompile();
   const RunRequest request = CompileRequest();
   // A Wine server started inside the run would die with the compiler's
@@ -86,6 +92,27 @@ void MainWindow::Compile() {
     Refresh();
   });
   HoldForRun(true);
+  StartRunClock(QStringLiteral("Compiling..."));
+}
+
+void MainWindow::StartRunClock(const QString& what) {
+  if (!runClock_) {
+    runClock_ = new QTimer(this);
+    runClock_->setInterval(1000);
+    connect(runClock_, &QTimer::timeout, this, &MainWindow::ShowRunClock);
+  }
+  runningWhat_ = what;
+  runStarted_ = std::chrono::steady_clock::now();
+  // Assistive technology hears what runs once, not every second.
+  labelSummary_->setAccessibleName(what);
+  ShowRunClock();
+  runClock_->start();
+}
+
+void MainWindow::ShowRunClock() {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - runStarted_).count();
+  labelSummary_->setText(QStringLiteral("%1 %2 s").arg(runningWhat_).arg(seconds));
 }
 
 void MainWindow::StopCompile() { listBoxConsole_->StopRun(); }
@@ -98,6 +125,12 @@ void MainWindow::HoldForRun(bool running) {
     }
     heldDuringRun_.clear();
     actionStop_->setEnabled(false);
+    if (runClock_ && runClock_->isActive()) {
+      // The end's summary follows, or nothing when the run failed.
+      runClock_->stop();
+      labelSummary_->clear();
+      labelSummary_->setAccessibleName(QString());
+    }
     return;
   }
   heldDuringRun_.clear();
@@ -143,6 +176,11 @@ void MainWindow::ShowRunSummary(std::chrono::milliseconds elapsed, messages::Run
   labelSummary_->setAccessibleName(text);
 }
 
+void MainWindow::SetRunArguments(const std::string& arguments) {
+  runArguments_ = arguments;
+  editRunArguments_->setText(FromBytes(arguments));
+}
+
 void MainWindow::Run() {
   const std::string target = compose::RunTargetPath(input_);
   if (!shell::FileExistsDated(target)) {
@@ -156,10 +194,68 @@ void MainWindow::Run() {
   // Made absolute without folding "..", so a link in the path leads where
   // the kernel would go.
   const std::string path = std::filesystem::absolute(found).string();
-  const std::vector<std::string> argv = console::PlanDetachedStart(path, console::SystemLaunchHost());
-  QStringList arguments;
-  for (std::size_t i = 1; i < argv.size(); ++i) arguments << FromBytes(argv[i]);
-  CurrentPlatform().StartDetached(FromBytes(argv[0]), arguments);
+  const console::LaunchHost& host = console::SystemLaunchHost();
+  const auto toList = [](const std::vector<std::string>& words, std::size_t from) {
+    QStringList list;
+    for (std::size_t i = from; i < words.size(); ++i) list << FromBytes(words[i]);
+    return list;
+  };
+  if (!console::IsConsoleProgram(path, host, input_.options[compose::Option::Gui])) {
+    std::vector<std::string> argv = console::PlanDetachedStart(path, host);
+    for (std::string& word : console::SplitWindowsCommandLine(runArguments_)) argv.push_back(std::move(word));
+    CurrentPlatform().StartDetached(FromBytes(argv[0]), toList(argv, 1));
+    return;
+  }
+  // A console program's output must be seen: in a terminal that waits for
+  // a key at the end, or in the output list.
+  if (const std::optional<QString> terminal = CurrentPlatform().FindTerminal()) {
+    const console::LaunchPlan plan = console::PlanLaunch(path, runArguments_, host);
+    CurrentPlatform().StartDetached(*terminal, toList(console::TerminalArguments(plan), 0));
+    return;
+  }
+  RunInOutputList(path);
+}
+
+void MainWindow::RunInOutputList(const std::string& path) {
+  if (Compiling()) return;
+  listBoxConsole_->Clear();
+  labelSummary_->clear();
+  labelSummary_->setAccessibleName(QString());
+  wineKeeper_.BeforeRun(path);
+  const auto started = std::chrono::steady_clock::now();
+  const QString name = QFileInfo(FromBytes(path)).fileName();
+  // A Windows program ends its lines with CR LF and writes in the code
+  // page; a native one ends them with LF and writes UTF-8.
+  const bool windows = console::SystemLaunchHost().IsWindowsImage(path);
+  OutputList::RunJob job;
+  if (windows) {
+    listBoxConsole_->SetCodePage(codePage_);
+    job = OutputList::Program(path, runArguments_);
+  } else {
+    listBoxConsole_->SetNativeOutput();
+    std::vector<std::string> argv = console::SplitWindowsCommandLine(runArguments_);
+    argv.insert(argv.begin(), path);
+    job = OutputList::Arguments(std::move(argv));
+  }
+  listBoxConsole_->StartRun(std::move(job), [this, started, name](const OutputList::RunResult& result) {
+    HoldForRun(false);
+    if (result.error) {
+      Refresh();
+      ShowException(result.error);
+      return;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    QString end = QStringLiteral("exit code %1").arg(result.exitCode);
+    if (result.stopped) end = QStringLiteral("stopped");
+    const QString text = QStringLiteral("%1 ran %2 s — %3")
+                             .arg(name, QString::number(static_cast<double>(elapsed.count()) / 1000.0, 'f', 1), end);
+    labelSummary_->setText(text);
+    labelSummary_->setAccessibleName(text);
+    Refresh();
+  });
+  HoldForRun(true);
+  StartRunClock(QStringLiteral("Running %1...").arg(name));
 }
 
 }  // namespace velmoran::ui

@@ -78,13 +78,7 @@ void MainWindow::FollowTarget() {
 void MainWindow::Note(const std::string& text) {
   if (std::find(saidNotes_.begin(), saidNotes_.end(), text) != saidNotes_.end()) return;
   saidNotes_.push_back(text);
-  // The run's thread is the store's only writer while it lasts.
-  if (Compiling()) {
-    pendingNotes_.push_back(text);
-    return;
-  }
-  listBoxConsole_->Items()->Append(text);
-  listBoxConsole_->Update();
+  Say(text);
 }
 
 void MainWindow::NoteBeforeCompile() {

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QUrl>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -81,6 +82,15 @@ void Platform::StartDetached(const QString& program, const QStringList& argument
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
+}
+
+std::optional<QString> Platform::FindTerminal() {
+  for (const QString& name : {qEnvironmentVariable("TERMINAL"), QStringLiteral("x-terminal-emulator")}) {
+    if (name.isEmpty()) continue;
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty()) return found;
+  }
+  return std::nullopt;
 }
 
 Platform& CurrentPlatform() {

@@ -40,6 +40,9 @@ class Platform {
   virtual void OpenUrl(const QUrl& url);
   // Starts a program detached, without a shell; failures show nothing.
   virtual void StartDetached(const QString& program, const QStringList& arguments);
+  // The desktop's terminal emulator: the program $TERMINAL names, else
+  // x-terminal-emulator; nullopt when neither is found.
+  virtual std::optional<QString> FindTerminal();
 };
 
 // The object in use; the desktop's own unless a test installed another.

@@ -216,6 +216,13 @@ TEST(JoinDirectoryList, Table) {
     for (const std::string& e : k.entries) list.Add(e);
     EXPECT_EQ(list.Joined(), k.joined);
     EXPECT_EQ(list.Entries(), k.entries);
+    // Assigning over a longer list leaves nothing of it behind.
+    DirectoryList edited;
+    edited.Add("old");
+    edited.Add("older");
+    edited.Assign(k.entries);
+    EXPECT_EQ(edited.Joined(), k.joined);
+    EXPECT_EQ(edited.Entries(), k.entries);
   }
 }
 

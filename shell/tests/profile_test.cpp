@@ -105,6 +105,33 @@ TEST(SetProfileValue, Table) {
   }
 }
 
+TEST(RemoveProfileValue, Table) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  // Every case removes APPS/DCC32.
+  const Case cases[] = {
+      {"empty file", "", ""},
+      {"only the key's line goes", "; c\r\n[APPS]\r\nDCC32=old\r\nMAKE=m\r\n", "; c\r\n[APPS]\r\nMAKE=m\r\n"},
+      {"blank line before it stays", "[APPS]\n\nDCC32=old\nMAKE=m\n", "[APPS]\n\nMAKE=m\n"},
+      {"last line without line end", "[APPS]\r\nMAKE=m\r\ndcc32=x", "[APPS]\r\nMAKE=m\r\n"},
+      {"other section's key stays", "[WINDOW]\r\nDCC32=w\r\n", "[WINDOW]\r\nDCC32=w\r\n"},
+      {"only the first of duplicates", "[APPS]\r\nDCC32=a\r\nDCC32=b\r\n", "[APPS]\r\nDCC32=b\r\n"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(RemoveProfileValue(k.before, "APPS", "DCC32"), k.after) << k.name;
+}
+
+TEST(QuotedProfileValue, ReadsBackUnchanged) {
+  for (const std::string value : {"", "plain", " lead", "trail\t", "\"both\"", "'single'", "\"half", "a\"b\"",
+                                   "\"", "''", "\x01ctl"}) {
+    const std::string text = SetProfileValue("", "S", "K", QuotedProfileValue(value));
+    EXPECT_EQ(FindProfileValue(text, "S", "K"), value) << value;
+  }
+  EXPECT_EQ(QuotedProfileValue("plain"), "plain");
+}
+
 using ProfileFileTest = testing::TempDirTest;
 
 TEST_F(ProfileFileTest, ReadsWithDefaultsAndWritesCreatingTheFile) {

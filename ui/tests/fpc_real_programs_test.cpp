@@ -186,7 +186,8 @@ class FpcRealProgramsTest : public QObject {
     const Outcome cleaned = Shell(QStringLiteral(VELMORAN_MAKE " clean"), folder);
     QVERIFY2(cleaned.exitCode == 0, qPrintable(cleaned.output));
     QStringList expected = pristine;
-    expected << QStringLiteral("examples/Makefile");
+    // The Makefile and Velmoran's own project file stay.
+    expected << QStringLiteral("examples/Makefile") << QStringLiteral("examples/minigzip.velmoran");
     expected.sort();
     QCOMPARE(FilesUnder(f.Window(QStringLiteral("paszlib"))), expected);
   }
@@ -206,7 +207,7 @@ class FpcRealProgramsTest : public QObject {
     f.CompileBothWays(examples, QStringLiteral("bin/cjpeg"));
     QVERIFY(f.Action("ActionRun")->isEnabled());
     f.Action("ActionRun")->trigger();
-    QCOMPARE(f.platform.started.at(0).first, f.Window(examples + QStringLiteral("/bin/cjpeg")));
+    QCOMPARE(test::StartedProgram(f.platform.started.at(0)).first, f.Window(examples + QStringLiteral("/bin/cjpeg")));
   }
 
   // The compiler itself, as its Makefile builds it for x86_64: the define

@@ -170,11 +170,13 @@ class FpcWindowTest : public QObject {
     f.ExpectWorkingProgram();
 
     // Run starts the program fpc wrote, by its full path, with no arguments.
+    // A console program: in the terminal, which holds it.
     f.Action("ActionRun")->trigger();
     QCOMPARE(f.platform.started.size(), std::size_t{1});
-    QCOMPARE(f.platform.started[0].first, f.Src("Hello"));
-    QVERIFY(f.platform.started[0].second.isEmpty());
-    const Outcome started = Start(f.platform.started[0].first, f.platform.started[0].second);
+    const auto program = test::StartedProgram(f.platform.started[0]);
+    QCOMPARE(program.first, f.Src("Hello"));
+    QVERIFY(program.second.isEmpty());
+    const Outcome started = Start(program.first, program.second);
     QCOMPARE(started.output, QByteArray("Hello from Pascal\n"));
 
     // The saved script is a shell script that can be run as it is.
@@ -206,6 +208,57 @@ class FpcWindowTest : public QObject {
     const Outcome made = Start(QStringLiteral(VELMORAN_MAKE), {}, f.src);
     QVERIFY2(made.exitCode == 0, made.output.constData());
     f.ExpectWorkingProgram();
+  }
+
+  // A Lazarus project beside the source fills the folders and options; the
+  // program then builds with the real compiler, and what has no place among
+  // the settings is listed in one line.
+  void lazarusProjectFillsTheSettings() {
+    Fixture f;
+    QFile lpi(f.Src("Hello.lpi"));
+    QVERIFY(lpi.open(QIODevice::WriteOnly));
+    lpi.write(R"lpi(<?xml version="1.0" encoding="UTF-8"?>
+<CONFIG>
+  <ProjectOptions>
+    <Version Value="12"/>
+    <General><Title Value="Hello"/></General>
+    <BuildModes>
+      <Item Name="Default" Default="True"/>
+      <Item Name="Release">
+        <CompilerOptions><CodeGeneration><Optimizations><OptimizationLevel Value="3"/></Optimizations></CodeGeneration></CompilerOptions>
+      </Item>
+    </BuildModes>
+  </ProjectOptions>
+  <CompilerOptions>
+    <Version Value="11"/>
+    <Target><Filename Value="Hello"/></Target>
+    <SearchPaths>
+      <IncludeFiles Value="inc;$(ProjOutDir)"/>
+      <OtherUnitFiles Value="lib"/>
+      <UnitOutputDirectory Value="lib/$(TargetCPU)-$(TargetOS)"/>
+    </SearchPaths>
+    <Parsing><SyntaxOptions><SyntaxMode Value="Delphi"/></SyntaxOptions></Parsing>
+    <Other><CustomOptions Value="-dHELLO_FROM_LAZARUS"/></Other>
+  </CompilerOptions>
+</CONFIG>
+)lpi");
+    lpi.close();
+    f.Control<QRadioButton>("RadioButtonProgram")->click();
+    f.platform.fileAnswers << f.Src("Hello.dpr");
+    f.Action("FileOpenAction")->trigger();
+    QCOMPARE(f.Control<QLineEdit>("EditAdd")->text(), QStringLiteral("-dHELLO_FROM_LAZARUS"));
+    QVERIFY2(f.CommandLine().contains(QStringLiteral("'-Fu%1/lib'").arg(f.src)), qPrintable(f.CommandLine()));
+    QVERIFY2(f.CommandLine().contains(QStringLiteral("'-Fi%1/inc'").arg(f.src)), qPrintable(f.CommandLine()));
+    const QStringList notes = f.Output();
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes[0], QStringLiteral("Settings taken from %1.").arg(f.Src("Hello.lpi")));
+    QCOMPARE(notes[1], QStringLiteral("Not mapped from %1: include folder $(ProjOutDir); unit output folder "
+                                      "lib/$(TargetCPU)-$(TargetOS); target file name Hello; "
+                                      "build mode Release").arg(f.Src("Hello.lpi")));
+    f.Compile();
+    f.ExpectWorkingProgram();
+    // The settings now live in our own project file, which wins from then on.
+    QVERIFY(QFile::exists(f.Src("Hello.velmoran")));
   }
 
   void errorsShowAndRunStaysUnavailable() {
@@ -400,7 +453,7 @@ class FpcWindowTest : public QObject {
     // Run follows the output folder.
     QVERIFY(f.Action("ActionRun")->isEnabled());
     f.Action("ActionRun")->trigger();
-    QCOMPARE(f.platform.started.at(0).first, f.Src("out/Hello"));
+    QCOMPARE(test::StartedProgram(f.platform.started.at(0)).first, f.Src("out/Hello"));
     const QString makefile = f.Control<QPlainTextEdit>("MemoMakefile")->toPlainText();
     QVERIFY2(makefile.contains(QStringLiteral("CFLAGS= -Mdelphi -B- -vh -vw -vi -Xm- -dA -dB -gl -O2 '-FE")) &&
                  makefile.contains(QStringLiteral("' -dFROM_FLAGS\n")),

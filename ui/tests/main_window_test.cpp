@@ -969,12 +969,16 @@ class MainWindowTest : public QObject {
     QVERIFY(test::Find<QAction>(form, "ActionRun")->isEnabled());
     test::Find<QPushButton>(form, "ButtonRun")->click();
     QCOMPARE(f.platform.started.size(), std::size_t{1});
+    // A native console program starts inside the terminal; the program
+    // inside it is the same.
+    const auto started = test::StartedProgram(f.platform.started[0]);
     if (throughWine) {
-      QCOMPARE(QFileInfo(f.platform.started[0].first).fileName(), QStringLiteral("wine"));
-      QCOMPARE(f.platform.started[0].second, QStringList{target});
+      QCOMPARE(QFileInfo(started.first).fileName(), QStringLiteral("wine"));
+      QCOMPARE(started.second, QStringList{target});
     } else {
-      QCOMPARE(f.platform.started[0].first, target);
-      QVERIFY(f.platform.started[0].second.isEmpty());
+      QCOMPARE(f.platform.started[0].first, QStringLiteral("/usr/bin/x-terminal-emulator"));
+      QCOMPARE(started.first, target);
+      QVERIFY(started.second.isEmpty());
     }
     // Gone since the last refresh: Run greys out and starts nothing.
     QFile::remove(target);
@@ -1039,7 +1043,7 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QStringList>("order");
     const QStringList output = {"ListBoxConsole", "ButtonSaveBat", "ButtonCompile",
                                 "ButtonMakefile", "PageControlCompilerTabs"};
-    QTest::newRow("Main") << 0 << output + QStringList{"EditSource", "ButtonBrowse", "MemoCommandline", "ListBoxConsole"};
+    QTest::newRow("Main") << 0 << output + QStringList{"EditSource", "ButtonBrowse", "EditRunArguments", "MemoCommandline", "ListBoxConsole"};
     QTest::newRow("Options") << 1 << output + QStringList{"RadioButtonConsole", "EditAdd",
         "CheckBoxHints", "CheckBoxWarnings", "CheckBoxQuiet", "CheckBoxDOS", "CheckBoxMapfile",
         "CheckBoxObject", "CheckBoxObjectCPP", "CheckBoxAll", "RadioButtonO3", "ListBoxConsole"};

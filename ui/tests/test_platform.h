@@ -89,7 +89,25 @@ class ScriptedPlatform final : public Platform {
   void StartDetached(const QString& program, const QStringList& arguments) override {
     started.emplace_back(program, arguments);
   }
+  // The terminal Run finds; none sends a console program's output to the
+  // output list.
+  std::optional<QString> terminal = QStringLiteral("/usr/bin/x-terminal-emulator");
+  std::optional<QString> FindTerminal() override { return terminal; }
 };
+
+// What a start ran: a start through the terminal unwrapped to the program
+// and its arguments (after "-e sh -c <script>" and env's variables).
+inline std::pair<QString, QStringList> StartedProgram(const std::pair<QString, QStringList>& start) {
+  QStringList words = start.second;
+  if (words.size() < 5 || words[0] != QLatin1String("-e") || words[1] != QLatin1String("sh")) return start;
+  words = words.mid(4);
+  if (words.value(0) == QLatin1String("env")) {
+    words.removeFirst();
+    while (!words.isEmpty() && words.front().contains(u'=')) words.removeFirst();
+  }
+  const QString program = words.value(0);
+  return {program, words.mid(1)};
+}
 
 // Lets the event loop run until its queue has run empty at least once.
 inline void RunUntilIdle() {

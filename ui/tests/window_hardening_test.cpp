@@ -332,7 +332,8 @@ class WindowHardeningTest : public QObject {
       QVERIFY(f.Output()->Line(1).ends_with("caf\xE9.dpr"));
       test::Find<QAction>(*f.form, "ActionRun")->trigger();
       QCOMPARE(f.platform.started.size(), std::size_t{1});
-      QCOMPARE(ToBytes(f.platform.started[0].first), f.folder + "/caf\xE9.exe");
+      // A console program starts in the terminal; what it runs is the program.
+      QCOMPARE(ToBytes(test::StartedProgram(f.platform.started[0]).first), f.folder + "/caf\xE9.exe");
       QVERIFY(f.platform.messages.empty());
     }
   }

@@ -1,0 +1,41 @@
+#include "console/terminal.h"
+
+namespace velmoran::console {
+namespace {
+
+// Runs its arguments as they are ("$0" "$@"), reports the exit code, then
+// waits for a single key without echo; a terminal that cannot switch to
+// single keys waits for Enter instead.
+constexpr const char* kHoldScript =
+    "\"$0\" \"$@\"; code=$?; "
+    "printf '\\n[exit code %d] Press any key to close this window.' \"$code\"; "
+    "saved=$(stty -g 2>/dev/null); "
+    "if [ -n \"$saved\" ] && stty -icanon -echo min 1 2>/dev/null; then "
+    "dd bs=1 count=1 >/dev/null 2>&1; stty \"$saved\"; "
+    "else read -r _; fi";
+
+}  // namespace
+
+bool IsConsoleProgram(const std::string& path, const LaunchHost& host, bool guiTarget) {
+  if (!host.IsWindowsImage(path)) return !guiTarget;
+  ImageKind kind = ImageKind::Dos;
+  std::int32_t subsystem = 0;
+  try {
+    host.Probe(path, kind, subsystem);
+  } catch (...) {
+    return false;  // not a program we can tell: started as before
+  }
+  return kind == ImageKind::Win32 && subsystem == kConsoleSubsystem;
+}
+
+std::vector<std::string> TerminalArguments(const LaunchPlan& plan) {
+  std::vector<std::string> arguments = {"-e", "sh", "-c", kHoldScript};
+  if (!plan.environment.empty()) {
+    arguments.emplace_back("env");
+    for (const auto& [name, value] : plan.environment) arguments.push_back(name + "=" + value);
+  }
+  arguments.insert(arguments.end(), plan.argv.begin(), plan.argv.end());
+  return arguments;
+}
+
+}  // namespace velmoran::console

@@ -1,0 +1,104 @@
+#include "console/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+#include "testing/case_name.h"
+#include "testing/temp_dir.h"
+
+namespace velmoran::console {
+namespace {
+
+// Only what the console test asks: which files are Windows images and what
+// their probe says.
+class ImageHost final : public LaunchHost {
+ public:
+  std::map<std::string, std::pair<ImageKind, std::int32_t>> images;
+  bool probeFails = false;
+  std::optional<std::string> Search(const std::string& name) const override { return name; }
+  bool IsNativeProgram(const std::string& path) const override { return !images.count(path); }
+  bool IsWindowsImage(const std::string& path) const override { return images.count(path) != 0; }
+  void Probe(const std::string& path, ImageKind& kind, std::int32_t& subsystem) const override {
+    if (probeFails) throw std::runtime_error("unreadable");
+    kind = images.at(path).first;
+    subsystem = images.at(path).second;
+  }
+  std::optional<std::string> FindWine() const override { return "/usr/bin/wine"; }
+  std::string WindowsPath(const std::string& path) const override { return path; }
+  std::string WindowsParams(const std::string& params) const override { return params; }
+  std::optional<std::string> FindExactLauncher() const override { return std::nullopt; }
+};
+
+struct ConsoleCase {
+  const char* name;
+  std::optional<std::pair<ImageKind, std::int32_t>> image;  // none: a native program
+  bool guiTarget;
+  bool probeFails;
+  bool console;
+};
+
+TEST(IsConsoleProgram, FollowsTheImageOrTheChosenTarget) {
+  const ConsoleCase cases[] = {
+      {"native console target", std::nullopt, false, false, true},
+      {"native GUI target", std::nullopt, true, false, false},
+      {"Windows console image", std::pair{ImageKind::Win32, 3}, true, false, true},
+      {"Windows GUI image", std::pair{ImageKind::Win32, 2}, false, false, false},
+      {"Windows DLL", std::pair{ImageKind::Win32Dll, 3}, false, false, false},
+      {"unreadable image", std::pair{ImageKind::Win32, 3}, false, true, false},
+  };
+  for (const ConsoleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageHost host;
+    host.probeFails = c.probeFails;
+    if (c.image) host.images["/p/Hello.exe"] = *c.image;
+    EXPECT_EQ(IsConsoleProgram("/p/Hello.exe", host, c.guiTarget), c.console);
+  }
+}
+
+// Single quotes for the test's own shell command.
+std::string Quote(const std::string& word) {
+  std::string quoted = "'";
+  for (char ch : word) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+// Runs the terminal arguments through a stand-in terminal that drops "-e"
+// and runs the rest, with `keys` on standard input; the output.
+std::string RunInStandInTerminal(const testing::TempDir& dir, const LaunchPlan& plan, const std::string& keys) {
+  const std::string terminal = dir.Write("terminal", "#!/bin/sh\n[ \"$1\" = -e ] && shift\nexec \"$@\"\n", 0755);
+  std::string command = "printf %s " + Quote(keys) + " | " + Quote(terminal);
+  for (const std::string& word : TerminalArguments(plan)) command += " " + Quote(word);
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  std::string output;
+  char buffer[256];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+TEST(TerminalArguments, RunsTheProgramWithItsWordsAndHoldsForAKey) {
+  testing::TempDir dir;
+  // Prints each argument bracketed and a variable, and fails with 3; a name
+  // with a blank and a quote shows that nothing is re-split or expanded.
+  const std::string program = dir.Write("my 'prog", "#!/bin/sh\nfor a; do printf '<%s>\\n' \"$a\"; done\n"
+                                                     "printf 'var=%s\\n' \"$VELMORAN_X\"\nexit 3\n", 0755);
+  LaunchPlan plan;
+  plan.argv = {program, "a b", "$HOME", "c\"d", ""};
+  const std::string shown = RunInStandInTerminal(dir, plan, "x\n");
+  EXPECT_EQ(shown, "<a b>\n<$HOME>\n<c\"d>\n<>\nvar=\n\n[exit code 3] Press any key to close this window.");
+
+  plan.environment = {{"VELMORAN_X", "one two"}};
+  plan.argv = {program};
+  EXPECT_EQ(RunInStandInTerminal(dir, plan, "x\n"),
+            "var=one two\n\n[exit code 3] Press any key to close this window.");
+  const std::vector<std::string> words = TerminalArguments(plan);
+  ASSERT_GE(words.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 3), (std::vector<std::string>{"-e", "sh", "-c"}));
+  EXPECT_EQ(std::vector<std::string>(words.begin() + 4, words.end()),
+            (std::vector<std::string>{"env", "VELMORAN_X=one two", program}));
+}
+
+}  // namespace
+}  // namespace velmoran::console

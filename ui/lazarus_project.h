@@ -1,0 +1,28 @@
+#pragma once
+// Projects of other tools beside a source: a Lazarus .lpi read with Qt's XML
+// reader, a Delphi .dof and .cfg handed to the shell's mapping.
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/foreign_project.h"
+
+namespace velmoran::ui {
+
+// The compiler options of an .lpi; nullopt with `error` set when the file
+// cannot be read or is not well-formed XML.
+std::optional<shell::LazarusOptions> ReadLazarusProject(const std::string& path, std::string& error);
+
+struct ForeignImport {
+  shell::ImportedProject project;
+  // For the output console: where the settings came from, and what could not
+  // be mapped, all in one line.
+  std::vector<std::string> notes;
+};
+
+// The settings of the .lpi beside `sourcePath` (same base name), else of its
+// .dof and .cfg; nullopt when there is none of them.
+std::optional<ForeignImport> ImportBesideSource(const std::string& sourcePath);
+
+}  // namespace velmoran::ui

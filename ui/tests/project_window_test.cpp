@@ -1,0 +1,350 @@
+// The window's per-source settings: editing the folder lists, the project
+// file beside each source, the recent sources and the projects of other
+// tools. Dialogs are answered by a scripted platform.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QFileInfo>
+#include <memory>
+
+#include "test_platform.h"
+#include "ui/main_window.h"
+#include "ui/output_list.h"
+
+using namespace velmoran::ui;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+  file.write(bytes);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A configured program folder and its window.
+struct Fixture {
+  QTemporaryDir dir;
+  test::ScriptedPlatform platform;
+  std::unique_ptr<MainWindow> form;
+
+  explicit Fixture(const QByteArray& ini = "[APPS]\r\nDCC32=DCC32.EXE\r\n") {
+    WriteFile(Path("velmoran.INI"), ini);
+    NewWindow();
+  }
+  void NewWindow() {
+    form.reset();
+    form = std::make_unique<MainWindow>(Path("velmoran").toStdString());
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  template <class W = QWidget>
+  W* Control(const char* name) const { return test::Find<W>(*form, name); }
+  QAction* Action(const char* name) const { return Control<QAction>(name); }
+  QString CommandLine() const { return Control<QPlainTextEdit>("MemoCommandline")->toPlainText(); }
+  QString Makefile() const { return Control<QPlainTextEdit>("MemoMakefile")->toPlainText(); }
+  QStringList Entries(const char* list) const {
+    QStringList entries;
+    auto* widget = Control<QListWidget>(list);
+    for (int row = 0; row < widget->count(); ++row) entries << widget->item(row)->text();
+    return entries;
+  }
+  void AddUnit(const QString& entry) {
+    Control<QLineEdit>("EditUnits")->setText(entry);
+    Action("ActionAddUnit")->trigger();
+  }
+  void AddInclude(const QString& entry) {
+    Control<QLineEdit>("EditInclude")->setText(entry);
+    Action("ActionAddInclude")->trigger();
+  }
+  // Makes a source file and opens it through the Open command.
+  QString OpenNew(const QString& name) {
+    QDir().mkpath(QFileInfo(Path(name)).path());
+    if (!QFile::exists(Path(name))) WriteFile(Path(name), "program Hello;\nbegin\nend.\n");
+    platform.fileAnswers << Path(name);
+    Action("FileOpenAction")->trigger();
+    return Path(name);
+  }
+  QByteArray SavedBatch() {
+    const QString file = Path("saved.bat");
+    QFile::remove(file);
+    platform.fileAnswers << file;
+    Control<QPushButton>("ButtonSaveBat")->click();
+    return ReadAll(file);
+  }
+  QStringList Output() const {
+    QStringList lines;
+    for (const std::string& line : Control<OutputList>("ListBoxConsole")->Lines())
+      lines << QString::fromStdString(line);
+    return lines;
+  }
+};
+
+// Sends a key to a control that has the focus, as the user presses it.
+void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  widget->setFocus();
+  QTest::keyClick(widget, key, modifiers);
+}
+
+}  // namespace
+
+class ProjectWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // Delete, Ctrl+Up, Ctrl+Down and F2 on either list, and the same commands
+  // as menu items; the command line and makefile follow every change.
+  void editsFolderListsByKeysAndMenu_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("switch_");
+    QTest::newRow("units") << "ListBoxUnits" << "Units" << " -U";
+    QTest::newRow("include") << "ListBoxInclude" << "Include" << " -I";
+  }
+  void editsFolderListsByKeysAndMenu() {
+    QFETCH(QString, list);
+    QFETCH(QString, prefix);
+    QFETCH(QString, switch_);
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.Control<QWidget>("PageControlCompiler");
+    auto* widget = f.Control<QListWidget>(list.toLatin1().constData());
+    qobject_cast<QTabWidget*>(f.Control("PageControlCompiler"))->setCurrentIndex(2);
+    const auto add = [&](const QString& entry) {
+      if (prefix == u"Units") f.AddUnit(entry); else f.AddInclude(entry);
+    };
+    for (const char* entry : {"/a", "/b", "/c", "/a"}) add(QString::fromLatin1(entry));
+    QVERIFY(f.CommandLine().contains(switch_ + "/a;/b;/c;/a;"));
+    const auto action = [&](const char* role) {
+      return f.Action(QStringLiteral("Action%1%2").arg(prefix, QLatin1String(role)).toLatin1().constData());
+    };
+
+    widget->setCurrentRow(0);
+    QVERIFY(!action("Up")->isEnabled());  // nothing above the first entry
+    Press(widget, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/b", "/a", "/c", "/a"}));
+    QCOMPARE(widget->currentRow(), 1);
+    QVERIFY(f.CommandLine().contains(switch_ + "/b;/a;/c;/a;"));
+    QVERIFY(f.Makefile().contains("/b;/a;/c;/a;"));
+
+    Press(widget, Qt::Key_Delete);  // the duplicate at the end stays
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/b", "/c", "/a"}));
+    QCOMPARE(widget->currentRow(), 1);
+    QVERIFY(f.CommandLine().contains(switch_ + "/b;/c;/a;"));
+
+    action("Up")->trigger();  // the menu item does what the key does
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/c", "/b", "/a"}));
+    widget->setCurrentRow(2);
+    QVERIFY(!action("Down")->isEnabled());
+    Press(widget, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/c", "/a", "/b"}));
+
+    // Edited in place: F2 opens the editor, Enter ends it.
+    Press(widget, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "/x y");
+    QTest::keyClick(editor, Qt::Key_Return);
+    test::RunUntilIdle();  // the edit ends through the event queue
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/c", "/x y", "/b"}));
+    QVERIFY2(f.CommandLine().contains(switch_ + "/c;/x y;/b;"), qPrintable(f.CommandLine()));
+
+    // Delete while editing deletes text, not the entry.
+    Press(widget, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    test::RunUntilIdle();
+    QCOMPARE(f.Entries(list.toLatin1().constData()), (QStringList{"/c", "x y", "/b"}));
+
+    action("Delete")->trigger();
+    action("Delete")->trigger();
+    action("Delete")->trigger();
+    QVERIFY(f.Entries(list.toLatin1().constData()).isEmpty());
+    QVERIFY(!action("Delete")->isEnabled());
+    QVERIFY2(!f.CommandLine().contains(switch_), qPrintable(f.CommandLine()));
+    // The context menu holds the commands.
+    QCOMPARE(widget->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(widget->actions().size(), 4);
+  }
+
+  // Every setting changed, the window closed, the source opened in a new
+  // window: the same command line, makefile and batch file bytes.
+  void projectFileRestoresEverySetting() {
+    Fixture f;
+    const QString source = f.OpenNew("src/Hello.dpr");
+    for (const char* box : {"CheckBoxHints", "CheckBoxWarnings", "CheckBoxQuiet", "CheckBoxDOS", "CheckBoxMapfile",
+                            "CheckBoxObject", "CheckBoxObjectCPP", "CheckBoxAll"})
+      f.Control<QCheckBox>(box)->click();
+    for (const char* radio : {"RadioButtonGUI", "RadioButtonO5", "RadioButtonDll"})
+      f.Control<QRadioButton>(radio)->click();
+    f.Control<QLineEdit>("EditAdd")->setText(QStringLiteral(" -$D- \"x\" "));
+    f.Control<QLineEdit>("EditRunArguments")->setText(QStringLiteral("--verbose 'a b'"));
+    f.AddUnit(f.Path("src/units"));
+    f.AddUnit(QStringLiteral("/elsewhere/lib"));
+    f.AddUnit(QString());
+    f.AddInclude(QStringLiteral("  rel/inc "));
+    f.AddInclude(f.Path("src"));
+    const QString project = f.Path("src/Hello.velmoran");
+    QVERIFY(!QFile::exists(project));  // written soon, not at every click
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(project); }, 3000));
+    QVERIFY2(ReadAll(project).contains("Unit1=$(SourceDir)/units\r\n"), ReadAll(project).constData());
+    f.Control<QCheckBox>("CheckBoxDOS")->click();  // off again: written at the latest at closing
+    test::RunUntilIdle();  // this box shows in the command line at the next idle moment
+    const QByteArray batch = f.SavedBatch();  // refreshes the makefile too
+    const QString commandLine = f.CommandLine();
+    const QString makefile = f.Makefile();
+    QVERIFY(f.form->close());
+    QVERIFY(ReadAll(project).contains("DosFileNames=0\r\n"));
+
+    f.NewWindow();
+    QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"\""));  // no source: the defaults
+    f.platform.fileAnswers << source;
+    f.Action("FileOpenAction")->trigger();
+    QCOMPARE(f.SavedBatch(), batch);
+    QCOMPARE(f.CommandLine(), commandLine);
+    QCOMPARE(f.Makefile(), makefile);
+    QCOMPARE(f.Control<QLineEdit>("EditAdd")->text(), QStringLiteral(" -$D- \"x\" "));
+    QCOMPARE(f.Control<QLineEdit>("EditRunArguments")->text(), QStringLiteral("--verbose 'a b'"));
+    QCOMPARE(f.Entries("ListBoxInclude"), (QStringList{"  rel/inc ", f.Path("src")}));
+    QVERIFY(f.Output().isEmpty());
+
+    // Another source without a project file starts from the defaults, and
+    // coming back restores this one's settings.
+    const QByteArray written = ReadAll(project);
+    f.OpenNew("other/Second.dpr");
+    QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"%1\"").arg(f.Path("other/Second.dpr")));
+    QVERIFY(f.Entries("ListBoxUnits").isEmpty());
+    QVERIFY(!QFile::exists(f.Path("other/Second.velmoran")));  // nothing changed: no file
+    f.platform.fileAnswers << source;
+    f.Action("FileOpenAction")->trigger();
+    QCOMPARE(f.CommandLine(), commandLine);
+    QCOMPARE(ReadAll(project), written);  // unchanged settings are not written again
+  }
+
+  // Settings made before the first source is chosen become that source's.
+  void firstSourceTakesTheSettingsMadeBeforeIt() {
+    Fixture f;
+    f.AddUnit(QStringLiteral("/lib"));
+    f.OpenNew("Hello.dpr");
+    QCOMPARE(f.Entries("ListBoxUnits"), QStringList{"/lib"});
+    f.Control<QPushButton>("ButtonCompile")->click();  // Compile writes at once
+    QVERIFY(ReadAll(f.Path("Hello.velmoran")).contains("Unit1=/lib\r\n"));
+  }
+
+  void handWrittenProjectKeepsUnknownKeys() {
+    Fixture f;
+    const QByteArray hand =
+        "; by hand\n[Options]\nHints=0\nColour=blue\n[Directories]\nUnit1=$(SourceDir)/u\nUnit2=/x\n[Team]\nOwner=ann\n";
+    QDir().mkpath(f.Path("p"));
+    WriteFile(f.Path("p/Hello.velmoran"), hand);
+    f.OpenNew("p/Hello.dpr");
+    QVERIFY(!f.Control<QCheckBox>("CheckBoxHints")->isChecked());
+    QCOMPARE(f.Entries("ListBoxUnits"), (QStringList{f.Path("p/u"), "/x"}));
+    f.Control<QCheckBox>("CheckBoxQuiet")->click();
+    f.form->close();
+    const QByteArray rewritten = ReadAll(f.Path("p/Hello.velmoran"));
+    for (const char* kept : {"; by hand\n", "Colour=blue\n", "[Team]\nOwner=ann\n", "Unit1=$(SourceDir)/u\n", "Unit2=/x\n"})
+      QVERIFY2(rewritten.contains(kept), rewritten.constData());
+    QVERIFY2(rewritten.contains("Quiet=1\r\n"), rewritten.constData());
+  }
+
+  // A damaged project file gives the defaults and one line in the console.
+  void damagedProjectFileGivesDefaultsAndANote() {
+    Fixture f;
+    QByteArray junk("\x7f" "ELF\x02\x01\x01");
+    for (int i = 0; i < 3000; ++i) junk += char(i * 37 % 256);
+    junk += "\n[Directories]\nUnit1=/junk\n";
+    WriteFile(f.Path("Hello.velmoran"), junk);
+    f.OpenNew("Hello.dpr");
+    QVERIFY(f.Entries("ListBoxUnits").isEmpty());
+    QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"%1\"").arg(f.Path("Hello.dpr")));
+    QCOMPARE(f.Output(), QStringList{QStringLiteral("Project file %1 holds binary data, not settings: the default "
+                                                    "settings are used.").arg(f.Path("Hello.velmoran"))});
+    // A change replaces the junk with a whole project file.
+    f.Control<QCheckBox>("CheckBoxQuiet")->click();
+    f.form->close();
+    QVERIFY(ReadAll(f.Path("Hello.velmoran")).startsWith("[Velmoran]\r\nFormat=1\r\n"));
+  }
+
+  // The File menu lists the last eight sources, newest first, kept across
+  // windows; a vanished one is taken off with a note.
+  void recentSourcesInTheFileMenu() {
+    Fixture f;
+    for (int i = 1; i <= 9; ++i) f.OpenNew(QStringLiteral("s%1.dpr").arg(i));
+    f.OpenNew("s3.dpr");
+    const auto items = [&] {
+      QStringList shown;
+      for (QAction* item : f.Control<QMenu>("FileMenu")->actions())
+        if (item->objectName().startsWith(u"MenuItemRecent") && item->isVisible()) shown << item->text();
+      return shown;
+    };
+    QCOMPARE(items(), (QStringList{"&1 " + f.Path("s3.dpr"), "&2 " + f.Path("s9.dpr"), "&3 " + f.Path("s8.dpr"),
+                                   "&4 " + f.Path("s7.dpr"), "&5 " + f.Path("s6.dpr"), "&6 " + f.Path("s5.dpr"),
+                                   "&7 " + f.Path("s4.dpr"), "&8 " + f.Path("s2.dpr")}));
+    QVERIFY(f.Control<QAction>("N4")->isVisible());
+    QVERIFY(ReadAll(f.Path("velmoran.INI")).startsWith("[APPS]\r\nDCC32=DCC32.EXE\r\n[RECENT]\r\nFILE1="));
+
+    f.NewWindow();
+    QCOMPARE(items().size(), 8);
+    f.Action("MenuItemRecent3")->trigger();  // opens as Open does
+    QCOMPARE(f.Control<QLineEdit>("EditSource")->text(), f.Path("s8.dpr"));
+    QCOMPARE(items().first(), "&1 " + f.Path("s8.dpr"));
+
+    QVERIFY(QFile::remove(f.Path("s9.dpr")));
+    f.Action("MenuItemRecent3")->trigger();
+    QCOMPARE(f.Control<QLineEdit>("EditSource")->text(), f.Path("s8.dpr"));  // nothing opened
+    QCOMPARE(f.Output(), QStringList{"Recent source " + f.Path("s9.dpr") + " no longer exists; it is taken off the list."});
+    QCOMPARE(items().size(), 7);
+    QVERIFY(!ReadAll(f.Path("velmoran.INI")).contains("s9.dpr"));
+  }
+
+  // Without a configuration file the list lives only in the window: creating
+  // the file would hide that the program needs configuring.
+  void recentSourcesLeaveAMissingConfigurationAlone() {
+    Fixture f;
+    QFile::remove(f.Path("velmoran.INI"));
+    f.platform.messageAnswers.push_back(QMessageBox::Ok);
+    f.NewWindow();
+    f.OpenNew("Hello.dpr");
+    QVERIFY(f.Action("MenuItemRecent1")->isVisible());
+    QVERIFY(!QFile::exists(f.Path("velmoran.INI")));
+  }
+
+  // A Delphi 7 style .dof and .cfg pair beside the source fills the settings.
+  void delphiProjectFillsTheSettings() {
+    Fixture f;
+    WriteFile(f.Path("Hello.dof"), "[Compiler]\r\nShowHints=0\r\nO=1\r\n[Linker]\r\nConsoleApp=0\r\n"
+                                   "[Directories]\r\nSearchPath=lib;C:\\Lib\r\nOutputDir=bin\r\n");
+    WriteFile(f.Path("Hello.cfg"), "-$O+\r\n-U\"units\"\r\n-I\"inc\"\r\n-W-\r\n");
+    f.OpenNew("Hello.dpr");
+    QCOMPARE(f.Entries("ListBoxUnits"), (QStringList{f.Path("lib"), "C:\\Lib", f.Path("units")}));
+    QCOMPARE(f.Entries("ListBoxInclude"), (QStringList{f.Path("lib"), "C:\\Lib", f.Path("inc")}));
+    QVERIFY(f.Control<QRadioButton>("RadioButtonGUI")->isChecked());
+    QVERIFY(!f.Control<QCheckBox>("CheckBoxHints")->isChecked());
+    QVERIFY(!f.Control<QCheckBox>("CheckBoxWarnings")->isChecked());
+    const QString from = f.Path("Hello.dof") + " and " + f.Path("Hello.cfg");
+    QCOMPARE(f.Output(), (QStringList{"Settings taken from " + from + ".",
+                                      "Not mapped from " + from + ": Directories/OutputDir=bin; Compiler/O=1; -$O+"}));
+  }
+};
+
+QTEST_MAIN(ProjectWindowTest)
+#include "project_window_test.moc"

@@ -1,0 +1,250 @@
+// The window's run-time aids: Run of a console program (in a terminal, or
+// live in the output list) and its arguments box, and the IDE keys. Dialogs and the terminal
+// are answered by a scripted platform.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "test_platform.h"
+#include "ui/main_window.h"
+#include "ui/output_list.h"
+
+using namespace velmoran::ui;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+  file.write(bytes);
+  file.close();
+  if (executable) file.setPermissions(file.permissions() | QFile::ExeOwner);
+}
+
+// A Windows image of `subsystem` (2 GUI, 3 console), as the probe reads it.
+QByteArray PeImage(char subsystem) {
+  QByteArray pe(64 + 24 + 224, '\0');
+  pe.replace(0, 2, "MZ");
+  pe[60] = 64;
+  pe.replace(64, 4, QByteArray("PE\0\0", 4));
+  pe[64 + 4 + 18] = 0x02;  // executable
+  pe[64 + 24 + 68] = subsystem;
+  return pe;
+}
+
+struct Fixture {
+  QTemporaryDir dir;
+  test::ScriptedPlatform platform;
+  std::unique_ptr<MainWindow> form;
+
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  MainWindow& Shown(const QByteArray& ini = "") {
+    WriteFile(Path(QStringLiteral("velmoran.INI")), ini);
+    form = std::make_unique<MainWindow>(Path(QStringLiteral("velmoran")).toStdString());
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
+    return *form;
+  }
+  // A source whose target `image` is there already.
+  QString Target(const QByteArray& image) {
+    const QString target = Path(QStringLiteral("Hello.EXE"));
+    WriteFile(target, image, true);
+    platform.fileAnswers << Path(QStringLiteral("Hello.dpr"));
+    test::Find<QAction>(*form, "FileOpenAction")->trigger();
+    return target;
+  }
+  template <class W>
+  W* Control(const char* name) const { return test::Find<W>(*form, name); }
+};
+
+const QByteArray kPrintArguments = "#!/bin/sh\nfor a; do printf '<%s>\\n' \"$a\"; done\nexit 3\n";
+
+}  // namespace
+
+class RunWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void runArgumentsBoxKeepsItsText() {
+    Fixture f;
+    MainWindow& form = f.Shown();
+    auto* edit = f.Control<QLineEdit>("EditRunArguments");
+    QCOMPARE(edit->parentWidget()->parentWidget(), f.Control<QWidget>("TabSheetMain"));
+    QCOMPARE(edit->accessibleName(), QStringLiteral("Run Arguments:"));
+    QVERIFY(form.RunArguments().empty());
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("-v \"a b\""));
+    QCOMPARE(form.RunArguments(), std::string("-v \"a b\""));
+    form.SetRunArguments("x ü");
+    QCOMPARE(edit->text(), QStringLiteral("x ü"));
+    QCOMPARE(form.RunArguments(), std::string("x ü"));
+    // It comes after the source in the tab order and stays on the page.
+    QCOMPARE(f.Control<QWidget>("ButtonBrowse")->nextInFocusChain(), edit);
+    for (QWidget* other : edit->window()->findChildren<QWidget*>()) {
+      if (other->parentWidget() == f.Control<QWidget>("TabSheetMain") && other != edit->parentWidget())
+        QVERIFY2(!other->geometry().intersects(edit->parentWidget()->geometry()), qPrintable(other->objectName()));
+    }
+  }
+
+  void runChoosesTheTerminalByTheProgramKind_data() {
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<bool>("guiTarget");
+    QTest::addColumn<bool>("inTerminal");
+    QTest::newRow("native console target") << kPrintArguments << false << true;
+    QTest::newRow("native GUI target") << kPrintArguments << true << false;
+    QTest::newRow("Windows console image") << PeImage(3) << true << true;
+    QTest::newRow("Windows GUI image") << PeImage(2) << false << false;
+  }
+  void runChoosesTheTerminalByTheProgramKind() {
+    QFETCH(QByteArray, image);
+    QFETCH(bool, guiTarget);
+    QFETCH(bool, inTerminal);
+    const bool windows = image.startsWith("MZ");
+    if (windows && QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()) QSKIP("Wine is not installed");
+    Fixture f;
+    MainWindow& form = f.Shown();
+    const QString target = f.Target(image);
+    if (guiTarget) f.Control<QRadioButton>("RadioButtonGUI")->click();
+    form.SetRunArguments("one \"two three\"");
+    f.Control<QPushButton>("ButtonRun")->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    const auto& [program, arguments] = f.platform.started[0];
+    QCOMPARE(program == QStringLiteral("/usr/bin/x-terminal-emulator"), inTerminal);
+    const auto started = test::StartedProgram(f.platform.started[0]);
+    if (!windows) {
+      QCOMPARE(started.first, target);
+      QCOMPARE(started.second, QStringList({QStringLiteral("one"), QStringLiteral("two three")}));
+    } else {
+      QCOMPARE(QFileInfo(started.first).fileName(), QStringLiteral("wine"));
+      // Through the exact launcher, the command line travels in the
+      // environment; without it, the path and the words follow wine.
+      if (!inTerminal || !arguments.contains(QStringLiteral("env")))
+        QCOMPARE(started.second, QStringList({target, QStringLiteral("one"), QStringLiteral("two three")}));
+    }
+    QVERIFY(f.Control<OutputList>("ListBoxConsole")->Lines().empty());
+  }
+
+  void withoutTerminalTheOutputListShowsTheProgram() {
+    Fixture f;
+    f.platform.terminal.reset();
+    MainWindow& form = f.Shown();
+    f.Target(kPrintArguments);
+    form.SetRunArguments("one \"two three\"");
+    f.Control<QPushButton>("ButtonRun")->click();
+    QVERIFY(f.platform.started.empty());
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    QCOMPARE(f.Control<OutputList>("ListBoxConsole")->Lines(), (Lines{"<one>", "<two three>", ""}));
+    const QString summary = f.Control<QLabel>("LabelSummary")->text();
+    QVERIFY2(summary.startsWith(QStringLiteral("Hello.EXE ran ")) && summary.endsWith(QStringLiteral(" s — exit code 3")),
+             qPrintable(summary));
+    QVERIFY(f.Control<QPushButton>("ButtonCompile")->isEnabled());
+  }
+
+  void stopEndsAProgramInTheOutputList() {
+    Fixture f;
+    f.platform.terminal.reset();
+    MainWindow& form = f.Shown();
+    f.Target("#!/bin/sh\necho started\nexec sleep 60\n");
+    f.Control<QAction>("ActionRun")->trigger();
+    auto* list = f.Control<OutputList>("ListBoxConsole");
+    QVERIFY(form.Compiling());
+    // While it runs, nothing but Stop starts anything.
+    QVERIFY(!f.Control<QPushButton>("ButtonRun")->isEnabled());
+    QVERIFY(!f.Control<QLineEdit>("EditRunArguments")->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return list->LineCount() >= 1; }, 20000));
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    QCOMPARE(list->Lines(), (Lines{"started", ""}));
+    QVERIFY(f.Control<QLabel>("LabelSummary")->text().endsWith(QStringLiteral(" — stopped")));
+    QVERIFY(f.Control<QLineEdit>("EditRunArguments")->isEnabled());
+  }
+
+  void idKeysShowInTheMenusAndWork() {
+    Fixture f;
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    const std::pair<const char*, QKeySequence> shown[] = {
+        {"MenuItemCompile", QKeySequence(Qt::CTRL | Qt::Key_F9)},
+        {"MenuItemActionsRun", QKeySequence(Qt::Key_F9)},
+        {"MenuItemOpen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"ActionStop", QKeySequence(Qt::Key_Escape)},
+    };
+    for (const auto& [name, key] : shown) {
+      auto* item = f.Control<QAction>(name);
+      QCOMPARE(item->shortcut(), key);
+      QVERIFY2(!item->associatedObjects().isEmpty(), name);  // in a menu, where the key shows
+    }
+    QCOMPARE(f.Control<QMenu>("FileMenu")->actions().value(0), f.Control<QAction>("MenuItemOpen"));
+
+    // Ctrl+O opens from wherever the focus is, here the source box.
+    auto* source = f.Control<QLineEdit>("EditSource");
+    source->setFocus();
+    f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+    QTest::keyClick(source, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(f.platform.fileDialogsShown, QStringList{QStringLiteral("OpenDialogMain")});
+    QCOMPARE(source->text(), f.Path(QStringLiteral("Hello.dpr")));
+
+    // Ctrl+F9 compiles; the stand-in writes the target, which F9 runs.
+    WriteFile(f.Path(QStringLiteral("Hello.dpr")), "progress\n");
+    QTest::keyClick(source, Qt::Key_F9, Qt::ControlModifier);
+    QVERIFY(form.Compiling());
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    QVERIFY(f.platform.started.empty());
+    WriteFile(f.Path(QStringLiteral("Hello.EXE")), "#!/bin/sh\n", true);
+    f.Control<QRadioButton>("RadioButtonGUI")->click();
+    f.Control<QAction>("ActionRun")->setEnabled(true);
+    QTest::keyClick(f.Control<OutputList>("ListBoxConsole"), Qt::Key_F9);
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    QCOMPARE(f.platform.started[0].first, f.Path(QStringLiteral("Hello.EXE")));
+
+    // The accelerators keep their order: Alt+O is still the Options tab.
+    QTest::keyClick(source, Qt::Key_O, Qt::AltModifier);
+    QCOMPARE(f.Control<QTabWidget>("PageControlCompiler")->currentWidget(), f.Control<QWidget>("TabSheetOptions"));
+  }
+
+  void summaryPlaceCountsTheSecondsOfARun() {
+    Fixture f;
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    WriteFile(f.Path(QStringLiteral("Hello.dpr")), "never\n");
+    f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+    f.Control<QAction>("FileOpenAction")->trigger();
+    auto* summary = f.Control<QLabel>("LabelSummary");
+    f.Control<QPushButton>("ButtonCompile")->click();
+    QCOMPARE(summary->text(), QStringLiteral("Compiling... 0 s"));
+    QCOMPARE(summary->accessibleName(), QStringLiteral("Compiling..."));
+    // Once a second, while the window stays live.
+    QVERIFY(QTest::qWaitFor([&] { return summary->text() == QStringLiteral("Compiling... 1 s"); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return summary->text() == QStringLiteral("Compiling... 2 s"); }, 5000));
+    f.Control<QAction>("ActionStop")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    // The end's summary replaces it, and the clock stands still.
+    const QString end = summary->text();
+    QVERIFY2(end.endsWith(QStringLiteral(" s — stopped")) && !end.startsWith(QStringLiteral("Compiling")), qPrintable(end));
+    QTest::qWait(1100);
+    QCOMPARE(summary->text(), end);
+
+    // A program running in the output list says so too.
+    f.platform.terminal.reset();
+    f.Target("#!/bin/sh\nexec sleep 60\n");
+    f.Control<QAction>("ActionRun")->trigger();
+    QCOMPARE(summary->text(), QStringLiteral("Running Hello.EXE... 0 s"));
+    f.Control<QAction>("ActionStop")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    QVERIFY(summary->text().startsWith(QStringLiteral("Hello.EXE ran ")));
+  }
+};
+
+QTEST_MAIN(RunWindowTest)
+#include "run_window_test.moc"
