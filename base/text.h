@@ -22,4 +22,12 @@ constexpr bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
+// The text without the blanks, tabs and line ends at either end.
+constexpr std::string_view TrimBlanks(std::string_view text) noexcept {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
 }  // namespace velmoran::base

@@ -93,6 +93,10 @@ bool TargetButtonApplicable(Dialect dialect, TargetButton button) noexcept {
   return RulesFor(dialect).TargetButtonApplicable(button);
 }
 
+bool SettingApplicable(Dialect dialect, Setting setting) noexcept {
+  return RulesFor(dialect).SettingApplicable(setting);
+}
+
 std::string JoinDirectoryList(const std::vector<std::string>& entries) {
   std::size_t size = 0;
   for (const auto& e : entries) size += e.size() + 1;
@@ -124,8 +128,8 @@ CommandLineComposition ComposeCommandLine(const CompositionInput& input) {
 }
 
 Composition Compose(const CompositionInput& input) {
-  Composition result{ComposeCommandLine(input), {}};
-  result.makefile = RulesFor(input.dialect).Makefile(input, result);
+  Composition result{ComposeCommandLine(input), {}, {}};
+  result.makefile = RulesFor(input.dialect).Makefile(input, result, result.makefileError);
   return result;
 }
 
@@ -152,11 +156,21 @@ std::string TargetFileName(Dialect dialect, const TargetPlatform& target, Target
 }
 
 std::string BatchFileBytes(Dialect dialect, std::string_view commandLine) {
-  return RulesFor(dialect).BatchFileBytes(commandLine);
+  CompositionInput input;
+  input.dialect = dialect;
+  return BatchFileBytes(input, commandLine);
+}
+
+std::string BatchFileBytes(const CompositionInput& input, std::string_view commandLine) {
+  return RulesFor(input.dialect).BatchFileBytes(input, commandLine);
 }
 
 std::string RunTargetPath(Dialect dialect, const TargetPlatform& target, std::string_view sourcePath) {
-  return RulesFor(dialect).RunTargetPath(target, sourcePath);
+  return RulesFor(dialect).RunTargetPath(target, sourcePath, {});
+}
+
+std::string RunTargetPath(const CompositionInput& input) {
+  return RulesFor(input.dialect).RunTargetPath(input.target, input.sourcePath, input.settings.outputDirectory);
 }
 
 }  // namespace velmoran::compose

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compose/dialect.h"
+#include "compose/project_settings.h"
 
 namespace velmoran::compose {
 
@@ -67,6 +68,9 @@ struct OptionState {
 // to the composition whatever its state. Everything applies to DCC32.
 bool OptionApplicable(Dialect dialect, const TargetPlatform& target, Option option) noexcept;
 bool TargetButtonApplicable(Dialect dialect, TargetButton button) noexcept;
+// The same for a build setting: DCC32 has no syntax mode and no library
+// folders of the linker.
+bool SettingApplicable(Dialect dialect, Setting setting) noexcept;
 
 // Appends every entry followed by ";".
 std::string JoinDirectoryList(const std::vector<std::string>& entries);
@@ -101,6 +105,8 @@ struct CompositionInput {
   Dialect dialect = Dialect::Dcc32;
   // Read in the Free Pascal dialect only: the compiler's default target.
   TargetPlatform target;
+  // Syntax mode, Additional Flags, defines, debug, optimisation, folders.
+  ProjectSettings settings;
 };
 
 // What the compiler is started with. The parameter string is the tail of the
@@ -129,7 +135,8 @@ struct CommandLineComposition {
     return std::string_view(commandLine).substr(paramsBegin, switchesSize);
   }
   // The option switches alone, without directory switches: the makefile's
-  // CFLAGS.
+  // CFLAGS. The switches of the build settings and then Additional Flags
+  // end them.
   std::string_view OptionSwitches() const noexcept {
     return std::string_view(commandLine).substr(paramsBegin, optionSwitchesSize);
   }
@@ -137,12 +144,23 @@ struct CommandLineComposition {
   // Free Pascal only (empty for DCC32): the program and its arguments as the
   // compiler is to get them; commandLine shows them quoted for a POSIX shell.
   std::vector<std::string> arguments;
+  // Free Pascal only: where the -Fi and the -Fu arguments begin in arguments.
+  std::size_t includeSwitchesBegin = 0;
+  std::size_t unitSwitchesBegin = 0;
+
+  // Empty, or why the settings cannot be composed (Additional Flags with an
+  // unbalanced quote in the Free Pascal dialect); the command line then
+  // leaves Additional Flags out, and Compile refuses with this text.
+  std::string settingsError;
 };
 
 // The command line and the makefile.
 struct Composition : CommandLineComposition {
   // 11 to 14 lines.
   std::vector<std::string> makefile;
+  // Empty, or why no makefile can be written for these names (a line break
+  // in a name); Export Makefile refuses with this text.
+  std::string makefileError;
 };
 
 // Free Pascal when the compiler's file name, letter case and extension
@@ -169,11 +187,17 @@ std::string TargetFileName(Dialect dialect, const TargetPlatform& target, Target
 // bytes alone; for Free Pascal a shell script ("#!/bin/sh", the command line,
 // each ending in LF), to be given kScriptMode.
 std::string BatchFileBytes(Dialect dialect, std::string_view commandLine);
+// The same for the input: Free Pascal's script changes to the source's
+// folder before the command line, since the compiler runs there.
+std::string BatchFileBytes(const CompositionInput& input, std::string_view commandLine);
 inline constexpr unsigned kScriptMode = 0755;
 
 // The program Run starts: for DCC32 the source path with ".EXE"; for Free
 // Pascal the file fpc writes beside the source: the source path without its
 // extension, or with ".exe" on a Windows target.
 std::string RunTargetPath(Dialect dialect, const TargetPlatform& target, std::string_view sourcePath);
+// The same, in the output folder when the settings name one (a relative
+// folder is taken from the source's folder, where the compiler runs).
+std::string RunTargetPath(const CompositionInput& input);
 
 }  // namespace velmoran::compose

@@ -38,6 +38,48 @@ void AppendOptionSwitches(std::string& out, const OptionState& options) {
   }
 }
 
+// A folder after its switch letter; Windows splits its command line at
+// blanks, so a folder with one is quoted.
+void AppendFolderSwitch(std::string& out, std::string_view switchText, std::string_view folder) {
+  if (folder.empty()) return;
+  out += switchText;
+  const bool quote = folder.find_first_of(" \t") != std::string_view::npos;
+  if (quote) out += '"';
+  out += folder;
+  if (quote) out += '"';
+}
+
+// The build settings' switches, then Additional Flags as typed. Delphi's
+// compiler takes directives as -$<letter><state>, defines as one -D list,
+// the program's folder as -E and the compiled units' as -N.
+void AppendSettingSwitches(std::string& out, const ProjectSettings& settings) {
+  if (const std::vector<std::string> defines = SplitDefines(settings.defines); !defines.empty()) {
+    out += " -D";
+    for (std::size_t i = 0; i < defines.size(); ++i) {
+      if (i > 0) out += ';';
+      out += defines[i];
+    }
+  }
+  switch (settings.debugInfo) {
+    case DebugInfo::Default: break;
+    case DebugInfo::Off: out += " -$D- -$L-"; break;
+    case DebugInfo::Symbols: out += " -$D+ -$L+"; break;
+    case DebugInfo::LineInfo: out += " -$D+ -$L+ -V"; break;
+  }
+  switch (settings.optimization) {
+    case Optimization::Default: break;
+    case Optimization::Off: out += " -$O-"; break;
+    default: out += " -$O+"; break;
+  }
+  AppendFolderSwitch(out, " -E", settings.outputDirectory);
+  AppendFolderSwitch(out, " -N", settings.unitOutputDirectory);
+  const std::string_view flags = base::TrimBlanks(settings.additionalFlags);
+  if (!flags.empty()) {
+    out += ' ';
+    out += flags;
+  }
+}
+
 class Dcc32 final : public DialectRules {
  public:
   constexpr Dcc32() = default;
@@ -48,6 +90,10 @@ class Dcc32 final : public DialectRules {
     return true;
   }
   bool TargetButtonApplicable(TargetButton /*button*/) const noexcept override { return true; }
+  // One language, and the linker searches no library folders.
+  bool SettingApplicable(Setting setting) const noexcept override {
+    return setting != Setting::SyntaxMode && setting != Setting::LibraryDirectories;
+  }
 
   CommandLineComposition CommandLine(const CompositionInput& input) const override {
     const DirectoryList& includes = input.includeDirectories;
@@ -55,11 +101,15 @@ class Dcc32 final : public DialectRules {
     CommandLineComposition result;
     std::string& line = result.commandLine;
     // 10 for " -I", " -U", the two blanks and the two quotes.
+    const ProjectSettings& settings = input.settings;
     line.reserve(input.compilerPath.size() + kMaxOptionSwitchesSize + includes.Joined().size() +
+                 settings.defines.size() + settings.additionalFlags.size() +
+                 settings.outputDirectory.size() + settings.unitOutputDirectory.size() + 40 +
                  units.Joined().size() + input.sourcePath.size() + 10);
     line += input.compilerPath;
     result.paramsBegin = line.size();
     AppendOptionSwitches(line, input.options);
+    AppendSettingSwitches(line, settings);
     result.optionSwitchesSize = line.size() - result.paramsBegin;
     // Include before unit, whatever order the lists were filled in.
     if (!includes.Empty()) {
@@ -77,8 +127,8 @@ class Dcc32 final : public DialectRules {
     return result;
   }
 
-  std::vector<std::string> Makefile(const CompositionInput& input,
-                                    const CommandLineComposition& commandLine) const override {
+  std::vector<std::string> Makefile(const CompositionInput& input, const CommandLineComposition& commandLine,
+                                    std::string& /*error*/) const override {
     const std::string_view sourceName = FileNamePart(input.sourcePath);
 
     std::vector<std::string> lines;
@@ -107,7 +157,9 @@ class Dcc32 final : public DialectRules {
   std::string_view MakefileLineEnd() const noexcept override { return "\r\n"; }
 
   // The command line's bytes alone.
-  std::string BatchFileBytes(std::string_view commandLine) const override { return std::string(commandLine); }
+  std::string BatchFileBytes(const CompositionInput& /*input*/, std::string_view commandLine) const override {
+    return std::string(commandLine);
+  }
 
   std::string TargetFileName(const TargetPlatform& /*target*/, TargetType targetType,
                              std::string_view sourceName) const override {
@@ -116,8 +168,9 @@ class Dcc32 final : public DialectRules {
   }
 
   // The source path with ".EXE".
-  std::string RunTargetPath(const TargetPlatform& /*target*/, std::string_view sourcePath) const override {
-    return ChangeFileExt(sourcePath, ".EXE");
+  std::string RunTargetPath(const TargetPlatform& /*target*/, std::string_view sourcePath,
+                            std::string_view outputDirectory) const override {
+    return OutputPath(sourcePath, outputDirectory, ChangeFileExt(sourcePath, ".EXE"));
   }
 };
 

@@ -20,22 +20,26 @@ class DialectRules {
 
   virtual bool OptionApplicable(const TargetPlatform& target, Option option) const noexcept = 0;
   virtual bool TargetButtonApplicable(TargetButton button) const noexcept = 0;
+  virtual bool SettingApplicable(Setting setting) const noexcept = 0;
 
   // Everything but the target type, which every dialect reads the same way.
   virtual CommandLineComposition CommandLine(const CompositionInput& input) const = 0;
   // The makefile's lines for the composed command line.
+  // `error` gets why no makefile can be written, if so.
   virtual std::vector<std::string> Makefile(const CompositionInput& input,
-                                            const CommandLineComposition& commandLine) const = 0;
+                                            const CommandLineComposition& commandLine,
+                                            std::string& error) const = 0;
   // What ends each line of an exported makefile.
   virtual std::string_view MakefileLineEnd() const noexcept = 0;
 
   // The content of the saved batch file or script.
-  virtual std::string BatchFileBytes(std::string_view commandLine) const = 0;
+  virtual std::string BatchFileBytes(const CompositionInput& input, std::string_view commandLine) const = 0;
   // The file the makefile builds; empty when there is none.
   virtual std::string TargetFileName(const TargetPlatform& target, TargetType targetType,
                                      std::string_view sourceName) const = 0;
   // The program Run starts.
-  virtual std::string RunTargetPath(const TargetPlatform& target, std::string_view sourcePath) const = 0;
+  virtual std::string RunTargetPath(const TargetPlatform& target, std::string_view sourcePath,
+                                    std::string_view outputDirectory) const = 0;
 
  protected:
   ~DialectRules() = default;

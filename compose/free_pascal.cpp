@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "compose/paths.h"
+#include "compose/make_quote.h"
 #include "compose/shell_quote.h"
 
 namespace velmoran::compose {
@@ -40,42 +41,59 @@ constexpr std::array<FpcRow, kOptionCount> kFpcRows{{
     {"-CpPENTIUM2", "", Applies::I386Target},   // PentiumPro: fpc's P6 family
 }};
 
-// The sources were written for DCC32.
-constexpr std::string_view kDelphiMode = "-Mdelphi";
-
-// Make expands "$" in variable values and recipes.
-std::string MakeText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c == '$') out += '$';
-    out += c;
-  }
-  return out;
-}
-
-// A file name in a rule's target or prerequisite list, where blanks separate
-// names; the backslash before a blank also keeps it one word for the shell.
-std::string MakeFileName(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (const char c : name) {
-    if (c == ' ') out += '\\';
-    if (c == '$') out += '$';
-    out += c;
-  }
-  return out;
-}
+// The syntax mode's switch, indexed by SyntaxMode; the default adds none,
+// so fpc compiles in its own default mode as `fpc file` does.
+constexpr std::array<std::string_view, kSyntaxModeCount> kModeSwitches{{
+    "", "-Mfpc", "-Mobjfpc", "-Mdelphi", "-Mdelphiunicode", "-Mtp", "-Mmacpas"}};
+constexpr std::array<std::string_view, kDebugInfoCount> kDebugSwitches{{"", "-g-", "-g", "-gl"}};
+constexpr std::array<std::string_view, kOptimizationCount> kOptimizationSwitches{{
+    "", "-O-", "-O1", "-O2", "-O3", "-O4"}};
 
 std::string JoinQuoted(const std::vector<std::string>& arguments, std::size_t begin, std::size_t end) {
   std::string out;
   for (std::size_t i = begin; i < end; ++i) {
     if (i > begin) out += ' ';
-    out += MakeText(ShellQuote(arguments[i]));
+    out += MakeValueText(ShellQuote(arguments[i]));
   }
   return out;
 }
 
+// `folder`/`name`; `name` alone when the folder is empty.
+std::string InFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty()) return std::string(name);
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// The folder part of a path, without its last separator; empty for a bare name.
+std::string_view FolderPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+// The build settings' switches but the syntax mode, then Additional Flags as
+// a shell splits them.
+void AppendSettingArguments(std::vector<std::string>& args, const ProjectSettings& settings,
+                            std::string& error) {
+  const auto add = [&args](std::string_view text) {
+    if (!text.empty()) args.emplace_back(text);
+  };
+  for (const std::string& symbol : SplitDefines(settings.defines)) args.push_back("-d" + symbol);
+  add(kDebugSwitches[static_cast<std::size_t>(settings.debugInfo)]);
+  add(kOptimizationSwitches[static_cast<std::size_t>(settings.optimization)]);
+  if (!settings.outputDirectory.empty()) args.push_back("-FE" + settings.outputDirectory);
+  if (!settings.unitOutputDirectory.empty()) args.push_back("-FU" + settings.unitOutputDirectory);
+  for (const std::string& dir : SplitDirectories(settings.libraryDirectories)) args.push_back("-Fl" + dir);
+  SplitWords flags = SplitShellWords(settings.additionalFlags);
+  if (!flags.error.empty()) {
+    error = "Additional Flags: " + flags.error + " in " + settings.additionalFlags;
+    return;
+  }
+  for (std::string& word : flags.words) args.push_back(std::move(word));
+}
 
 bool OptionApplies(const TargetPlatform& target, Option option) noexcept {
   switch (kFpcRows[static_cast<std::size_t>(option)].applies) {
@@ -102,6 +120,7 @@ class FreePascal final : public DialectRules {
   bool TargetButtonApplicable(TargetButton button) const noexcept override {
     return button != TargetButton::Bpl;
   }
+  bool SettingApplicable(Setting /*setting*/) const noexcept override { return true; }
 
   CommandLineComposition CommandLine(const CompositionInput& input) const override {
     CommandLineComposition result;
@@ -109,16 +128,25 @@ class FreePascal final : public DialectRules {
     args.reserve(2 + kOptionCount + input.includeDirectories.Entries().size() +
                  input.unitDirectories.Entries().size() + 1);
     args.push_back(input.compilerPath);
-    args.emplace_back(kDelphiMode);
+    // The syntax mode first, where fpc's own examples put it.
+    if (const std::string_view mode = kModeSwitches[static_cast<std::size_t>(input.settings.syntaxMode)];
+        !mode.empty())
+      args.emplace_back(mode);
     for (std::size_t i = 0; i < kOptionCount; ++i) {
       if (!OptionApplies(input.target, static_cast<Option>(i))) continue;
       const std::string_view text = input.options.options[i] ? kFpcRows[i].on : kFpcRows[i].off;
       if (!text.empty()) args.emplace_back(text);
     }
+    AppendSettingArguments(args, input.settings, result.settingsError);
     const std::size_t optionEnd = args.size();
-    // Include before unit, as in the DCC32 dialect.
-    for (const auto& dir : input.includeDirectories.Entries()) args.push_back("-Fi" + dir);
-    for (const auto& dir : input.unitDirectories.Entries()) args.push_back("-Fu" + dir);
+    result.includeSwitchesBegin = args.size();
+    // Include before unit, as in the DCC32 dialect; an empty entry would be a
+    // bare switch, so it adds nothing.
+    for (const auto& dir : input.includeDirectories.Entries())
+      if (!dir.empty()) args.push_back("-Fi" + dir);
+    result.unitSwitchesBegin = args.size();
+    for (const auto& dir : input.unitDirectories.Entries())
+      if (!dir.empty()) args.push_back("-Fu" + dir);
     const std::size_t switchesEnd = args.size();
     args.push_back(input.sourcePath);
 
@@ -134,42 +162,89 @@ class FreePascal final : public DialectRules {
     return result;
   }
 
-  std::vector<std::string> Makefile(const CompositionInput& input,
-                                    const CommandLineComposition& commandLine) const override {
+  std::vector<std::string> Makefile(const CompositionInput& input, const CommandLineComposition& commandLine,
+                                    std::string& error) const override {
     const std::string_view sourceName = FileNamePart(input.sourcePath);
+    const ProjectSettings& settings = input.settings;
     const std::vector<std::string>& args = commandLine.arguments;
-    const std::size_t includeBegin = args.size() - 1 - input.unitDirectories.Entries().size() -
-                                     input.includeDirectories.Entries().size();
-    const std::size_t unitBegin = includeBegin + input.includeDirectories.Entries().size();
+    const std::size_t unitBegin = commandLine.unitSwitchesBegin;
+    const std::size_t includeBegin = commandLine.includeSwitchesBegin;
+    // fpc writes compiled units (and the program's object file) into the
+    // unit output folder, else into the output folder, else beside their
+    // sources; the program itself into the output folder, else beside it.
+    const std::string& unitOut =
+        settings.unitOutputDirectory.empty() ? settings.outputDirectory : settings.unitOutputDirectory;
+    std::string target = TargetFileName(input.target, commandLine.targetType, sourceName);
+    if (!target.empty())
+      target = InFolder(commandLine.targetType == TargetType::Unit ? unitOut : settings.outputDirectory, target);
+
+    // Names make cannot write in a rule are refused, never guessed at.
+    const std::pair<std::string_view, bool> names[] = {{target, true}, {sourceName, false}};
+    for (const auto& [name, asTarget] : names) {
+      if (const std::string why = MakeUnnameable(name, asTarget); !why.empty())
+        error = "A makefile cannot name the file " + std::string(name) + ": it holds " + why;
+    }
+    for (const std::string& arg : args) {
+      if (arg.find_first_of("\r\n") != std::string::npos)
+        error = "A makefile cannot hold a line break: " + arg;
+    }
 
     std::vector<std::string> lines;
-    lines.reserve(16);
-    lines.push_back("CC=" + MakeText(ShellQuote(input.compilerPath)));
-    lines.push_back("CFLAGS=" + MakeText(commandLine.OptionSwitches()));
-    if (!input.includeDirectories.Empty()) lines.push_back("INC=" + JoinQuoted(args, includeBegin, unitBegin));
-    if (!input.unitDirectories.Empty()) lines.push_back("UNITS=" + JoinQuoted(args, unitBegin, args.size() - 1));
-    if (const std::string target = TargetFileName(input.target, commandLine.targetType, sourceName);
-        !target.empty()) {
-      lines.push_back("TARGET=" + MakeFileName(target));
-    }
+    lines.reserve(18);
+    lines.push_back("CC=" + MakeValueText(ShellQuote(input.compilerPath)));
+    lines.push_back("CFLAGS=" + MakeValueText(commandLine.OptionSwitches()));
+    if (includeBegin < unitBegin) lines.push_back("INC=" + JoinQuoted(args, includeBegin, unitBegin));
+    if (unitBegin < args.size() - 1) lines.push_back("UNITS=" + JoinQuoted(args, unitBegin, args.size() - 1));
+    if (!target.empty()) lines.push_back("TARGET=" + MakeFileName(target));
     lines.emplace_back();
-    lines.emplace_back(".PHONY: all clean");
+    // The target is always remade: fpc itself checks which units changed.
+    lines.emplace_back(".PHONY: all clean $(TARGET)");
     lines.emplace_back("all: $(TARGET)");
     lines.emplace_back();
-    lines.push_back("$(TARGET): " + MakeFileName(sourceName));
-    lines.push_back("\t$(CC) $(CFLAGS) $(INC) $(UNITS) " + MakeText(ShellQuote(sourceName)));
+    // Through a variable: make reads a ";" in a rule's prerequisites as the
+    // start of a recipe, escaped or not, but not one a variable brings.
+    lines.push_back("SOURCE=" + MakeFileName(sourceName));
+    lines.emplace_back("$(TARGET): $(SOURCE)");
+    lines.push_back("\t$(CC) $(CFLAGS) $(INC) $(UNITS) " + MakeRecipeText(ShellQuote(sourceName)));
     lines.emplace_back();
     lines.emplace_back("clean:");
-    lines.emplace_back("\trm -f $(TARGET) *.o *.ppu");
+    // The target and the program's object file by name, then the compiled
+    // units of every unit source in the source's folder and the unit folders.
+    std::string removeOwn = "\trm -f --";
+    if (!target.empty()) removeOwn += ' ' + MakeRecipeText(ShellQuote(target));
+    removeOwn += ' ' + MakeRecipeText(ShellQuote(InFolder(unitOut, ChangeFileExt(sourceName, ".o"))));
+    lines.push_back(std::move(removeOwn));
+    // A pattern that matched nothing stays as it is in the loop; it is skipped.
+    std::string loop = "\tfor f in";
+    std::vector<std::string> folders{"."};
+    for (const auto& dir : input.unitDirectories.Entries())
+      if (!dir.empty()) folders.push_back(dir);
+    for (const std::string& folder : folders) {
+      for (const std::string_view ext : {"pas", "pp", "p"}) {
+        loop += ' ' + MakeRecipeText(ShellQuote(folder)) + "/*." + std::string(ext);
+      }
+    }
+    if (unitOut.empty()) {
+      loop += "; do [ -e \"$$f\" ] || continue; b=\"$${f%.*}\"";
+    } else {
+      loop += "; do [ -e \"$$f\" ] || continue; b=\"$${f##*/}\"; b=" + MakeRecipeText(ShellQuote(InFolder(unitOut, ""))) + "\"$${b%.*}\"";
+    }
+    loop += "; rm -f -- \"$$b.ppu\" \"$$b.o\" \"$$b.rsj\"; done";
+    lines.push_back(std::move(loop));
     lines.emplace_back();
     return lines;
   }
 
   std::string_view MakefileLineEnd() const noexcept override { return "\n"; }
 
-  // "#!/bin/sh" and the command line, each ending in LF; saved executable.
-  std::string BatchFileBytes(std::string_view commandLine) const override {
+  // "#!/bin/sh", a change to the source's folder (the compiler runs there,
+  // so relative folders mean the same), and the command line, each ending
+  // in LF; saved executable.
+  std::string BatchFileBytes(const CompositionInput& input, std::string_view commandLine) const override {
     std::string script = "#!/bin/sh\n";
+    if (const std::string_view folder = FolderPart(input.sourcePath); !folder.empty()) {
+      script += "cd -- " + ShellQuote(folder) + " || exit\n";
+    }
     script.append(commandLine);
     script += '\n';
     return script;
@@ -192,8 +267,10 @@ class FreePascal final : public DialectRules {
 
   // The file fpc writes beside the source: the source path without its
   // extension, or with ".exe" on a Windows target.
-  std::string RunTargetPath(const TargetPlatform& target, std::string_view sourcePath) const override {
-    return ChangeFileExt(sourcePath, IsWindowsTarget(target) ? ".exe" : "");
+  std::string RunTargetPath(const TargetPlatform& target, std::string_view sourcePath,
+                            std::string_view outputDirectory) const override {
+    const std::string name = ChangeFileExt(sourcePath, IsWindowsTarget(target) ? ".exe" : "");
+    return OutputPath(sourcePath, outputDirectory, name);
   }
 };
 

@@ -26,4 +26,17 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
   return result;
 }
 
+std::string OutputPath(std::string_view sourcePath, std::string_view outputDirectory,
+                       std::string_view targetPath) {
+  if (outputDirectory.empty()) return std::string(targetPath);
+  std::string path;
+  if (!IsPathDelimiter(outputDirectory.front())) {
+    path = sourcePath.substr(0, sourcePath.size() - FileNamePart(sourcePath).size());
+  }
+  path += outputDirectory;
+  if (!IsPathDelimiter(path.back())) path += '/';
+  path += FileNamePart(targetPath);
+  return path;
+}
+
 }  // namespace velmoran::compose

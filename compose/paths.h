@@ -20,4 +20,11 @@ std::string_view FileNamePart(std::string_view path) noexcept;
 // appended; a name ending in a dot loses that dot.
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
+// Where the compiler writes `targetPath` (a file beside `sourcePath`) when
+// told to write into `outputDirectory`: that folder with the target's file
+// name; a relative folder is taken from the source's folder, where the
+// compiler runs. `targetPath` itself when the folder is empty.
+std::string OutputPath(std::string_view sourcePath, std::string_view outputDirectory,
+                       std::string_view targetPath);
+
 }  // namespace velmoran::compose

@@ -1,6 +1,7 @@
 #include "shell/foreign_project.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cctype>
 
 #include "base/text.h"
@@ -123,14 +124,29 @@ ImportedProject MapLazarusOptions(const LazarusOptions& o, std::string_view fold
   AddFolders(s.includeDirectories, o.includeFiles, folder, "include folder", unmapped);
   AddFlags(s.additionalFlags, o.customOptions);
   if (!o.graphicApplication.empty()) SetTarget(s.options, IsTrue(o.graphicApplication));
-  // Settings a later version keeps in rows of its own; listed until then.
-  const std::pair<const char*, const std::string*> pending[] = {
-      {"unit output folder", &o.unitOutputDirectory}, {"target file name", &o.targetFilename},
-      {"syntax mode", &o.syntaxMode},                 {"optimization level", &o.optimizationLevel},
-      {"debug info", &o.generateDebugInfo},
+  // The Build page's settings where the value has a place there: a syntax
+  // mode fpc names, an optimisation level 1 to 4, a unit output folder
+  // without Lazarus's own macros.
+  const auto mapped = [&](compose::Setting setting, const std::string& value) {
+    if (value.empty()) return true;
+    if (value.find("$(") != std::string::npos) return false;
+    return compose::SetSettingText(s.build, setting, value);
   };
-  for (const auto& [what, value] : pending)
-    if (!value->empty()) unmapped.push_back(std::string(what) + " " + *value);
+  const bool unitOutput =
+      mapped(compose::Setting::UnitOutputDirectory, ResolveForeignFolder(o.unitOutputDirectory, folder));
+  const bool mode = mapped(compose::Setting::SyntaxMode, o.syntaxMode);
+  const bool level = o.optimizationLevel == "0" || mapped(compose::Setting::Optimization, o.optimizationLevel);
+  if (o.optimizationLevel == "0") s.build.optimization = compose::Optimization::Default;
+  // Listed for what has no place.
+  const std::tuple<const char*, const std::string*, bool> pending[] = {
+      {"unit output folder", &o.unitOutputDirectory, unitOutput},
+      {"target file name", &o.targetFilename, false},
+      {"syntax mode", &o.syntaxMode, mode},
+      {"optimization level", &o.optimizationLevel, level},
+      {"debug info", &o.generateDebugInfo, false},
+  };
+  for (const auto& [what, value, done] : pending)
+    if (!done && !value->empty()) unmapped.push_back(std::string(what) + " " + *value);
   unmapped.insert(unmapped.end(), o.others.begin(), o.others.end());
   Unique(unmapped);
   return imported;

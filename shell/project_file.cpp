@@ -32,7 +32,11 @@ struct ListField {  // entries as Key1, Key2, ... up to the first one missing
   std::vector<std::string> ProjectSettings::*member;
   bool folders;
 };
-using Field = std::variant<Constant, Option, TargetField, TextField, ListField>;
+struct BuildField {  // a build setting under its key of compose::kSettingKeys
+  compose::Setting setting;
+  bool folder;
+};
+using Field = std::variant<Constant, Option, TargetField, TextField, ListField, BuildField>;
 
 struct Row {
   std::string_view section;
@@ -62,6 +66,20 @@ const Row kRows[] = {
     {"Directories", "Unit", ListField{&ProjectSettings::unitDirectories, true}},
     {"Directories", "Include", ListField{&ProjectSettings::includeDirectories, true}},
     {"Run", "Arguments", TextField{&ProjectSettings::runArguments, false}},
+    {"Build", compose::kSettingKeys[static_cast<std::size_t>(compose::Setting::SyntaxMode)],
+     BuildField{compose::Setting::SyntaxMode, false}},
+    {"Build", compose::kSettingKeys[static_cast<std::size_t>(compose::Setting::Defines)],
+     BuildField{compose::Setting::Defines, false}},
+    {"Build", compose::kSettingKeys[static_cast<std::size_t>(compose::Setting::DebugInfo)],
+     BuildField{compose::Setting::DebugInfo, false}},
+    {"Build", compose::kSettingKeys[static_cast<std::size_t>(compose::Setting::Optimization)],
+     BuildField{compose::Setting::Optimization, false}},
+    {"Build", compose::kSettingKeys[static_cast<std::size_t>(compose::Setting::OutputDirectory)],
+     BuildField{compose::Setting::OutputDirectory, true}},
+    {"Build", compose::kSettingKeys[static_cast<std::size_t>(compose::Setting::UnitOutputDirectory)],
+     BuildField{compose::Setting::UnitOutputDirectory, true}},
+    {"Build", compose::kSettingKeys[static_cast<std::size_t>(compose::Setting::LibraryDirectories)],
+     BuildField{compose::Setting::LibraryDirectories, false}},
 };
 
 // The target buttons by their stored names, in TargetButton order.
@@ -105,6 +123,8 @@ std::vector<Entry> Flatten(const ProjectSettings& settings, std::string_view sou
             entries.push_back({row.section, key, std::string(name)});
           } else if constexpr (std::is_same_v<F, TextField>) {
             entries.push_back({row.section, key, stored(settings.*field.member, field.folder)});
+          } else if constexpr (std::is_same_v<F, BuildField>) {
+            entries.push_back({row.section, key, stored(compose::SettingText(settings.build, field.setting), field.folder)});
           } else {
             const std::vector<std::string>& list = settings.*field.member;
             for (std::size_t i = 0; i < list.size(); ++i)
@@ -180,6 +200,9 @@ ProjectSettings ParseProject(std::string_view text, std::string_view sourcePath)
               if (!entry) break;
               list.push_back(restored(std::move(*entry), field.folders));
             }
+          } else if constexpr (std::is_same_v<F, BuildField>) {
+            // A word naming no value keeps the default.
+            if (value) compose::SetSettingText(settings.build, field.setting, restored(*value, field.folder));
           }
         },
         row.field);

@@ -26,6 +26,9 @@ struct ProjectSettings {
   std::vector<std::string> unitDirectories;
   std::vector<std::string> includeDirectories;
   std::string runArguments;  // what Run hands the program
+  // The Build page's settings; their additionalFlags is not stored (the
+  // field above is).
+  compose::ProjectSettings build;
 };
 
 // Whether two settings would write the same file.

@@ -86,7 +86,7 @@ std::string TargetExeFor(const std::string& sourcePath) {
 Refresh RefreshState(const compose::CompositionInput& input) {
   Refresh r;
   r.composition = compose::Compose(input);
-  r.targetExe = compose::RunTargetPath(input.dialect, input.target, input.sourcePath);
+  r.targetExe = compose::RunTargetPath(input);
   r.runAvailable = FileExistsDated(r.targetExe);
   r.compileAvailable = FileExistsDated(input.sourcePath);
   return r;

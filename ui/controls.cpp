@@ -17,14 +17,18 @@
 namespace velmoran::ui {
 namespace {
 
-// The page control's tabs are all 110 pixels wide.
+// The page control's tabs are all 110 pixels wide, as long as five of them
+// share the bar; more share the five tabs' width evenly, so every tab shows
+// without scrolling.
 class FixedTabBar final : public QTabBar {
  public:
   using QTabBar::QTabBar;
 
  protected:
   QSize tabSizeHint(int index) const override {
-    return {110, QTabBar::tabSizeHint(index).height()};
+    constexpr int kDesignedTabs = 5;
+    const int width = count() <= kDesignedTabs ? 110 : 110 * kDesignedTabs / count();
+    return {width, QTabBar::tabSizeHint(index).height()};
   }
 };
 

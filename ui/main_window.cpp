@@ -75,6 +75,8 @@ void MainWindow::FollowCompiler() {
   pendingNotes_.clear();
   AskCompilerTarget();
   FollowTarget();
+  FollowDialectOnPages();
+  FollowSourceKind();
   ClassifyCompiler();
 }
 
@@ -85,6 +87,7 @@ void MainWindow::ReadOptionState() {
   for (const OptionControl& control : optionControls_)
     std::visit([&](auto option) { state[option] = control.button->isChecked(); },
                control.option);
+  ReadBuildSettings();
 }
 
 void MainWindow::ShowCommandLine(const std::string& line) {
@@ -173,7 +176,8 @@ void MainWindow::SaveBatchFile() {
   SaveProjectNow();
   const bool script = input_.dialect == compose::Dialect::FreePascal;
   if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
-    const std::string bytes = compose::BatchFileBytes(input_.dialect, commandLine_);
+    RefuseUnusable(ComposeCommandLine().settingsError);
+    const std::string bytes = compose::BatchFileBytes(input_, commandLine_);
     if (script)
       shell::SaveScriptReplacing(ChosenPath(*chosen), bytes, compose::kScriptMode);
     else
@@ -191,6 +195,12 @@ void MainWindow::ExportMakefile() {
   }
   SaveProjectNow();
   if (const auto chosen = ChooseFile(FileDialogKind::SaveMake)) {
+    // Names make cannot express and flags that do not split are refused,
+    // not written as a guess.
+    ReadOptionState();
+    const compose::Composition composed = compose::Compose(input_);
+    RefuseUnusable(composed.settingsError);
+    RefuseUnusable(composed.makefileError);
     const QFileInfo target(*chosen);
     // The file gets the makefile as it stands now, when the user asked for
     // it, even if the options change while the question is open.

@@ -1,5 +1,5 @@
 #pragma once
-// The main window: a notebook of five pages above the output group, the
+// The main window: a notebook of six pages above the output group, the
 // actions, the menu bar and the dialogs, and the commands behind them.
 //
 // Its controls are reached by their objectNames (findChild), its commands
@@ -32,6 +32,7 @@
 class QAbstractButton;
 class QAction;
 class QChar;
+class QComboBox;
 class QLabel;
 class QModelIndex;
 class QFileDialog;
@@ -131,6 +132,22 @@ class MainWindow final : public QMainWindow {
   // decoded as a Windows or a native program writes it.
   void FollowCompiler();
 
+  // The Build page and what follows the dialect and the source
+  // (main_window_build_page.cpp).
+  void CreateBuildPage(QWidget* page);
+  // Copies the Build page and Additional Flags into the composition input.
+  void ReadBuildSettings();
+  // Shows a project's build settings on the Build page (Additional Flags
+  // aside, which the project keeps beside the options).
+  void ApplyBuildSettings(const compose::ProjectSettings& settings);
+  // Captions that name the dialect's switches, and the Build page's
+  // controls that mean nothing to the compiler disabled.
+  void FollowDialectOnPages();
+  // In the Free Pascal dialect the target button follows the source's own
+  // first word (program, library, unit).
+  void FollowSourceKind();
+  // Raises the reason the composition cannot be used, if there is one.
+  static void RefuseUnusable(const std::string& reason);
   // The compiler's target (main_window_target.cpp): a Free Pascal compiler
   // is asked off this thread; an answer that does not come within
   // shell::kFpcTargetWait leaves the machine's own target, said once in the
@@ -284,6 +301,15 @@ class MainWindow final : public QMainWindow {
   FolderListEditor* includeEditor_ = nullptr;
   QPlainTextEdit* memoMakefile_ = nullptr;
   QLineEdit* editCompiler_ = nullptr;
+  QLineEdit* editAdd_ = nullptr;
+  // The Build page.
+  QComboBox* comboSyntaxMode_ = nullptr;
+  QComboBox* comboDebugInfo_ = nullptr;
+  QComboBox* comboOptimization_ = nullptr;
+  QLineEdit* editDefines_ = nullptr;
+  QLineEdit* editOutputDir_ = nullptr;
+  QLineEdit* editUnitOutputDir_ = nullptr;
+  QLineEdit* editLibraryDirs_ = nullptr;
   QLineEdit* editMake_ = nullptr;
   QAction* actionCompile_ = nullptr;
   QAction* actionRun_ = nullptr;

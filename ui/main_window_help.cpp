@@ -27,7 +27,7 @@ void MainWindow::ShowHelpForPage() {
   static const std::pair<const char*, const char*> kPages[] = {
       {"TabSheetMain", "page-main.html"},           {"TabSheetOptions", "page-options.html"},
       {"TabSheetDir", "page-directories.html"},     {"TabSheetMake", "page-makefile.html"},
-      {"TabSheetConfigure", "page-configure.html"}};
+      {"TabSheetConfigure", "page-configure.html"}, {"TabSheetBuild", "page-build.html"}};
   const QWidget* sheet = pageControlCompiler_->currentWidget();
   QString page = QStringLiteral("window.html");
   for (const auto& [name, file] : kPages)

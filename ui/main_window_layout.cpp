@@ -264,6 +264,7 @@ void MainWindow::CreateControls() {
   QWidget* tabSheetDir = page("TabSheetDir", "&Directories:");
   QWidget* tabSheetMake = page("TabSheetMake", "M&akefile:");
   QWidget* tabSheetConfigure = page("TabSheetConfigure", "Co&nfigure:");
+  CreateBuildPage(page("TabSheetBuild", "&Build:"));
 
   // Main page.
   auto* groupBoxSource = MakeGroup(tabSheetMain, "GroupBoxSource", 2, 0, 545, 49, "Source:");
@@ -295,7 +296,7 @@ void MainWindow::CreateControls() {
   // Only a frame: the four optimisation buttons are the page's own children.
   MakeGroup(tabSheetOptions, "RadioGroupOptimize", 0, 78, 253, 55, "Optimizations:")
       ->setFocusPolicy(Qt::NoFocus);
-  Make<QLineEdit>(groupBoxAdd, "EditAdd", 7, 18, 234, 21);
+  editAdd_ = Make<QLineEdit>(groupBoxAdd, "EditAdd", 7, 18, 234, 21);
 
   // Directories page.
   auto* groupBoxUnits =
@@ -454,12 +455,13 @@ QFileDialog& MainWindow::FileDialog(FileDialogKind kind) {
   // In the order of FileDialogKind.
   static constexpr Row kRows[kFileDialogCount] = {
       {"OpenDialogMain", false, false, nullptr, nullptr, "pas",
-       "Pascal Sources (*.pas,*.pp,*.dpr)|*.pas;*.pp;*.dpr|All Files (*)|*.*"},
+       "Pascal Sources (*.pas,*.pp,*.dpr)|*.pas;*.pp;*.dpr|Lazarus Programs (*.lpr)|*.lpr|"
+       "All Files (*)|*.*"},
       {"SaveDialogMain", false, true, nullptr, "Make", "bat",
        "Batch Files (*.bat,*.cmd)|*.bat;*.cmd;|All Files (*)|*.*"},
       {"SaveDialogMake", false, true, nullptr, "Makefile", nullptr, "All Files (*)|*.*"},
       {"OpenDialogDCC32", false, false, "Set Compiler", "DCC32.EXE", nullptr,
-       "Delphi Compiler (DCC32.EXE)|DCC32.EXE"},
+       "Delphi Compiler (DCC32.EXE)|DCC32.EXE|Free Pascal (fpc, ppc*)|fpc;ppc*"},
       {"OpenDialogMake", false, false, "Setup Make", "MAKE.EXE", nullptr,
        "Borland Make (MAKE.EXE)|MAKE.EXE"},
       {"DirDialogUnits", true, false, nullptr, nullptr, nullptr, nullptr},
@@ -496,7 +498,10 @@ void MainWindow::SetTabOrder() {
       "MemoMakefile", "RadioButtonUnit", "RadioButtonProgram", "RadioButtonDll",
       "RadioButtonBPL",
       // Configure
-      "EditCompiler", "ButtonDCC32", "EditMake", "ButtonSetMake"};
+      "EditCompiler", "ButtonDCC32", "EditMake", "ButtonSetMake",
+      // Build
+      "ComboBoxSyntaxMode", "ComboBoxDebugInfo", "ComboBoxOptimization", "EditDefines",
+      "EditOutputDir", "EditUnitOutputDir", "EditLibraryDirs"};
   QWidget* previous = nullptr;
   for (const char* name : chain) {
     auto* next = findChild<QWidget*>(QLatin1String(name));

@@ -3,6 +3,7 @@
 // at Compile, Save Batchfile, Export Makefile and when the window closes.
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -32,6 +33,10 @@ void MainWindow::CreateProjectKeeping() {
   connect(findChild<QLineEdit*>(QStringLiteral("EditAdd")), &QLineEdit::textChanged, this,
           [this] { ProjectChanged(); });
   connect(editRunArguments_, &QLineEdit::textChanged, this, [this] { ProjectChanged(); });
+  for (QComboBox* combo : {comboSyntaxMode_, comboDebugInfo_, comboOptimization_})
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { ProjectChanged(); });
+  for (QLineEdit* edit : {editDefines_, editOutputDir_, editUnitOutputDir_, editLibraryDirs_})
+    connect(edit, &QLineEdit::textChanged, this, [this] { ProjectChanged(); });
 }
 
 shell::ProjectSettings MainWindow::CurrentProject() {
@@ -42,6 +47,9 @@ shell::ProjectSettings MainWindow::CurrentProject() {
   settings.unitDirectories = input_.unitDirectories.Entries();
   settings.includeDirectories = input_.includeDirectories.Entries();
   settings.runArguments = runArguments_;
+  // Additional Flags have their own key beside the options.
+  settings.build = input_.settings;
+  settings.build.additionalFlags.clear();
   return settings;
 }
 
@@ -64,6 +72,7 @@ void MainWindow::ApplyProject(const shell::ProjectSettings& settings) {
     editRunArguments_->setText(FromBytes(settings.runArguments));
   }
   runArguments_ = settings.runArguments;
+  ApplyBuildSettings(settings.build);
 }
 
 void MainWindow::LeaveProject() {
@@ -91,6 +100,8 @@ void MainWindow::EnterProject(bool adopt) {
     }
   }
   ApplyProject(settings);
+  // Without a project, fpc's target is what the source's first word says.
+  if (!load.found) FollowSourceKind();
   // What the file holds; a source without one holds the defaults, so
   // settings made before it was opened, or taken from another tool's
   // project, are written for it.

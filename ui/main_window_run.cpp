@@ -2,6 +2,7 @@
 // while a compile runs, the summary of its end, and Run.
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,8 @@ void MainWindow::Compile() {
     Refresh();
     return;
   }
+  // Additional Flags that do not split are refused before anything runs.
+  RefuseUnusable(ComposeCommandLine().settingsError);
   SaveProjectNow();
   listBoxConsole_->Clear();
   labelSummary_->clear();
@@ -62,7 +65,6 @@ void MainWindow::Compile() {
   // A program's run may have shown its output decoded otherwise.
   ClassifyCompiler();
   NoteBeforeCompile();
-  ComposeCommandLine();
   const RunRequest request = CompileRequest();
   // A Wine server started inside the run would die with the compiler's
   // group when the run is stopped; it is started outside it.
@@ -159,7 +161,7 @@ void MainWindow::HoldForRun(bool running) {
   // displays there (command line, makefile) stay readable.
   for (QWidget* widget : pageControlCompiler_->findChildren<QWidget*>()) {
     if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-        qobject_cast<QListWidget*>(widget))
+        qobject_cast<QListWidget*>(widget) || qobject_cast<QComboBox*>(widget))
       hold(widget, widget->isEnabled());
   }
   for (QPushButton* button : outputButtons_) hold(button, button->isEnabled());
@@ -200,7 +202,7 @@ void MainWindow::SetRunArguments(const std::string& arguments) {
 }
 
 void MainWindow::Run() {
-  const std::string target = compose::RunTargetPath(input_.dialect, input_.target, input_.sourcePath);
+  const std::string target = compose::RunTargetPath(input_);
   if (!shell::FileExistsDated(target)) {
     actionRun_->setEnabled(false);
     return;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,8 @@ class FpcBuild : public ::testing::Test {
     input_.options[TargetButton::Program] = true;
     input_.includeDirectories.Add(src_ + "/inc");
     input_.unitDirectories.Add(src_ + "/lib");
+    // The fixtures are written for Delphi's language.
+    input_.settings.syntaxMode = SyntaxMode::Delphi;
   }
 
   Outcome RunLogged(const std::vector<std::string>& argv) { return Spawn(argv, dir_.Path("output.txt")); }
@@ -99,22 +103,70 @@ TEST_F(FpcBuild, UntickedWarningsSilenceWhatTheSystemConfigurationTurnsOn) {
   EXPECT_EQ(RunLogged(ComposeCommandLine(input_).arguments).output.find(warning), std::string::npos);
 }
 
-TEST_F(FpcBuild, ExportedMakefileBuildsWithGnuMakeAndCleans) {
+// Every file under `folder`, by its path relative to it.
+std::set<std::string> FilesUnder(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    files.insert(std::filesystem::relative(entry.path(), folder).string());
+  return files;
+}
+
+TEST_F(FpcBuild, ExportedMakefileLeavesRebuildingToFpcAndCleanRemovesExactlyItsFiles) {
+  // Relative folders, as a developer standing in the source's folder types them.
+  input_.includeDirectories = {};
+  input_.unitDirectories = {};
+  input_.includeDirectories.Add("inc");
+  input_.unitDirectories.Add("lib");
   const Composition c = Compose(input_);
   dir_.Write("my src/Makefile", MakefileBytes(input_.dialect, c.makefile));
+  dir_.Write("my src/lib/Unused.o", "not fpc's");
+  const std::set<std::string> before = FilesUnder(src_);
   const Outcome made = RunLogged({VELMORAN_MAKE, "-C", src_});
   ASSERT_EQ(made.exitCode, 0) << made.output;
+  EXPECT_NE(made.output.find("Greet.pas"), std::string::npos) << made.output;
   ExpectProgramWorks();
+  // Made again, fpc finds the unit current and leaves it.
   const Outcome again = RunLogged({VELMORAN_MAKE, "-C", src_});
-  EXPECT_NE(again.output.find("Nothing to be done"), std::string::npos) << again.output;
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_EQ(again.output.find("Greet.pas"), std::string::npos) << again.output;
+  // A used unit touched: make runs fpc, and fpc compiles the unit anew.
+  std::filesystem::last_write_time(src_ + "/lib/Greet.pas",
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+  const Outcome touched = RunLogged({VELMORAN_MAKE, "-C", src_});
+  ASSERT_EQ(touched.exitCode, 0) << touched.output;
+  EXPECT_NE(touched.output.find("Greet.pas"), std::string::npos) << touched.output;
   ASSERT_EQ(RunLogged({VELMORAN_MAKE, "-C", src_, "clean"}).exitCode, 0);
-  EXPECT_FALSE(std::filesystem::exists(src_ + "/Hello"));
-  EXPECT_FALSE(std::filesystem::exists(src_ + "/Hello.o"));
+  EXPECT_EQ(FilesUnder(src_), before);
+}
+
+TEST_F(FpcBuild, MakefileForHostileNamesRunsNothingAndCleansOnlyWhatItNames) {
+  const std::string folder = dir_.Path("hostile");
+  for (const char* source : {"x;touch${IFS}PWNED;.dpr", "*.dpr"}) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    for (const char* file : {"keep.txt", "keep.ppu", "x;touch${IFS}PWNED;", "*", "*.o", source})
+      dir_.Write(std::string("hostile/") + file, "");
+    input_.sourcePath = folder + "/" + source;
+    const Composition c = Compose(input_);
+    ASSERT_TRUE(c.makefileError.empty()) << c.makefileError;
+    dir_.Write("hostile/Makefile", MakefileBytes(input_.dialect, c.makefile));
+    // The recipe with a harmless compiler, then clean.
+    const Outcome made = RunLogged({VELMORAN_MAKE, "-C", folder, "CC=true"});
+    EXPECT_EQ(made.exitCode, 0) << source << made.output;
+    const Outcome cleaned = RunLogged({VELMORAN_MAKE, "-C", folder, "clean"});
+    EXPECT_EQ(cleaned.exitCode, 0) << source << cleaned.output;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/PWNED")) << source;
+    const std::string target = std::string(source).substr(0, std::string(source).size() - 4);
+    std::set<std::string> expected{"Makefile", "keep.txt", "keep.ppu", "x;touch${IFS}PWNED;", "*", "*.o", source};
+    expected.erase(target);
+    expected.erase(target + ".o");
+    EXPECT_EQ(FilesUnder(folder), expected) << source;
+  }
 }
 
 TEST_F(FpcBuild, SavedScriptBuildsAWorkingProgram) {
   const std::string script = dir_.Path("build it.sh");
-  dir_.Write(script, BatchFileBytes(input_.dialect, ComposeCommandLine(input_).commandLine), kScriptMode);
+  dir_.Write(script, BatchFileBytes(input_, ComposeCommandLine(input_).commandLine), kScriptMode);
   const Outcome built = RunLogged({script});
   ASSERT_EQ(built.exitCode, 0) << built.output;
   ExpectProgramWorks();

@@ -46,10 +46,10 @@ struct SwitchCase {
 
 class FpcSwitch : public ::testing::TestWithParam<SwitchCase> {};
 
-// The arguments between -Mdelphi and the source.
+// The arguments between the compiler and the source.
 Args SwitchesFor(const TargetPlatform& target, const OptionState& options) {
   const Args& all = ComposeCommandLine(Fpc(options, target)).arguments;
-  return Args(all.begin() + 2, all.end() - 1);
+  return Args(all.begin() + 1, all.end() - 1);
 }
 
 TEST_P(FpcSwitch, MapsOnAndOff) {
@@ -101,14 +101,14 @@ TEST(FpcCommandLine, DefaultsOnLinuxWithDirectoriesAndBlanks) {
   in.unitDirectories.Add("/home/me/shared units");
   in.includeDirectories.Add("/home/me/inc");
   const Composition c = Compose(in);
-  EXPECT_EQ(c.arguments, (Args{"/opt/fpc 3/bin/fpc", "-Mdelphi", "-B-", "-vh", "-vw", "-vi", "-Xm-",
+  EXPECT_EQ(c.arguments, (Args{"/opt/fpc 3/bin/fpc", "-B-", "-vh", "-vw", "-vi", "-Xm-",
                                "-Fi/home/me/inc", "-Fu/home/me/lib", "-Fu/home/me/shared units",
                                "/home/me/my src/Hello.dpr"}));
   EXPECT_EQ(c.commandLine,
-            "'/opt/fpc 3/bin/fpc' -Mdelphi -B- -vh -vw -vi -Xm- -Fi/home/me/inc -Fu/home/me/lib "
+            "'/opt/fpc 3/bin/fpc' -B- -vh -vw -vi -Xm- -Fi/home/me/inc -Fu/home/me/lib "
             "'-Fu/home/me/shared units' '/home/me/my src/Hello.dpr'");
-  EXPECT_EQ(c.OptionSwitches(), " -Mdelphi -B- -vh -vw -vi -Xm-");
-  EXPECT_EQ(c.Switches(), " -Mdelphi -B- -vh -vw -vi -Xm- -Fi/home/me/inc -Fu/home/me/lib "
+  EXPECT_EQ(c.OptionSwitches(), " -B- -vh -vw -vi -Xm-");
+  EXPECT_EQ(c.Switches(), " -B- -vh -vw -vi -Xm- -Fi/home/me/inc -Fu/home/me/lib "
                           "'-Fu/home/me/shared units'");
   EXPECT_EQ(c.Params().substr(c.Switches().size()), " '/home/me/my src/Hello.dpr'");
   EXPECT_EQ(c.targetType, TargetType::Unit);
@@ -119,7 +119,7 @@ TEST(FpcCommandLine, EverythingOnWin32KeepsSwitchOrderAndDropsWhatHasNoMeaning) 
   for (std::size_t i = 0; i < kOptionCount; ++i) s.options[i] = true;
   s[Option::Console] = s[Option::I386] = s[Option::I486] = s[Option::Pentium] = false;
   const CommandLineComposition c = ComposeCommandLine(Fpc(s, kWin32));
-  EXPECT_EQ(c.commandLine, "/usr/bin/fpc -Mdelphi -B -WG -vh -vw -vi- -Xm -CpPENTIUM2 /src/Hello.dpr");
+  EXPECT_EQ(c.commandLine, "/usr/bin/fpc -B -WG -vh -vw -vi- -Xm -CpPENTIUM2 /src/Hello.dpr");
 }
 
 TEST(FpcCommandLine, EmptyPathsAreQuotedEmptyWords) {
@@ -127,8 +127,8 @@ TEST(FpcCommandLine, EmptyPathsAreQuotedEmptyWords) {
   in.compilerPath.clear();
   in.sourcePath.clear();
   const CommandLineComposition c = ComposeCommandLine(in);
-  EXPECT_EQ(c.arguments, (Args{"", "-Mdelphi", "-B-", "-vh-", "-vw-", "-vi", "-Xm-", ""}));
-  EXPECT_EQ(c.commandLine, "'' -Mdelphi -B- -vh- -vw- -vi -Xm- ''");
+  EXPECT_EQ(c.arguments, (Args{"", "-B-", "-vh-", "-vw-", "-vi", "-Xm-", ""}));
+  EXPECT_EQ(c.commandLine, "'' -B- -vh- -vw- -vi -Xm- ''");
 }
 
 TEST(FpcMakefile, FullExampleAndBytes) {
@@ -142,19 +142,23 @@ TEST(FpcMakefile, FullExampleAndBytes) {
   const Composition c = Compose(in);
   const std::vector<std::string> expected = {
       "CC=/usr/bin/fpc",
-      "CFLAGS= -Mdelphi -B- -vh -vw -vi -Xm-",
+      "CFLAGS= -B- -vh -vw -vi -Xm-",
       "INC=-Fi/home/me/inc",
       "UNITS=-Fu/home/me/lib '-Fu/home/me/$$rare dir'",
       R"(TARGET=Hello\ World)",
       "",
-      ".PHONY: all clean",
+      ".PHONY: all clean $(TARGET)",
       "all: $(TARGET)",
       "",
-      R"($(TARGET): Hello\ World.dpr)",
+      R"(SOURCE=Hello\ World.dpr)",
+      "$(TARGET): $(SOURCE)",
       "\t$(CC) $(CFLAGS) $(INC) $(UNITS) 'Hello World.dpr'",
       "",
       "clean:",
-      "\trm -f $(TARGET) *.o *.ppu",
+      "\trm -f -- 'Hello World' 'Hello World.o'",
+      "\tfor f in ./*.pas ./*.pp ./*.p /home/me/lib/*.pas /home/me/lib/*.pp /home/me/lib/*.p "
+      "'/home/me/$$rare dir'/*.pas '/home/me/$$rare dir'/*.pp '/home/me/$$rare dir'/*.p; "
+      "do [ -e \"$$f\" ] || continue; b=\"$${f%.*}\"; rm -f -- \"$$b.ppu\" \"$$b.o\" \"$$b.rsj\"; done",
       "",
   };
   EXPECT_EQ(c.makefile, expected);
@@ -169,9 +173,9 @@ TEST(FpcMakefile, NoDirectoriesNoTargetLeavesThoseLinesOut) {
   in.options[TargetButton::Bpl] = true;  // fpc builds no packages
   const Composition c = Compose(in);
   EXPECT_EQ(c.makefile.at(0), "CC=/usr/bin/fpc");
-  EXPECT_EQ(c.makefile.at(1), "CFLAGS= -Mdelphi -B- -vh- -vw- -vi -Xm-");
+  EXPECT_EQ(c.makefile.at(1), "CFLAGS= -B- -vh- -vw- -vi -Xm-");
   EXPECT_EQ(c.makefile.at(2), "");
-  EXPECT_EQ(c.makefile.size(), 12U);
+  EXPECT_EQ(c.makefile.size(), 14U);
 }
 
 TEST(TargetFileName, PerDialectTargetAndType) {
@@ -209,7 +213,13 @@ TEST(RunTargetPath, PerDialect) {
 }
 
 TEST(BatchFileBytes, ShellScriptForFreePascalCommandLineAloneForDcc32) {
-  EXPECT_EQ(BatchFileBytes(Dialect::FreePascal, "fpc -Mdelphi x.dpr"), "#!/bin/sh\nfpc -Mdelphi x.dpr\n");
+  EXPECT_EQ(BatchFileBytes(Dialect::FreePascal, "fpc x.dpr"), "#!/bin/sh\nfpc x.dpr\n");
+  // The compiler runs in the source's folder; so does the script.
+  CompositionInput in = Fpc(OptionState::Defaults());
+  in.sourcePath = "/home/me/it's here/x.dpr";
+  EXPECT_EQ(BatchFileBytes(in, "fpc x.dpr"), "#!/bin/sh\ncd -- '/home/me/it'\\''s here' || exit\nfpc x.dpr\n");
+  in.sourcePath = "/x.dpr";
+  EXPECT_EQ(BatchFileBytes(in, "fpc /x.dpr"), "#!/bin/sh\ncd -- / || exit\nfpc /x.dpr\n");
   EXPECT_EQ(BatchFileBytes(Dialect::Dcc32, R"(DCC32.EXE  "x.dpr")"), R"(DCC32.EXE  "x.dpr")");
 }
 
@@ -222,6 +232,90 @@ TEST(Applicability, Dcc32HasEverythingFreePascalNoPackages) {
     EXPECT_TRUE(TargetButtonApplicable(Dialect::Dcc32, button)) << i;
     EXPECT_EQ(TargetButtonApplicable(Dialect::FreePascal, button), button != TargetButton::Bpl) << i;
   }
+}
+
+}  // namespace
+}  // namespace velmoran::compose
+
+namespace velmoran::compose {
+namespace {
+
+Composition ProgramMakefile(const std::string& sourcePath, const ProjectSettings& settings = {}) {
+  CompositionInput in = Fpc(OptionState::AllOff());
+  in.options[TargetButton::Program] = true;
+  in.sourcePath = sourcePath;
+  in.settings = settings;
+  return Compose(in);
+}
+
+TEST(FpcMakefile, NamesAreEscapedForMakeAndQuotedForTheShell) {
+  struct Case {
+    const char* source;
+    const char* targetLine;
+    const char* sourceLine;
+    const char* removeLine;
+  };
+  const Case cases[] = {
+      {"/s/x;touch${IFS}PWNED;.dpr", R"(TARGET=x\;touch$${IFS}PWNED\;)", R"(SOURCE=x\;touch$${IFS}PWNED\;.dpr)",
+       "\trm -f -- 'x;touch$${IFS}PWNED;' 'x;touch$${IFS}PWNED;.o'"},
+      {"/s/*.dpr", R"(TARGET=\*)", R"(SOURCE=\*.dpr)", "\trm -f -- '*' '*.o'"},
+      {"/s/a#b [c]?.pas", R"(TARGET=a\#b\ \[c\]\?)", R"(SOURCE=a\#b\ \[c\]\?.pas)",
+       "\trm -f -- 'a#b [c]?' 'a#b [c]?.o'"},
+      {"/s/it's $.dpr", R"(TARGET=it's\ $$)", R"(SOURCE=it's\ $$.dpr)", R"(	rm -f -- 'it'\''s $$' 'it'\''s $$.o')"},
+  };
+  for (const Case& c : cases) {
+    const Composition m = ProgramMakefile(c.source);
+    EXPECT_EQ(m.makefile.at(2), c.targetLine) << c.source;
+    EXPECT_EQ(m.makefile.at(7), c.sourceLine) << c.source;
+    EXPECT_EQ(m.makefile.at(8), "$(TARGET): $(SOURCE)") << c.source;
+    EXPECT_EQ(m.makefile.at(12), c.removeLine) << c.source;
+    EXPECT_TRUE(m.makefileError.empty()) << c.source;
+  }
+}
+
+TEST(FpcMakefile, RefusesNamesMakeCannotExpress) {
+  EXPECT_NE(ProgramMakefile("/s/a\nb.dpr").makefileError.find("line break"), std::string::npos);
+  EXPECT_NE(ProgramMakefile("/s/100%.dpr").makefileError.find("%"), std::string::npos);
+  EXPECT_NE(ProgramMakefile("/s/a=b.dpr").makefileError.find("="), std::string::npos);
+  ProjectSettings settings;
+  settings.additionalFlags = "'-dA\nB'";
+  EXPECT_NE(ProgramMakefile("/s/a.dpr", settings).makefileError.find("line break"), std::string::npos);
+  EXPECT_TRUE(ProgramMakefile("/s/a.dpr").makefileError.empty());
+  // "#" in a variable's value would open a comment.
+  settings.additionalFlags = "-dA#B";
+  EXPECT_EQ(ProgramMakefile("/s/a.dpr", settings).makefile.at(1), R"(CFLAGS= -B- -vh- -vw- -vi -Xm- '-dA\#B')");
+}
+
+TEST(FpcMakefile, OutputFoldersDecideTheTargetAndWhatCleanRemoves) {
+  ProjectSettings settings;
+  settings.outputDirectory = "bin";
+  Composition m = ProgramMakefile("/s/Hello.dpr", settings);
+  EXPECT_EQ(m.makefile.at(2), "TARGET=bin/Hello");
+  EXPECT_EQ(m.makefile.at(12), "\trm -f -- bin/Hello bin/Hello.o");
+  EXPECT_EQ(m.makefile.at(13), "\tfor f in ./*.pas ./*.pp ./*.p; do [ -e \"$$f\" ] || continue; "
+                               "b=\"$${f##*/}\"; b=bin/\"$${b%.*}\"; "
+                               "rm -f -- \"$$b.ppu\" \"$$b.o\" \"$$b.rsj\"; done");
+  settings.unitOutputDirectory = "my units";
+  m = ProgramMakefile("/s/Hello.dpr", settings);
+  EXPECT_EQ(m.makefile.at(2), "TARGET=bin/Hello");
+  EXPECT_EQ(m.makefile.at(12), "\trm -f -- bin/Hello 'my units/Hello.o'");
+  EXPECT_NE(m.makefile.at(13).find("b='my units/'\"$${b%.*}\""), std::string::npos) << m.makefile.at(13);
+  // A unit's target is its compiled unit, in the unit output folder.
+  CompositionInput in = Fpc(OptionState::Defaults());
+  in.settings = settings;
+  EXPECT_EQ(Compose(in).makefile.at(2), R"(TARGET=my\ units/Hello.ppu)");
+}
+
+TEST(FpcCommandLine, EmptyFolderEntriesAddNothing) {
+  CompositionInput in = Fpc(OptionState::AllOff());
+  in.options[TargetButton::Unit] = true;
+  in.includeDirectories.Add("");
+  in.unitDirectories.Add("");
+  in.unitDirectories.Add("lib");
+  EXPECT_EQ(ComposeCommandLine(in).commandLine, "/usr/bin/fpc -B- -vh- -vw- -vi -Xm- -Fulib /src/Hello.dpr");
+  const Composition c = Compose(in);
+  EXPECT_EQ(c.makefile.at(2), "UNITS=-Fulib");
+  EXPECT_EQ(c.makefile.at(3), "TARGET=Hello.ppu");
 }
 
 }  // namespace

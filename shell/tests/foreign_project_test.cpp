@@ -58,8 +58,28 @@ TEST(ForeignProject, LazarusOptions) {
   EXPECT_EQ(imported.settings.includeDirectories, (List{"/p/q/inc"}));
   EXPECT_EQ(imported.settings.additionalFlags, "-dGREETING -vh");
   EXPECT_TRUE(imported.settings.options[Option::Gui]);
+  // The syntax mode has its place on the Build page now.
   EXPECT_EQ(imported.unmapped, (List{"unit folder $(LazarusDir)/lcl", "include folder $(ProjOutDir)",
-                                     "target file name bin/hello", "syntax mode Delphi", "build mode Release"}));
+                                     "target file name bin/hello", "build mode Release"}));
+  EXPECT_EQ(imported.settings.build.syntaxMode, compose::SyntaxMode::Delphi);
+}
+
+TEST(ForeignProject, LazarusBuildSettingsWithAPlaceAreMappedTheRestListed) {
+  LazarusOptions o;
+  o.syntaxMode = "ObjFPC";
+  o.optimizationLevel = "2";
+  o.unitOutputDirectory = "lib";
+  ImportedProject imported = MapLazarusOptions(o, "/p");
+  EXPECT_EQ(imported.settings.build.syntaxMode, compose::SyntaxMode::ObjFpc);
+  EXPECT_EQ(imported.settings.build.optimization, compose::Optimization::Level2);
+  EXPECT_EQ(imported.settings.build.unitOutputDirectory, "/p/lib");
+  EXPECT_TRUE(imported.unmapped.empty());
+  o.syntaxMode = "ISO";
+  o.optimizationLevel = "9";
+  o.unitOutputDirectory = "lib/$(TargetCPU)";
+  imported = MapLazarusOptions(o, "/p");
+  EXPECT_EQ(imported.settings.build, compose::ProjectSettings{});
+  EXPECT_EQ(imported.unmapped, (List{"unit output folder lib/$(TargetCPU)", "syntax mode ISO", "optimization level 9"}));
 }
 
 TEST(ForeignProject, FoldersResolveAgainstTheFilesFolder) {

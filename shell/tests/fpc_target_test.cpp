@@ -62,7 +62,8 @@ TEST_F(FpcTargetTest, RefreshRunsTheFileFpcWrites) {
   EXPECT_EQ(r.targetExe, Path("Hello"));
   EXPECT_FALSE(r.runAvailable);
   EXPECT_TRUE(r.compileAvailable);
-  EXPECT_EQ(r.composition.commandLine.substr(0, 13), "fpc -Mdelphi ");
+  // No syntax mode unless one is chosen: fpc compiles as `fpc file` does.
+  EXPECT_EQ(r.composition.commandLine.substr(0, 13), "fpc -B- -vh -");
 
   Write("Hello", "\x7f" "ELF");
   EXPECT_TRUE(RefreshState(c).runAvailable);

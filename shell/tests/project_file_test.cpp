@@ -31,6 +31,13 @@ ProjectSettings Changed(const std::string& folder) {
   s.unitDirectories = {folder + "/units", folder, folder + "x/lib", "rel/units", "  spaced  ", ""};
   s.includeDirectories = {"\"quoted\"", "$(SourceDir)/literal", "$$x", folder + "/inc/", "C:\\Inc"};
   s.runArguments = " --name \"a b\" ";
+  s.build.syntaxMode = velmoran::compose::SyntaxMode::ObjFpc;
+  s.build.defines = "A;B";
+  s.build.debugInfo = velmoran::compose::DebugInfo::LineInfo;
+  s.build.optimization = velmoran::compose::Optimization::Level3;
+  s.build.outputDirectory = folder + "/bin";
+  s.build.unitOutputDirectory = "units";
+  s.build.libraryDirectories = "/opt/lib;../lib";
   return s;
 }
 
@@ -78,6 +85,12 @@ TEST(ProjectFile, EverySettingRoundTripsAndFollowsAMovedSource) {
   EXPECT_EQ(moved.unitDirectories[1], "/new");
   EXPECT_EQ(moved.unitDirectories[2], "/p/qx/lib");
   EXPECT_EQ(moved.includeDirectories[3], "/new/inc/");
+  // The build settings under their keys; the output folder moves with the source.
+  EXPECT_NE(text.find("[Build]\r\nMODE=objfpc\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("OUTDIR=$(SourceDir)/bin\r\n"), std::string::npos) << text;
+  EXPECT_EQ(moved.build.outputDirectory, "/new/bin");
+  EXPECT_EQ(moved.build.unitOutputDirectory, "units");
+  EXPECT_EQ(moved.build.optimization, velmoran::compose::Optimization::Level3);
 }
 
 TEST(ProjectFile, AbsentOrMalformedKeysKeepTheirDefaults) {

@@ -3,6 +3,7 @@
 // nothing to fpc, and a source given on the command line or dropped.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -39,6 +40,9 @@ const char* const kWithoutMeaning[] = {
 const char* const kWithMeaning[] = {"CheckBoxHints",  "CheckBoxWarnings",   "CheckBoxQuiet",
                                     "CheckBoxAll",    "CheckBoxMapfile",    "RadioButtonUnit",
                                     "RadioButtonDll", "RadioButtonProgram"};
+
+// The Delphi entry of the syntax mode choice.
+constexpr int kDelphiMode = 3;
 
 struct Outcome {
   int exitCode = -1;
@@ -88,6 +92,8 @@ struct Fixture {
   // The program to build: a program target, the unit and include folders
   // added through the Directories page, and the source opened.
   void Prepare(const char* source) {
+    // The fixtures are written for Delphi's language.
+    Control<QComboBox>("ComboBoxSyntaxMode")->setCurrentIndex(kDelphiMode);
     Control<QLineEdit>("EditInclude")->setText(Src("inc"));
     Action("ActionAddInclude")->trigger();
     Control<QLineEdit>("EditUnits")->setText(Src("lib"));
@@ -180,7 +186,9 @@ class FpcWindowTest : public QObject {
     QCOMPARE(f.platform.fileDialogsShown.last(), QStringLiteral("SaveDialogScript"));
     QFile scriptFile(script);
     QVERIFY(scriptFile.open(QIODevice::ReadOnly));
-    QCOMPARE(scriptFile.readAll(), "#!/bin/sh\n" + f.CommandLine().toLocal8Bit() + '\n');
+    // It changes to the source's folder first, where the compiler runs.
+    QCOMPARE(scriptFile.readAll(), "#!/bin/sh\ncd -- '" + f.src.toLocal8Bit() + "' || exit\n" +
+                                       f.CommandLine().toLocal8Bit() + '\n');
     QCOMPARE(std::filesystem::status(script.toStdString()).permissions(), std::filesystem::perms(0755));
     QVERIFY(QFile::remove(f.Src("Hello")));
     const Outcome built = Start(script);
@@ -245,7 +253,7 @@ class FpcWindowTest : public QObject {
     QCOMPARE(notes.size(), 2);
     QCOMPARE(notes[0], QStringLiteral("Settings taken from %1.").arg(f.Src("Hello.lpi")));
     QCOMPARE(notes[1], QStringLiteral("Not mapped from %1: include folder $(ProjOutDir); unit output folder "
-                                      "lib/$(TargetCPU)-$(TargetOS); target file name Hello; syntax mode Delphi; "
+                                      "lib/$(TargetCPU)-$(TargetOS); target file name Hello; "
                                       "build mode Release").arg(f.Src("Hello.lpi")));
     f.Compile();
     f.ExpectWorkingProgram();
@@ -384,6 +392,9 @@ class FpcWindowTest : public QObject {
   void controlsFollowTheCompiler() {
     Fixture f;
     f.ExpectFpcControls();
+    // No syntax mode unless one is chosen.
+    QVERIFY(!f.CommandLine().contains(QStringLiteral(" -M")));
+    f.Control<QComboBox>("ComboBoxSyntaxMode")->setCurrentIndex(kDelphiMode);
     // Unchecked or checked, a control fpc cannot use adds nothing.
     f.Control<QAbstractButton>("CheckBoxObject")->setChecked(true);
     QVERIFY(!f.CommandLine().contains(QStringLiteral("-J")));
@@ -393,6 +404,11 @@ class FpcWindowTest : public QObject {
     f.ExpectEnabled(kWithoutMeaning, std::size(kWithoutMeaning), true);
     f.ExpectEnabled(kWithMeaning, std::size(kWithMeaning), true);
     QVERIFY(f.CommandLine().startsWith(QStringLiteral(FAKE_DCC32 " -CC -H -W -J -O3")));
+    // DCC32 has one language: the choice is disabled and adds nothing.
+    QVERIFY(!f.Control("ComboBoxSyntaxMode")->isEnabled());
+    QVERIFY(!f.Control("EditLibraryDirs")->isEnabled());
+    QVERIFY(!f.CommandLine().contains(QStringLiteral("-M")));
+    QCOMPARE(f.Control<QAbstractButton>("CheckBoxHints")->text(), QStringLiteral("Output Hints (-H)"));
     f.platform.fileAnswers << QString();  // the DCC32 dialect keeps its batch file dialog
     f.Control<QPushButton>("ButtonSaveBat")->click();
     QCOMPARE(f.platform.fileDialogsShown.last(), QStringLiteral("SaveDialogMain"));
@@ -401,6 +417,65 @@ class FpcWindowTest : public QObject {
     f.Control<QPushButton>("ButtonDCC32")->click();
     f.ExpectFpcControls();
     QVERIFY(f.CommandLine().startsWith(kFpc + QStringLiteral(" -Mdelphi ")));
+    // fpc's captions name fpc's switches.
+    QCOMPARE(f.Control<QAbstractButton>("CheckBoxHints")->text(), QStringLiteral("Output Hints (-vh)"));
+    QVERIFY(f.Control("ComboBoxSyntaxMode")->isEnabled());
+  }
+
+  // The Build page and Additional Flags reach the command line, the
+  // compiler and the makefile; flags that do not split stop Compile.
+  void buildSettingsReachTheCompiler() {
+    Fixture f;
+    f.Prepare("Hello.dpr");
+    f.Control<QLineEdit>("EditAdd")->setText(QStringLiteral("-dFROM_FLAGS 'x"));
+    f.Control<QPushButton>("ButtonCompile")->click();
+    QVERIFY(!f.form->Compiling());
+    QVERIFY(!f.platform.messages.empty());
+    QVERIFY2(f.platform.messages.back().text.contains(QStringLiteral("Additional Flags: unbalanced single quote")),
+             qPrintable(f.platform.messages.back().text));
+    QVERIFY(f.Output().isEmpty());
+
+    f.Control<QLineEdit>("EditAdd")->setText(QStringLiteral("-dFROM_FLAGS"));
+    f.Control<QLineEdit>("EditDefines")->setText(QStringLiteral("A; B"));
+    f.Control<QComboBox>("ComboBoxDebugInfo")->setCurrentIndex(3);
+    f.Control<QComboBox>("ComboBoxOptimization")->setCurrentIndex(3);
+    f.Control<QLineEdit>("EditOutputDir")->setText(f.Src("out"));
+    f.Control<QLineEdit>("EditUnitOutputDir")->setText(f.Src("units"));
+    QDir(f.src).mkdir(QStringLiteral("out"));
+    QDir(f.src).mkdir(QStringLiteral("units"));
+    QVERIFY2(f.CommandLine().contains(QStringLiteral(" -Xm- -dA -dB -gl -O2 '-FE") + f.Src("out") + "' '-FU" +
+                                      f.Src("units") + "' -dFROM_FLAGS '-Fi"),
+             qPrintable(f.CommandLine()));
+    f.Compile();
+    QVERIFY2(QFileInfo::exists(f.Src("out/Hello")), qPrintable(f.Output().join(u'\n')));
+    QVERIFY(QFileInfo::exists(f.Src("units/Greet.ppu")));
+    QVERIFY(!QFileInfo::exists(f.Src("Hello")));
+    // Run follows the output folder.
+    QVERIFY(f.Action("ActionRun")->isEnabled());
+    f.Action("ActionRun")->trigger();
+    QCOMPARE(test::StartedProgram(f.platform.started.at(0)).first, f.Src("out/Hello"));
+    const QString makefile = f.Control<QPlainTextEdit>("MemoMakefile")->toPlainText();
+    QVERIFY2(makefile.contains(QStringLiteral("CFLAGS= -Mdelphi -B- -vh -vw -vi -Xm- -dA -dB -gl -O2 '-FE")) &&
+                 makefile.contains(QStringLiteral("' -dFROM_FLAGS\n")),
+             qPrintable(makefile));
+    QVERIFY2(makefile.contains(QStringLiteral("TARGET=") + QString(f.Src("out/Hello")).replace(u' ', QStringLiteral("\\ ")) + u'\n'),
+             qPrintable(makefile));
+  }
+
+  // The target type follows the source's first word.
+  void targetTypeFollowsTheSource() {
+    Fixture f;
+    const auto open = [&](const QString& source) {
+      f.platform.fileAnswers << source;
+      f.Action("FileOpenAction")->trigger();
+    };
+    open(f.Src("lib/Greet.pas"));
+    QVERIFY(f.Control<QRadioButton>("RadioButtonUnit")->isChecked());
+    open(f.Src("Hello.dpr"));
+    QVERIFY(f.Control<QRadioButton>("RadioButtonProgram")->isChecked());
+    QVERIFY(f.Control<QPlainTextEdit>("MemoMakefile")->toPlainText().contains(QStringLiteral("TARGET=Hello\n")));
+    open(f.Src("lib/Greet.pas"));
+    QVERIFY(f.Control<QPlainTextEdit>("MemoMakefile")->toPlainText().contains(QStringLiteral("TARGET=Greet.ppu\n")));
   }
 
   void droppedFileBecomesTheSource() {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -227,6 +228,37 @@ class MainWindowTest : public QObject {
     QCOMPARE(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(flag), refreshesAtOnce);
     test::Find<QCheckBox>(form, "CheckBoxAll")->click();  // any refresh brings the makefile up to date
     QVERIFY(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(flag));
+  }
+
+  // The Build page and Additional Flags in the DCC32 dialect: Delphi's
+  // switches after the option switches, in the command line, the batch file
+  // and CFLAGS; what DCC32 has no switch for is disabled.
+  void buildSettingsInTheDcc32Dialect() {
+    Fixture f;
+    MainWindow& form = f.Open("");
+    QVERIFY(!test::Find<QComboBox>(form, "ComboBoxSyntaxMode")->isEnabled());
+    QVERIFY(!test::Find<QLineEdit>(form, "EditLibraryDirs")->isEnabled());
+    QCOMPARE(test::Find<QTabWidget>(form, "PageControlCompiler")->tabText(5), QStringLiteral("&Build:"));
+    test::Find<QLineEdit>(form, "EditAdd")->setText(QStringLiteral(" -$Y+ -K00400000 "));
+    test::Find<QLineEdit>(form, "EditDefines")->setText(QStringLiteral("RELEASE;TRACE"));
+    test::Find<QComboBox>(form, "ComboBoxDebugInfo")->setCurrentIndex(1);
+    test::Find<QComboBox>(form, "ComboBoxOptimization")->setCurrentIndex(2);
+    test::Find<QLineEdit>(form, "EditOutputDir")->setText(QStringLiteral("C:\\My Out"));
+    test::Find<QLineEdit>(form, "EditUnitOutputDir")->setText(QStringLiteral("C:\\Dcu"));
+    // Makefile and command line follow at once.
+    const QString switches = QStringLiteral(
+        " -CC -H -W -O3 -DRELEASE;TRACE -$D- -$L- -$O+ -E\"C:\\My Out\" -NC:\\Dcu -$Y+ -K00400000");
+    QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE") + switches + QStringLiteral("  \"\""));
+    QVERIFY(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().startsWith(
+        QStringLiteral("CC=DCC32.EXE\nCFLAGS=") + switches + u'\n'));
+    // Back at the defaults, every byte is as before.
+    test::Find<QLineEdit>(form, "EditAdd")->clear();
+    test::Find<QLineEdit>(form, "EditDefines")->clear();
+    test::Find<QComboBox>(form, "ComboBoxDebugInfo")->setCurrentIndex(0);
+    test::Find<QComboBox>(form, "ComboBoxOptimization")->setCurrentIndex(0);
+    test::Find<QLineEdit>(form, "EditOutputDir")->clear();
+    test::Find<QLineEdit>(form, "EditUnitOutputDir")->clear();
+    QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"\""));
   }
 
   void idleLeavesAnUnchangedCommandLineAlone() {
@@ -1020,6 +1052,9 @@ class MainWindowTest : public QObject {
     QTest::newRow("Directories") << 2 << output + QStringList{"ListBoxUnits", "EditUnits",
         "ButtonUnitsAdd", "ButtonUnitBrowse", "ListBoxInclude", "EditInclude", "ButtonInclude",
         "ButtonAddIncludes", "ListBoxConsole"};
+    // DCC32 has no syntax mode and no library folders: those are no stops.
+    QTest::newRow("Build") << 5 << output + QStringList{"ComboBoxDebugInfo", "ComboBoxOptimization",
+        "EditDefines", "EditOutputDir", "EditUnitOutputDir", "ListBoxConsole"};
   }
   void tabOrder() {
     QFETCH(int, page);

@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
   form.show();
   QApplication::processEvents();
 
-  const char* pageNames[] = {"main", "options", "directories", "makefile", "configure"};
+  const char* pageNames[] = {"main", "options", "directories", "makefile", "configure", "build"};
   auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControlCompiler"));
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < static_cast<int>(std::size(pageNames)); ++i) {
     pages->setCurrentIndex(i);
     QApplication::processEvents();
     form.grab().save(out.filePath(QStringLiteral("screenshot-%1.png").arg(QLatin1String(pageNames[i]))));
