@@ -85,7 +85,7 @@ void MainWindow::CreateBuildPage(QWidget* page) {
   const auto refresh = Guarded([this] { Refresh(); });
   for (QComboBox* combo : {comboSyntaxMode_, comboDebugInfo_, comboOptimization_})
     connect(combo, &QComboBox::currentIndexChanged, this, refresh);
-  for (QLineEdit* edit : {editAdd_, editDefines_, editOutputDir_, editUnitOutputDir_, editLibraryDirs_})
+  for (QLineEdit* edit : {editDefines_, editOutputDir_, editUnitOutputDir_, editLibraryDirs_})
     connect(edit, &QLineEdit::textChanged, this, refresh);
 }
 

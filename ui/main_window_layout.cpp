@@ -297,6 +297,8 @@ void MainWindow::CreateControls() {
   MakeGroup(tabSheetOptions, "RadioGroupOptimize", 0, 78, 253, 55, "Optimizations:")
       ->setFocusPolicy(Qt::NoFocus);
   editAdd_ = Make<QLineEdit>(groupBoxAdd, "EditAdd", 7, 18, 234, 21);
+  // Additional Flags join the switches: the makefile follows at once too.
+  connect(editAdd_, &QLineEdit::textChanged, this, Guarded([this] { Refresh(); }));
 
   // Directories page.
   auto* groupBoxUnits =

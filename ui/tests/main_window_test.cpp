@@ -259,6 +259,10 @@ class MainWindowTest : public QObject {
     test::Find<QLineEdit>(form, "EditOutputDir")->clear();
     test::Find<QLineEdit>(form, "EditUnitOutputDir")->clear();
     QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"\""));
+    // Additional Flags alone bring the makefile up to date at once too.
+    test::Find<QLineEdit>(form, "EditAdd")->setText(QStringLiteral("-$Y+"));
+    QVERIFY(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().startsWith(
+        QStringLiteral("CC=DCC32.EXE\nCFLAGS= -CC -H -W -O3 -$Y+\n")));
   }
 
   void idleLeavesAnUnchangedCommandLineAlone() {
