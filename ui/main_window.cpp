@@ -252,19 +252,6 @@ void MainWindow::WithdrawExportQuestion() {
   delete exportQuestion_.data();
 }
 
-std::optional<QString> MainWindow::ChooseFile(FileDialogKind kind) {
-  QFileDialog& dialog = FileDialog(kind);
-  const auto chosen = CurrentPlatform().ExecFileDialog(dialog);
-  if (!chosen) return chosen;
-  if (dialog.fileMode() == QFileDialog::Directory) {
-    // Reopens beside the chosen folder, with it selected, rather than inside it.
-    const QFileInfo folder(*chosen);
-    dialog.setDirectory(folder.absolutePath());
-  }
-  dialog.selectFile(*chosen);
-  return chosen;
-}
-
 namespace {
 
 // A message that names a file and a line, so that it can be opened there.

@@ -444,45 +444,6 @@ void MainWindow::CreateMenu() {
   item(helpMenu, "MenuItemHelpAbout", "ActionHelpAbout");
 }
 
-QFileDialog& MainWindow::FileDialog(FileDialogKind kind) {
-  struct Row {
-    const char* name;
-    bool folder;
-    bool save;
-    const char* title;
-    const char* initialName;
-    const char* defaultExt;
-    const char* filter;
-  };
-  // In the order of FileDialogKind.
-  static constexpr Row kRows[kFileDialogCount] = {
-      {"OpenDialogMain", false, false, nullptr, nullptr, "pas",
-       "Pascal Sources (*.pas,*.pp,*.dpr)|*.pas;*.pp;*.dpr|Lazarus Programs (*.lpr)|*.lpr|"
-       "All Files (*)|*.*"},
-      {"SaveDialogMain", false, true, nullptr, "Make", "bat",
-       "Batch Files (*.bat,*.cmd)|*.bat;*.cmd;|All Files (*)|*.*"},
-      {"SaveDialogMake", false, true, nullptr, "Makefile", nullptr, "All Files (*)|*.*"},
-      {"OpenDialogDCC32", false, false, "Set Compiler", "DCC32.EXE", nullptr,
-       "Delphi Compiler (DCC32.EXE)|DCC32.EXE|Free Pascal (fpc, ppc*)|fpc;ppc*"},
-      {"OpenDialogMake", false, false, "Setup Make", "MAKE.EXE", nullptr,
-       "Borland Make (MAKE.EXE)|MAKE.EXE"},
-      {"DirDialogUnits", true, false, nullptr, nullptr, nullptr, nullptr},
-      {"DirDialogInclude", true, false, nullptr, nullptr, nullptr, nullptr},
-      // Save Batchfile for Free Pascal writes a shell script.
-      {"SaveDialogScript", false, true, nullptr, "Make", "sh",
-       "Shell scripts (*.sh)|*.sh|All Files (*)|*.*"},
-  };
-  const auto index = static_cast<std::size_t>(kind);
-  QFileDialog*& dialog = fileDialogs_[index];
-  if (!dialog) {
-    const Row& row = kRows[index];
-    dialog = row.folder ? MakeFolderDialog(this, row.name)
-                        : MakeFileDialog(this, row.name, row.save, row.title, row.initialName,
-                                         row.defaultExt, row.filter);
-  }
-  return *dialog;
-}
-
 void MainWindow::SetTabOrder() {
   const char* const chain[] = {
       "ListBoxConsole", "ButtonSaveBat", "ButtonRun", "ButtonCompile", "ButtonMakefile",
