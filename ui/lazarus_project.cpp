@@ -63,7 +63,6 @@ std::optional<shell::LazarusOptions> ReadLazarusProject(const std::string& path,
     }
     if (token != QXmlStreamReader::StartElement) continue;
     stack << xml.name().toString();
-    const QString value = xml.attributes().value(QStringLiteral("Value")).toString();
     const auto attribute = [&xml](const char* name) { return xml.attributes().value(QLatin1String(name)).toString(); };
     const QString value = attribute("Value");
     // The build modes other than the default one carry options of their

@@ -295,7 +295,7 @@ class FpcWindowTest : public QObject {
     f.Action("FileOpenAction")->trigger();
     // fpc's own target: the IDE's $(TargetCPU) and $(TargetOS) as fpc names them.
     const Outcome target = Start(kFpc, {QStringLiteral("-iTP")});
-    const QString platform = QString::fromLatin1(target.output.trimmed()) + u"-linux";
+    const QString platform = QString::fromLatin1(target.output.trimmed()) + QStringLiteral("-linux");
     const QString units = f.Src("lib/") + platform;
     const QString bin = f.Src("bin/") + platform;
     QCOMPARE(f.Control<QLineEdit>("EditAdd")->text(), QStringLiteral("-gw2 -godwarfsets -dHELLO_FROM_LAZARUS"));
@@ -315,8 +315,8 @@ class FpcWindowTest : public QObject {
     const QStringList notes = f.Output();
     QCOMPARE(notes.size(), 2);
     QCOMPARE(notes[0], QStringLiteral("Settings taken from %1.").arg(f.Src("Hello.lpi")));
-    QCOMPARE(notes[1], QStringLiteral("Not mapped from %1: Linking/Debugging/UseHeaptrc True; "
-                                      "build mode Release").arg(f.Src("Hello.lpi")));
+    QCOMPARE(notes[1], QStringLiteral("Not mapped from %1: build mode Release; "
+                                      "Linking/Debugging/UseHeaptrc True").arg(f.Src("Hello.lpi")));
     // Lazarus makes the output folders at its first build; fpc does not.
     QVERIFY(QDir().mkpath(units));
     QVERIFY(QDir().mkpath(bin));
