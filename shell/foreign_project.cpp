@@ -1,10 +1,11 @@
 #include "shell/foreign_project.h"
 
 #include <algorithm>
-#include <tuple>
 #include <cctype>
+#include <tuple>
 
 #include "base/text.h"
+#include "shell/lazarus_macros.h"
 #include "shell/profile.h"
 
 namespace velmoran::shell {
@@ -23,23 +24,75 @@ bool IsAbsolute(std::string_view path) {
          (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
 }
 
-// Adds each ";"-separated folder once; one with a macro of the other tool
-// ("$(TargetCPU)") has no meaning to the compiler and is listed instead.
+// `entry` expanded (when `macros` knows its macros); nullopt when it cannot be.
+std::optional<std::string> Expanded(std::string_view entry, const LazarusMacros* macros) {
+  if (entry.find("$(") == std::string_view::npos) return std::string(entry);
+  return macros ? ExpandLazarusMacros(entry, *macros) : std::nullopt;
+}
+
+// Adds each ";"-separated folder once. One with a macro of the other tool
+// ("$(TargetCPU)") is expanded when `macros` knows it; otherwise it has no
+// meaning to the compiler and is listed instead.
 void AddFolders(std::vector<std::string>& list, std::string_view joined, std::string_view folder,
-                std::string_view what, std::vector<std::string>& unmapped) {
+                std::string_view what, std::vector<std::string>& unmapped, const LazarusMacros* macros = nullptr) {
   while (!joined.empty()) {
     const std::size_t semicolon = joined.find(';');
     const std::string_view entry = Trim(joined.substr(0, semicolon));
     joined = semicolon == std::string_view::npos ? std::string_view() : joined.substr(semicolon + 1);
     if (entry.empty()) continue;
-    if (entry.find("$(") != std::string_view::npos) {
+    const std::optional<std::string> expanded = Expanded(entry, macros);
+    if (!expanded) {
       unmapped.push_back(std::string(what) + " " + std::string(entry));
       continue;
     }
-    std::string resolved = ResolveForeignFolder(entry, folder);
+    std::string resolved = ResolveForeignFolder(*expanded, folder);
     if (std::find(list.begin(), list.end(), resolved) == list.end()) list.push_back(std::move(resolved));
   }
 }
+
+// One folder setting; false when it has a macro that cannot be expanded (the
+// setting then stays as it was). An empty entry leaves the setting alone.
+bool SetFolder(std::string& setting, std::string_view entry, std::string_view folder,
+               const LazarusMacros* macros = nullptr) {
+  entry = Trim(entry);
+  if (entry.empty()) return true;
+  const std::optional<std::string> expanded = Expanded(entry, macros);
+  if (!expanded) return false;
+  setting = ResolveForeignFolder(*expanded, folder);
+  return true;
+}
+
+std::string JoinFolders(const std::vector<std::string>& folders) {
+  std::string joined;
+  for (const std::string& entry : folders) joined += (joined.empty() ? "" : ";") + entry;
+  return joined;
+}
+
+// Each symbol once: a .dof and its .cfg usually name the same ones.
+void AddDefines(std::string& defines, std::string_view more) {
+  const std::vector<std::string> known = compose::SplitDefines(defines);
+  for (const std::string& symbol : compose::SplitDefines(more))
+    if (std::find(known.begin(), known.end(), symbol) == known.end()) defines += (defines.empty() ? "" : ";") + symbol;
+}
+
+// Delphi's local symbols ($L) go with its debug information ($D): our debug
+// setting turns both on or both off, so only a different $L is listed.
+struct LocalSymbols {
+  std::optional<bool> on;
+  std::string item;  // as the file says it
+  void Set(bool value, std::string_view text) {
+    on = value;
+    item = text;
+  }
+  void Check(compose::DebugInfo debug, std::vector<std::string>& unmapped) const {
+    if (!on || debug == compose::DebugInfo::Off) return;
+    if (debug == compose::DebugInfo::Default || !*on) unmapped.push_back(item);
+  }
+};
+
+// Delphi's optimisation is on or off; on is fpc's usual level for a build
+// that is meant to be fast and still debuggable.
+constexpr compose::Optimization kDelphiOptimization = compose::Optimization::Level2;
 
 void SetTarget(compose::OptionState& options, bool gui) {
   options[Option::Gui] = gui;
@@ -58,7 +111,7 @@ bool IsTrue(std::string_view value) { return base::EqualsNoCase(value, "True") |
 
 // One switch line of a .cfg; false when it has no place among our settings.
 bool ApplyCfgSwitch(std::string_view line, ProjectSettings& s, std::string_view folder,
-                    std::vector<std::string>& unmapped) {
+                    std::vector<std::string>& unmapped, LocalSymbols& localSymbols) {
   const auto quotedArgument = [](std::string_view rest) {
     rest = Trim(rest);
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
@@ -84,6 +137,31 @@ bool ApplyCfgSwitch(std::string_view line, ProjectSettings& s, std::string_view 
     SetTarget(s.options, base::EqualsNoCase(line, "-cg"));
     return true;
   }
+  compose::ProjectSettings& build = s.build;
+  if (line == "-$O+" || line == "-$O-") {
+    build.optimization = line.back() == '+' ? kDelphiOptimization : compose::Optimization::Off;
+    return true;
+  }
+  if (line == "-$D+" || line == "-$D-") {
+    build.debugInfo = line.back() == '+' ? compose::DebugInfo::Symbols : compose::DebugInfo::Off;
+    return true;
+  }
+  if (line == "-$L+" || line == "-$L-") {
+    localSymbols.Set(line.back() == '+', line);
+    return true;
+  }
+  if (line.starts_with("-E") || line.starts_with("-e"))
+    return SetFolder(build.outputDirectory, quotedArgument(line.substr(2)), folder);
+  // -N is Delphi 7's unit output folder; later versions call it -NU or -N0
+  // and give -NS, -NO, -NH and -NB other meanings.
+  if (line.starts_with("-NU") || line.starts_with("-N0"))
+    return SetFolder(build.unitOutputDirectory, quotedArgument(line.substr(3)), folder);
+  if (line.starts_with("-N") && (line.size() == 2 || std::string_view("SOHB").find(line[2]) == std::string_view::npos))
+    return SetFolder(build.unitOutputDirectory, quotedArgument(line.substr(2)), folder);
+  if (line.starts_with("-D") || line.starts_with("-d")) {
+    AddDefines(build.defines, quotedArgument(line.substr(2)));
+    return true;
+  }
   if (line.starts_with("-U") || line.starts_with("-u")) {
     AddFolders(s.unitDirectories, quotedArgument(line.substr(2)), folder, "unit folder", unmapped);
     return true;
@@ -93,6 +171,33 @@ bool ApplyCfgSwitch(std::string_view line, ProjectSettings& s, std::string_view 
     return true;
   }
   return false;
+}
+
+// Linking/Debugging: whether there is debug information, with line numbers
+// in backtraces (the IDE's default) or without; its format as the switch the
+// IDE passes for it.
+void MapLazarusDebugging(const LazarusOptions& o, compose::ProjectSettings& build, std::string& flags,
+                         std::vector<std::string>& unmapped) {
+  static constexpr std::pair<std::string_view, std::string_view> kFormats[] = {
+      {"dsAuto", ""}, {"dsStabs", "-gs"}, {"dsDwarf2", "-gw2"}, {"dsDwarf2Set", "-gw2 -godwarfsets"}, {"dsDwarf3", "-gw3"}};
+  if (!o.generateDebugInfo.empty() && !IsTrue(o.generateDebugInfo)) {
+    build.debugInfo = compose::DebugInfo::Off;
+    return;
+  }
+  if (o.generateDebugInfo.empty() && o.debugInfoType.empty()) {
+    if (!o.useLineInfoUnit.empty()) unmapped.push_back("line info unit " + o.useLineInfoUnit);
+    return;
+  }
+  const bool lines = o.useLineInfoUnit.empty() || IsTrue(o.useLineInfoUnit);
+  build.debugInfo = lines ? compose::DebugInfo::LineInfo : compose::DebugInfo::Symbols;
+  if (o.debugInfoType.empty()) return;
+  for (const auto& [type, switches] : kFormats) {
+    if (base::EqualsNoCase(type, o.debugInfoType)) {
+      AddFlags(flags, switches);
+      return;
+    }
+  }
+  unmapped.push_back("debug info type " + o.debugInfoType);
 }
 
 // Each thing once, in the order first met.
@@ -116,37 +221,50 @@ std::string ResolveForeignFolder(std::string_view entry, std::string_view folder
   return std::string(folder) + "/" + relative;
 }
 
-ImportedProject MapLazarusOptions(const LazarusOptions& o, std::string_view folder) {
+ImportedProject MapLazarusOptions(const LazarusOptions& o, std::string_view folder, std::string_view programName,
+                                  const compose::TargetPlatform& target) {
   ImportedProject imported;
   ProjectSettings& s = imported.settings;
+  compose::ProjectSettings& build = s.build;
   std::vector<std::string>& unmapped = imported.unmapped;
-  AddFolders(s.unitDirectories, o.otherUnitFiles, folder, "unit folder", unmapped);
-  AddFolders(s.includeDirectories, o.includeFiles, folder, "include folder", unmapped);
-  AddFlags(s.additionalFlags, o.customOptions);
+  LazarusMacros macros{target, std::string(folder), {}};
+  // The unit output folder first: $(ProjOutDir) in the other paths is it.
+  const bool unitOutput = SetFolder(build.unitOutputDirectory, o.unitOutputDirectory, folder, &macros);
+  macros.projectOutputFolder = build.unitOutputDirectory;
+  AddFolders(s.unitDirectories, o.otherUnitFiles, folder, "unit folder", unmapped, &macros);
+  AddFolders(s.includeDirectories, o.includeFiles, folder, "include folder", unmapped, &macros);
+  std::vector<std::string> libraries;
+  AddFolders(libraries, o.libraries, folder, "library folder", unmapped, &macros);
+  build.libraryDirectories = JoinFolders(libraries);
   if (!o.graphicApplication.empty()) SetTarget(s.options, IsTrue(o.graphicApplication));
-  // The Build page's settings where the value has a place there: a syntax
-  // mode fpc names, an optimisation level 1 to 4, a unit output folder
-  // without Lazarus's own macros.
-  const auto mapped = [&](compose::Setting setting, const std::string& value) {
-    if (value.empty()) return true;
-    if (value.find("$(") != std::string::npos) return false;
-    return compose::SetSettingText(s.build, setting, value);
+  if (!unitOutput) unmapped.push_back("unit output folder " + o.unitOutputDirectory);
+  // The target file's folder is the program's output folder; the file's own
+  // name has no place unless it is the one fpc gives the program anyway.
+  if (const std::string_view file = Trim(o.targetFilename); !file.empty()) {
+    if (const std::optional<std::string> expanded = Expanded(file, &macros)) {
+      const std::size_t slash = expanded->find_last_of("/\\");
+      const std::string name = slash == std::string::npos ? *expanded : expanded->substr(slash + 1);
+      if (slash != std::string::npos) {
+        std::string out = ResolveForeignFolder(expanded->substr(0, slash == 0 ? 1 : slash), folder);
+        // Beside the source is where the program goes without a folder.
+        if (out != folder) build.outputDirectory = std::move(out);
+      }
+      if (name != programName) unmapped.push_back("target file name " + name);
+    } else {
+      unmapped.push_back("target file name " + std::string(file));
+    }
+  }
+  const auto listUnless = [&](bool mapped, const char* what, const std::string& value) {
+    if (!mapped && !value.empty()) unmapped.push_back(std::string(what) + " " + value);
   };
-  const bool unitOutput =
-      mapped(compose::Setting::UnitOutputDirectory, ResolveForeignFolder(o.unitOutputDirectory, folder));
-  const bool mode = mapped(compose::Setting::SyntaxMode, o.syntaxMode);
-  const bool level = o.optimizationLevel == "0" || mapped(compose::Setting::Optimization, o.optimizationLevel);
-  if (o.optimizationLevel == "0") s.build.optimization = compose::Optimization::Default;
-  // Listed for what has no place.
-  const std::tuple<const char*, const std::string*, bool> pending[] = {
-      {"unit output folder", &o.unitOutputDirectory, unitOutput},
-      {"target file name", &o.targetFilename, false},
-      {"syntax mode", &o.syntaxMode, mode},
-      {"optimization level", &o.optimizationLevel, level},
-      {"debug info", &o.generateDebugInfo, false},
-  };
-  for (const auto& [what, value, done] : pending)
-    if (!done && !value->empty()) unmapped.push_back(std::string(what) + " " + *value);
+  listUnless(o.syntaxMode.empty() || compose::SetSettingText(build, compose::Setting::SyntaxMode, o.syntaxMode),
+             "syntax mode", o.syntaxMode);
+  if (o.optimizationLevel == "0") build.optimization = compose::Optimization::Default;
+  listUnless(o.optimizationLevel == "0" ||
+                 compose::SetSettingText(build, compose::Setting::Optimization, o.optimizationLevel),
+             "optimization level", o.optimizationLevel);
+  MapLazarusDebugging(o, build, s.additionalFlags, unmapped);
+  AddFlags(s.additionalFlags, o.customOptions);
   unmapped.insert(unmapped.end(), o.others.begin(), o.others.end());
   Unique(unmapped);
   return imported;
@@ -156,10 +274,15 @@ ImportedProject MapDelphiProject(std::optional<std::string_view> dof, std::optio
                                  std::string_view folder) {
   ImportedProject imported;
   ProjectSettings& s = imported.settings;
+  compose::ProjectSettings& build = s.build;
   std::vector<std::string>& unmapped = imported.unmapped;
+  LocalSymbols localSymbols;
   if (dof) {
     const auto value = [&](const char* section, const char* key) {
       return FindProfileValue(*dof, section, key);
+    };
+    const auto item = [](const char* section, const char* key, const std::string& v) {
+      return std::string(section) + "/" + key + "=" + v;
     };
     if (const auto hints = value("Compiler", "ShowHints")) s.options[Option::Hints] = *hints == "1";
     if (const auto warnings = value("Compiler", "ShowWarnings")) s.options[Option::Warnings] = *warnings == "1";
@@ -170,15 +293,28 @@ ImportedProject MapDelphiProject(std::optional<std::string_view> dof, std::optio
       AddFolders(s.unitDirectories, *search, folder, "search folder", unmapped);
       AddFolders(s.includeDirectories, *search, folder, "search folder", unmapped);
     }
-    const std::pair<const char*, const char*> pending[] = {
-        {"Directories", "OutputDir"},   {"Directories", "UnitOutputDir"}, {"Directories", "Conditionals"},
-        {"Directories", "PackageDLLOutputDir"}, {"Parameters", "RunParams"}, {"Compiler", "O"},
-        {"Compiler", "D"},
-    };
-    for (const auto& [section, key] : pending) {
-      const auto v = value(section, key);
-      if (v && !v->empty()) unmapped.push_back(std::string(section) + "/" + key + "=" + *v);
+    const std::pair<const char*, std::string*> folders[] = {{"OutputDir", &build.outputDirectory},
+                                                             {"UnitOutputDir", &build.unitOutputDirectory}};
+    for (const auto& [key, setting] : folders)
+      if (const auto v = value("Directories", key); v && !SetFolder(*setting, *v, folder))
+        unmapped.push_back(item("Directories", key, *v));
+    if (const auto conditionals = value("Directories", "Conditionals")) AddDefines(build.defines, *conditionals);
+    if (const auto run = value("Parameters", "RunParams")) s.runArguments = *run;
+    if (const auto o = value("Compiler", "O")) {
+      if (*o == "0" || *o == "1")
+        build.optimization = *o == "1" ? kDelphiOptimization : compose::Optimization::Off;
+      else
+        unmapped.push_back(item("Compiler", "O", *o));
     }
+    if (const auto d = value("Compiler", "D")) {
+      if (*d == "0" || *d == "1")
+        build.debugInfo = *d == "1" ? compose::DebugInfo::Symbols : compose::DebugInfo::Off;
+      else
+        unmapped.push_back(item("Compiler", "D", *d));
+    }
+    if (const auto l = value("Compiler", "L"); l && (*l == "0" || *l == "1")) localSymbols.Set(*l == "1", item("Compiler", "L", *l));
+    if (const auto v = value("Directories", "PackageDLLOutputDir"); v && !v->empty())
+      unmapped.push_back(item("Directories", "PackageDLLOutputDir", *v));
   }
   if (cfg) {
     std::string_view text = *cfg;
@@ -187,9 +323,10 @@ ImportedProject MapDelphiProject(std::optional<std::string_view> dof, std::optio
       const std::string_view line = Trim(text.substr(0, end));
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
       if (line.empty()) continue;
-      if (!ApplyCfgSwitch(line, s, folder, unmapped)) unmapped.emplace_back(line);
+      if (!ApplyCfgSwitch(line, s, folder, unmapped, localSymbols)) unmapped.emplace_back(line);
     }
   }
+  localSymbols.Check(build.debugInfo, unmapped);
   Unique(unmapped);
   return imported;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compose/dialect.h"
 #include "shell/project_file.h"
 
 namespace velmoran::shell {
@@ -28,14 +29,21 @@ struct LazarusOptions {
   std::string syntaxMode;           // Parsing/SyntaxOptions/SyntaxMode
   std::string optimizationLevel;    // CodeGeneration/Optimizations/OptimizationLevel
   std::string generateDebugInfo;    // Linking/Debugging/GenerateDebugInfo
+  std::string debugInfoType;        // Linking/Debugging/DebugInfoType
+  std::string useLineInfoUnit;      // Linking/Debugging/UseLineInfoUnit
+  std::string libraries;            // SearchPaths/Libraries
   std::string graphicApplication;   // Linking/Options/Win32/GraphicApplication
   std::string customOptions;        // Other/CustomOptions
   // Elements the reader met that carry settings we have no place for.
   std::vector<std::string> others;
 };
 
-// `folder` is the folder of the file read: relative folders are taken from there.
-ImportedProject MapLazarusOptions(const LazarusOptions& options, std::string_view folder);
+// `folder` is the folder of the file read: relative folders are taken from
+// there. `programName` is the source's name without folder and extension: a
+// target file name of another name is listed. The IDE's macros in paths are
+// expanded for `target`.
+ImportedProject MapLazarusOptions(const LazarusOptions& options, std::string_view folder,
+                                  std::string_view programName = {}, const compose::TargetPlatform& target = {});
 // Either text may be missing; with both, the .cfg's switches come last.
 ImportedProject MapDelphiProject(std::optional<std::string_view> dof, std::optional<std::string_view> cfg,
                                  std::string_view folder);

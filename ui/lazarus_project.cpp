@@ -25,6 +25,9 @@ const Place kPlaces[] = {
     {"Parsing/SyntaxOptions/SyntaxMode", &shell::LazarusOptions::syntaxMode},
     {"CodeGeneration/Optimizations/OptimizationLevel", &shell::LazarusOptions::optimizationLevel},
     {"Linking/Debugging/GenerateDebugInfo", &shell::LazarusOptions::generateDebugInfo},
+    {"Linking/Debugging/DebugInfoType", &shell::LazarusOptions::debugInfoType},
+    {"Linking/Debugging/UseLineInfoUnit", &shell::LazarusOptions::useLineInfoUnit},
+    {"SearchPaths/Libraries", &shell::LazarusOptions::libraries},
     {"Linking/Options/Win32/GraphicApplication", &shell::LazarusOptions::graphicApplication},
     {"Other/CustomOptions", &shell::LazarusOptions::customOptions},
 };
@@ -60,17 +63,35 @@ std::optional<shell::LazarusOptions> ReadLazarusProject(const std::string& path,
     }
     if (token != QXmlStreamReader::StartElement) continue;
     stack << xml.name().toString();
-    const QString value = xml.attributes().value(QStringLiteral("Value")).toString();
-    // The build modes other than the default one carry options of their own.
+    const auto attribute = [&xml](const char* name) { return xml.attributes().value(QLatin1String(name)).toString(); };
+    const QString value = attribute("Value");
+    // The build modes other than the default one carry options of their
+    // own; the default one's are the CompilerOptions read here.
     if (stack.size() == 4 && stack[1] == u"ProjectOptions" && stack[2] == u"BuildModes") {
-      const QString name = xml.attributes().value(QStringLiteral("Name")).toString();
-      if (!name.isEmpty() && name != u"Default") options.others.push_back("build mode " + name.toStdString());
+      const QString name = attribute("Name");
+      if (!name.isEmpty() && name != u"Default" && attribute("Default") != u"True")
+        options.others.push_back("build mode " + name.toStdString());
     }
+    // A package the IDE would compile and pass to fpc first.
+    if (stack.size() == 5 && stack[1] == u"ProjectOptions" && stack[2] == u"RequiredPackages" &&
+        stack[4] == u"PackageName")
+      options.others.push_back("required package " + value.toStdString());
     if (stack.size() < 3 || stack[0] != u"CONFIG" || stack[1] != u"CompilerOptions") continue;
     const QString place = stack.mid(2).join(u'/');
-    if (place == u"Conditionals") options.others.push_back("conditionals script");
-    for (const Place& known : kPlaces)
-      if (place == QLatin1String(known.path)) options.*known.field = value.toStdString();
+    if (place == u"Conditionals") {
+      options.others.push_back("conditionals script");
+      continue;
+    }
+    bool known = place == u"Version";
+    for (const Place& p : kPlaces) {
+      if (place == QLatin1String(p.path)) {
+        options.*p.field = value.toStdString();
+        known = true;
+      }
+    }
+    // Any other setting is listed as the file has it.
+    if (!known && xml.attributes().hasAttribute(QStringLiteral("Value")))
+      options.others.push_back((place + u' ' + value).toStdString());
   }
   if (xml.hasError()) {
     error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString()).toStdString();
@@ -79,7 +100,8 @@ std::optional<shell::LazarusOptions> ReadLazarusProject(const std::string& path,
   return options;
 }
 
-std::optional<ForeignImport> ImportBesideSource(const std::string& sourcePath) {
+std::optional<ForeignImport> ImportBesideSource(const std::string& sourcePath,
+                                               const compose::TargetPlatform& target) {
   const std::string folder = FolderOf(sourcePath);
   ForeignImport imported;
   std::string from;
@@ -91,7 +113,8 @@ std::optional<ForeignImport> ImportBesideSource(const std::string& sourcePath) {
       imported.notes.push_back("Lazarus project " + lpi + " cannot be read (" + error + "): the default settings are used.");
       return imported;
     }
-    imported.project = shell::MapLazarusOptions(*options, FolderOf(lpi));
+    const std::string program = compose::ChangeFileExt(compose::FileNamePart(sourcePath), "");
+    imported.project = shell::MapLazarusOptions(*options, FolderOf(lpi), program, target);
     from = lpi;
   } else {
     const std::string dofPath = shell::ResolveLetterCase(compose::ChangeFileExt(sourcePath, ".dof"));

@@ -22,7 +22,8 @@ struct ForeignImport {
 };
 
 // The settings of the .lpi beside `sourcePath` (same base name), else of its
-// .dof and .cfg; nullopt when there is none of them.
-std::optional<ForeignImport> ImportBesideSource(const std::string& sourcePath);
+// .dof and .cfg; nullopt when there is none of them. The Lazarus IDE's
+// macros in paths are expanded for `target`, the compiler's.
+std::optional<ForeignImport> ImportBesideSource(const std::string& sourcePath, const compose::TargetPlatform& target);
 
 }  // namespace velmoran::ui

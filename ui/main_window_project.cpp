@@ -92,7 +92,7 @@ void MainWindow::EnterProject(bool adopt) {
   if (!load.note.empty()) Say(load.note);
   shell::ProjectSettings settings = load.settings;
   if (!load.found) {
-    if (const auto imported = ImportBesideSource(input_.sourcePath)) {
+    if (const auto imported = ImportBesideSource(input_.sourcePath, input_.target)) {
       for (const std::string& line : imported->notes) Say(line);
       settings = imported->project.settings;
     } else if (adopt) {

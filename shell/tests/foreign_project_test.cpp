@@ -1,4 +1,5 @@
 #include "shell/foreign_project.h"
+#include "shell/lazarus_macros.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,15 @@ TEST(ForeignProject, DelphiDofAndCfg) {
   EXPECT_TRUE(s.options[Option::Gui]);
   EXPECT_FALSE(s.options[Option::Console]);
   EXPECT_TRUE(s.options[Option::DetailedMapFile]);
-  EXPECT_EQ(both.unmapped,
-            (List{"search folder $(DELPHI)\\Source", "Directories/OutputDir=bin",
-                  "Directories/UnitOutputDir=dcu", "Directories/Conditionals=DEBUG;TRACE", "Parameters/RunParams=-v",
-                  "Compiler/O=1", "Compiler/D=1", "-$A8", "-$O+", "-E\"bin\"", "-N\"dcu\"", "-DDEBUG;TRACE",
-                  "-w-UNSAFE_TYPE"}));
+  // Output folders, conditionals, run parameters, optimisation and debug
+  // information have their places now.
+  EXPECT_EQ(both.unmapped, (List{"search folder $(DELPHI)\\Source", "-$A8", "-w-UNSAFE_TYPE"}));
+  EXPECT_EQ(s.build.outputDirectory, "/p/q/bin");
+  EXPECT_EQ(s.build.unitOutputDirectory, "/p/q/dcu");
+  EXPECT_EQ(s.build.defines, "DEBUG;TRACE");
+  EXPECT_EQ(s.runArguments, "-v");
+  EXPECT_EQ(s.build.optimization, compose::Optimization::Level2);
+  EXPECT_EQ(s.build.debugInfo, compose::DebugInfo::Symbols);
 
   const ImportedProject dofOnly = MapDelphiProject(kDof, std::nullopt, "/p/q");
   EXPECT_FALSE(dofOnly.settings.options[Option::Hints]);
@@ -60,7 +65,8 @@ TEST(ForeignProject, LazarusOptions) {
   EXPECT_TRUE(imported.settings.options[Option::Gui]);
   // The syntax mode has its place on the Build page now.
   EXPECT_EQ(imported.unmapped, (List{"unit folder $(LazarusDir)/lcl", "include folder $(ProjOutDir)",
-                                     "target file name bin/hello", "build mode Release"}));
+                                     "target file name hello", "build mode Release"}));
+  EXPECT_EQ(imported.settings.build.outputDirectory, "/p/q/bin");
   EXPECT_EQ(imported.settings.build.syntaxMode, compose::SyntaxMode::Delphi);
 }
 
@@ -78,8 +84,131 @@ TEST(ForeignProject, LazarusBuildSettingsWithAPlaceAreMappedTheRestListed) {
   o.optimizationLevel = "9";
   o.unitOutputDirectory = "lib/$(TargetCPU)";
   imported = MapLazarusOptions(o, "/p");
-  EXPECT_EQ(imported.settings.build, compose::ProjectSettings{});
-  EXPECT_EQ(imported.unmapped, (List{"unit output folder lib/$(TargetCPU)", "syntax mode ISO", "optimization level 9"}));
+  // The target's macros expand for the compiler's target now.
+  EXPECT_EQ(imported.settings.build, (compose::ProjectSettings{.unitOutputDirectory = "/p/lib/x86_64"}));
+  EXPECT_EQ(imported.unmapped, (List{"syntax mode ISO", "optimization level 9"}));
+}
+
+TEST(ForeignProject, LazarusMacrosExpandForTheTarget) {
+  const LazarusMacros macros{{"win64", "x86_64"}, "/p", "/p/lib"};
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"lib/$(TargetCPU)-$(TargetOS)", "lib/x86_64-win64"},
+      {"$(targetos)/$(TARGETCPU)", "win64/x86_64"},  // names in any letter case
+      {"src/$(SrcOS)", "src/win"},
+      {"$(ProjPath)units", "/p/units"},
+      {"$(ProjPath)/units", "/p/units"},
+      {"$(ProjOutDir)", "/p/lib"},
+      {"plain", "plain"},
+      {"$(LazarusDir)/lcl", std::nullopt},
+      {"lib/$(TargetCPU", std::nullopt},
+  };
+  for (const auto& [text, expanded] : cases) EXPECT_EQ(ExpandLazarusMacros(text, macros), expanded) << text;
+  EXPECT_EQ(ExpandLazarusMacros("$(SrcOS)", {{"linux", "aarch64"}, "/p", ""}), "unix");
+  // Without a unit output folder the IDE's $(ProjOutDir) is not known here.
+  EXPECT_EQ(ExpandLazarusMacros("$(ProjOutDir)", {{}, "/p", ""}), std::nullopt);
+}
+
+// Each setting of an .lpi's CompilerOptions on its own: where it lands, and
+// what is listed because it has no place.
+TEST(ForeignProject, LazarusSettingsTable) {
+  using compose::DebugInfo;
+  using compose::Optimization;
+  struct Case {
+    const char* name;
+    LazarusOptions options;
+    compose::ProjectSettings build;
+    std::string flags;
+    List unmapped;
+  };
+  const auto with = [](auto field, const char* value) {
+    LazarusOptions o;
+    o.*field = value;
+    return o;
+  };
+  LazarusOptions debugTyped;
+  debugTyped.generateDebugInfo = "True";
+  debugTyped.debugInfoType = "dsDwarf3";
+  debugTyped.useLineInfoUnit = "False";
+  LazarusOptions debugOff;
+  debugOff.generateDebugInfo = "False";
+  debugOff.debugInfoType = "dsDwarf2Set";
+  const Case cases[] = {
+      {"libraries", with(&LazarusOptions::libraries, "libs;/usr/lib/$(TargetCPU)-$(TargetOS);$(Bad)"),
+       {.libraryDirectories = "/p/libs;/usr/lib/aarch64-linux"}, "", {"library folder $(Bad)"}},
+      {"target in a folder", with(&LazarusOptions::targetFilename, "bin/$(TargetCPU)-$(TargetOS)/Hello"),
+       {.outputDirectory = "/p/bin/aarch64-linux"}, "", {}},
+      {"target beside", with(&LazarusOptions::targetFilename, "Hello"), {}, "", {}},
+      {"target renamed", with(&LazarusOptions::targetFilename, "../out/hello.bin"), {.outputDirectory = "/p/../out"},
+       "", {"target file name hello.bin"}},
+      {"target with a strange macro", with(&LazarusOptions::targetFilename, "$(Foo)/Hello"), {}, "",
+       {"target file name $(Foo)/Hello"}},
+      {"unit output", with(&LazarusOptions::unitOutputDirectory, "lib/$(TargetCPU)-$(TargetOS)"),
+       {.unitOutputDirectory = "/p/lib/aarch64-linux"}, "", {}},
+      {"debug on", with(&LazarusOptions::generateDebugInfo, "True"), {.debugInfo = DebugInfo::LineInfo}, "", {}},
+      {"debug type alone", with(&LazarusOptions::debugInfoType, "dsDwarf2Set"), {.debugInfo = DebugInfo::LineInfo},
+       "-gw2 -godwarfsets", {}},
+      {"debug typed, no line info", debugTyped, {.debugInfo = DebugInfo::Symbols}, "-gw3", {}},
+      {"debug off", debugOff, {.debugInfo = DebugInfo::Off}, "", {}},
+      {"debug type unknown", with(&LazarusOptions::debugInfoType, "dsDwarf9"), {.debugInfo = DebugInfo::LineInfo},
+       "", {"debug info type dsDwarf9"}},
+      {"line info alone", with(&LazarusOptions::useLineInfoUnit, "False"), {}, "", {"line info unit False"}},
+      {"optimisation 3", with(&LazarusOptions::optimizationLevel, "3"), {.optimization = Optimization::Level3}, "",
+       {}},
+      {"custom options", with(&LazarusOptions::customOptions, "-dA\n-Sa"), {}, "-dA -Sa", {}},
+  };
+  for (const Case& c : cases) {
+    const ImportedProject imported = MapLazarusOptions(c.options, "/p", "Hello", {"linux", "aarch64"});
+    EXPECT_EQ(imported.settings.build, c.build) << c.name;
+    EXPECT_EQ(imported.settings.additionalFlags, c.flags) << c.name;
+    EXPECT_EQ(imported.unmapped, c.unmapped) << c.name;
+  }
+  // The unit output folder is $(ProjOutDir) in the other paths.
+  LazarusOptions o;
+  o.unitOutputDirectory = "lib";
+  o.includeFiles = "$(ProjOutDir)";
+  EXPECT_EQ(MapLazarusOptions(o, "/p").settings.includeDirectories, List{"/p/lib"});
+}
+
+// Each switch line of a .cfg and each setting of a .dof on its own.
+TEST(ForeignProject, DelphiSettingsTable) {
+  using compose::DebugInfo;
+  using compose::Optimization;
+  struct Case {
+    const char* dof;
+    const char* cfg;
+    compose::ProjectSettings build;
+    List unmapped;
+  };
+  const Case cases[] = {
+      {nullptr, "-E..\\bin", {.outputDirectory = "/p/../bin"}, {}},
+      {nullptr, "-E\"C:\\Out\"", {.outputDirectory = "C:\\Out"}, {}},
+      {nullptr, "-E$(BDS)\\bin", {}, {"-E$(BDS)\\bin"}},
+      {nullptr, "-N\"dcu\"", {.unitOutputDirectory = "/p/dcu"}, {}},
+      {nullptr, "-NUdcu", {.unitOutputDirectory = "/p/dcu"}, {}},
+      {nullptr, "-N0dcu", {.unitOutputDirectory = "/p/dcu"}, {}},
+      {nullptr, "-NSSystem;Vcl", {}, {"-NSSystem;Vcl"}},
+      {nullptr, "-DA;B\n-DC,A", {.defines = "A;B;C"}, {}},
+      {nullptr, "-$O+", {.optimization = Optimization::Level2}, {}},
+      {nullptr, "-$O-", {.optimization = Optimization::Off}, {}},
+      {nullptr, "-$D+\n-$L+", {.debugInfo = DebugInfo::Symbols}, {}},
+      {nullptr, "-$D+\n-$L-", {.debugInfo = DebugInfo::Symbols}, {"-$L-"}},
+      {nullptr, "-$D-\n-$L+", {.debugInfo = DebugInfo::Off}, {}},
+      {nullptr, "-$L-", {}, {"-$L-"}},
+      {"[Compiler]\nO=0\nD=0\nL=0\n", nullptr, {.debugInfo = DebugInfo::Off, .optimization = Optimization::Off}, {}},
+      {"[Compiler]\nO=2\nD=1\nL=0\n", nullptr, {.debugInfo = DebugInfo::Symbols}, {"Compiler/O=2", "Compiler/L=0"}},
+      {"[Directories]\nOutputDir=\nUnitOutputDir=$(DCU)\nConditionals=X\n", nullptr, {.defines = "X"},
+       {"Directories/UnitOutputDir=$(DCU)"}},
+      // The .cfg comes last.
+      {"[Compiler]\nO=1\n[Directories]\nOutputDir=a\n", "-$O-\n-Eb", {.optimization = Optimization::Off,
+                                                                         .outputDirectory = "/p/b"}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto text = [](const char* t) { return t ? std::optional<std::string_view>(t) : std::nullopt; };
+    const ImportedProject imported = MapDelphiProject(text(c.dof), text(c.cfg), "/p");
+    const std::string name = std::string(c.dof ? c.dof : "") + "|" + (c.cfg ? c.cfg : "");
+    EXPECT_EQ(imported.settings.build, c.build) << name;
+    EXPECT_EQ(imported.unmapped, c.unmapped) << name;
+  }
 }
 
 TEST(ForeignProject, FoldersResolveAgainstTheFilesFolder) {

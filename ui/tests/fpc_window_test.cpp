@@ -210,9 +210,9 @@ class FpcWindowTest : public QObject {
     f.ExpectWorkingProgram();
   }
 
-  // A Lazarus project beside the source fills the folders and options; the
-  // program then builds with the real compiler, and what has no place among
-  // the settings is listed in one line.
+  // A Lazarus project beside the source, as Lazarus 2.x writes it, fills the
+  // folders, options and Build page; the program then builds with the real
+  // compiler, and what has no place among the settings is listed in one line.
   void lazarusProjectFillsTheSettings() {
     Fixture f;
     QFile lpi(f.Src("Hello.lpi"));
@@ -221,42 +221,110 @@ class FpcWindowTest : public QObject {
 <CONFIG>
   <ProjectOptions>
     <Version Value="12"/>
-    <General><Title Value="Hello"/></General>
-    <BuildModes>
-      <Item Name="Default" Default="True"/>
-      <Item Name="Release">
-        <CompilerOptions><CodeGeneration><Optimizations><OptimizationLevel Value="3"/></Optimizations></CodeGeneration></CompilerOptions>
-      </Item>
+    <General>
+      <Flags>
+        <MainUnitHasCreateFormStatements Value="False"/>
+        <MainUnitHasTitleStatement Value="False"/>
+        <MainUnitHasScaledStatement Value="False"/>
+      </Flags>
+      <SessionStorage Value="InProjectDir"/>
+      <Title Value="Hello"/>
+      <UseAppBundle Value="False"/>
+      <ResourceType Value="res"/>
+    </General>
+    <BuildModes Count="2">
+      <Item1 Name="Default" Default="True"/>
+      <Item2 Name="Release">
+        <CompilerOptions>
+          <Version Value="11"/>
+          <Target><Filename Value="Hello"/></Target>
+          <CodeGeneration><Optimizations><OptimizationLevel Value="3"/></Optimizations></CodeGeneration>
+          <Linking><Debugging><GenerateDebugInfo Value="False"/></Debugging></Linking>
+        </CompilerOptions>
+      </Item2>
     </BuildModes>
+    <PublishOptions><Version Value="2"/><UseFileFilters Value="True"/></PublishOptions>
+    <RunParams><FormatVersion Value="2"/></RunParams>
+    <Units Count="1">
+      <Unit0><Filename Value="Hello.dpr"/><IsPartOfProject Value="True"/></Unit0>
+    </Units>
   </ProjectOptions>
   <CompilerOptions>
     <Version Value="11"/>
-    <Target><Filename Value="Hello"/></Target>
+    <Target>
+      <Filename Value="bin/$(TargetCPU)-$(TargetOS)/Hello"/>
+    </Target>
     <SearchPaths>
       <IncludeFiles Value="inc;$(ProjOutDir)"/>
       <OtherUnitFiles Value="lib"/>
+      <Libraries Value="/usr/lib/$(TargetCPU)-linux-gnu"/>
       <UnitOutputDirectory Value="lib/$(TargetCPU)-$(TargetOS)"/>
     </SearchPaths>
-    <Parsing><SyntaxOptions><SyntaxMode Value="Delphi"/></SyntaxOptions></Parsing>
-    <Other><CustomOptions Value="-dHELLO_FROM_LAZARUS"/></Other>
+    <Parsing>
+      <SyntaxOptions>
+        <SyntaxMode Value="Delphi"/>
+      </SyntaxOptions>
+    </Parsing>
+    <CodeGeneration>
+      <Optimizations>
+        <OptimizationLevel Value="2"/>
+      </Optimizations>
+    </CodeGeneration>
+    <Linking>
+      <Debugging>
+        <DebugInfoType Value="dsDwarf2Set"/>
+        <UseHeaptrc Value="True"/>
+      </Debugging>
+    </Linking>
+    <Other>
+      <CustomOptions Value="-dHELLO_FROM_LAZARUS"/>
+    </Other>
   </CompilerOptions>
+  <Debugging>
+    <Exceptions Count="3">
+      <Item1><Name Value="EAbort"/></Item1>
+      <Item2><Name Value="ECodetoolError"/></Item2>
+      <Item3><Name Value="EFOpenError"/></Item3>
+    </Exceptions>
+  </Debugging>
 </CONFIG>
 )lpi");
     lpi.close();
     f.Control<QRadioButton>("RadioButtonProgram")->click();
     f.platform.fileAnswers << f.Src("Hello.dpr");
     f.Action("FileOpenAction")->trigger();
-    QCOMPARE(f.Control<QLineEdit>("EditAdd")->text(), QStringLiteral("-dHELLO_FROM_LAZARUS"));
-    QVERIFY2(f.CommandLine().contains(QStringLiteral("'-Fu%1/lib'").arg(f.src)), qPrintable(f.CommandLine()));
-    QVERIFY2(f.CommandLine().contains(QStringLiteral("'-Fi%1/inc'").arg(f.src)), qPrintable(f.CommandLine()));
+    // fpc's own target: the IDE's $(TargetCPU) and $(TargetOS) as fpc names them.
+    const Outcome target = Start(kFpc, {QStringLiteral("-iTP")});
+    const QString platform = QString::fromLatin1(target.output.trimmed()) + QStringLiteral("-linux");
+    const QString units = f.Src("lib/") + platform;
+    const QString bin = f.Src("bin/") + platform;
+    QCOMPARE(f.Control<QLineEdit>("EditAdd")->text(), QStringLiteral("-gw2 -godwarfsets -dHELLO_FROM_LAZARUS"));
+    QCOMPARE(f.Control<QComboBox>("ComboBoxSyntaxMode")->currentIndex(), kDelphiMode);
+    QCOMPARE(f.Control<QComboBox>("ComboBoxDebugInfo")->currentIndex(), 3);     // with line numbers
+    QCOMPARE(f.Control<QComboBox>("ComboBoxOptimization")->currentIndex(), 3);  // -O2
+    QCOMPARE(f.Control<QLineEdit>("EditOutputDir")->text(), bin);
+    QCOMPARE(f.Control<QLineEdit>("EditUnitOutputDir")->text(), units);
+    QCOMPARE(f.Control<QLineEdit>("EditLibraryDirs")->text(),
+             QStringLiteral("/usr/lib/%1-linux-gnu").arg(QString::fromLatin1(target.output.trimmed())));
+    const QString line = f.CommandLine();
+    for (const QString& part : {QStringLiteral("'-Fu%1/lib'").arg(f.src), QStringLiteral("'-Fi%1/inc'").arg(f.src),
+                                QStringLiteral("'-Fi%1'").arg(units), QStringLiteral(" -Mdelphi "),
+                                QStringLiteral(" -gl -O2 '-FE%1' '-FU%2' ").arg(bin, units),
+                                QStringLiteral(" -gw2 -godwarfsets -dHELLO_FROM_LAZARUS ")})
+      QVERIFY2(line.contains(part), qPrintable(line + u'\n' + part));
     const QStringList notes = f.Output();
     QCOMPARE(notes.size(), 2);
     QCOMPARE(notes[0], QStringLiteral("Settings taken from %1.").arg(f.Src("Hello.lpi")));
-    QCOMPARE(notes[1], QStringLiteral("Not mapped from %1: include folder $(ProjOutDir); unit output folder "
-                                      "lib/$(TargetCPU)-$(TargetOS); target file name Hello; "
-                                      "build mode Release").arg(f.Src("Hello.lpi")));
+    QCOMPARE(notes[1], QStringLiteral("Not mapped from %1: build mode Release; "
+                                      "Linking/Debugging/UseHeaptrc True").arg(f.Src("Hello.lpi")));
+    // Lazarus makes the output folders at its first build; fpc does not.
+    QVERIFY(QDir().mkpath(units));
+    QVERIFY(QDir().mkpath(bin));
     f.Compile();
-    f.ExpectWorkingProgram();
+    const Outcome run = Start(bin + QStringLiteral("/Hello"));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, QByteArray("Hello from Pascal\n"));
+    QVERIFY(!QDir(units).entryList({QStringLiteral("*.o")}).isEmpty());
     // The settings now live in our own project file, which wins from then on.
     QVERIFY(QFile::exists(f.Src("Hello.velmoran")));
   }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
@@ -341,8 +342,22 @@ class ProjectWindowTest : public QObject {
     QVERIFY(!f.Control<QCheckBox>("CheckBoxHints")->isChecked());
     QVERIFY(!f.Control<QCheckBox>("CheckBoxWarnings")->isChecked());
     const QString from = f.Path("Hello.dof") + " and " + f.Path("Hello.cfg");
-    QCOMPARE(f.Output(), (QStringList{"Settings taken from " + from + ".",
-                                      "Not mapped from " + from + ": Directories/OutputDir=bin; Compiler/O=1; -$O+"}));
+    // The output folder and optimisation have their places on the Build page.
+    QCOMPARE(f.Output(), (QStringList{"Settings taken from " + from + "."}));
+    QCOMPARE(f.Control<QLineEdit>("EditOutputDir")->text(), f.Path("bin"));
+    QCOMPARE(f.Control<QComboBox>("ComboBoxOptimization")->currentIndex(), 3);  // on: Level 2
+    // What the .dof and .cfg still hold without a place is listed once.
+    WriteFile(f.Path("Two.dof"), "[Compiler]\r\nO=1\r\nD=1\r\nL=0\r\n[Directories]\r\nUnitOutputDir=$(DCU)\r\n"
+                                 "Conditionals=DEBUG\r\n");
+    WriteFile(f.Path("Two.cfg"), "-$A8\r\n-$L-\r\n-DDEBUG;TRACE\r\n-NUdcu\r\n");
+    f.OpenNew("Two.dpr");
+    const QString two = f.Path("Two.dof") + " and " + f.Path("Two.cfg");
+    QCOMPARE(f.Output().mid(f.Output().indexOf("Settings taken from " + two + ".")),
+             (QStringList{"Settings taken from " + two + ".",
+                          "Not mapped from " + two + ": Directories/UnitOutputDir=$(DCU); -$A8; -$L-"}));
+    QCOMPARE(f.Control<QLineEdit>("EditDefines")->text(), QStringLiteral("DEBUG;TRACE"));
+    QCOMPARE(f.Control<QLineEdit>("EditUnitOutputDir")->text(), f.Path("dcu"));
+    QCOMPARE(f.Control<QComboBox>("ComboBoxDebugInfo")->currentIndex(), 2);  // symbols
   }
 };
 
