@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -397,6 +398,18 @@ void SaveScriptReplacing(const std::string& path, std::string_view bytes, unsign
       existed ? static_cast<mode_t>((after.st_mode & 07777) | ((after.st_mode & 0444) >> 2))
               : static_cast<mode_t>(newMode & 07777);
   (void)::chmod(path.c_str(), mode);
+}
+
+std::vector<std::string> MakeMissingFolders(const std::string& base, const std::vector<std::string>& folders) {
+  std::vector<std::string> made;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    const std::filesystem::path path = std::filesystem::path(base) / folder;  // an absolute folder stays itself
+    std::error_code error;
+    if (std::filesystem::exists(path, error) || error) continue;
+    if (std::filesystem::create_directories(path, error) && !error) made.push_back(folder);
+  }
+  return made;
 }
 
 }  // namespace velmoran::shell

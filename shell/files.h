@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmoran::shell {
 
@@ -84,5 +85,11 @@ void SaveFileReplacing(const std::string& path, std::string_view bytes);
 // be changed (the file has another owner) the written file is kept as it is:
 // the shell still runs it when named.
 void SaveScriptReplacing(const std::string& path, std::string_view bytes, unsigned newMode);
+
+// Makes each folder of `folders` that does not exist yet, with its missing
+// parents; a relative one is taken from `base`. Returns those it made, as
+// given; a folder that cannot be made is left for the compiler to report.
+// fpc writes into its output folders but never makes them.
+std::vector<std::string> MakeMissingFolders(const std::string& base, const std::vector<std::string>& folders);
 
 }  // namespace velmoran::shell

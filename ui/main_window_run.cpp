@@ -65,6 +65,14 @@ void MainWindow::Compile() {
   // A program's run may have shown its output decoded otherwise.
   ClassifyCompiler();
   NoteBeforeCompile();
+  // fpc writes into its program and unit folders but never makes them (a
+  // Lazarus project's lib/$(TargetCPU)-$(TargetOS) is made by the IDE).
+  if (input_.dialect == compose::Dialect::FreePascal) {
+    const std::string folder = std::filesystem::absolute(input_.sourcePath).parent_path().string();
+    for (const std::string& made : shell::MakeMissingFolders(
+             folder, {input_.settings.outputDirectory, input_.settings.unitOutputDirectory}))
+      Say("Velmoran: made the output folder " + made);
+  }
   const RunRequest request = CompileRequest();
   // A Wine server started inside the run would die with the compiler's
   // group when the run is stopped; it is started outside it.

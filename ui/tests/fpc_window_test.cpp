@@ -317,10 +317,14 @@ class FpcWindowTest : public QObject {
     QCOMPARE(notes[0], QStringLiteral("Settings taken from %1.").arg(f.Src("Hello.lpi")));
     QCOMPARE(notes[1], QStringLiteral("Not mapped from %1: build mode Release; "
                                       "Linking/Debugging/UseHeaptrc True").arg(f.Src("Hello.lpi")));
-    // Lazarus makes the output folders at its first build; fpc does not.
-    QVERIFY(QDir().mkpath(units));
-    QVERIFY(QDir().mkpath(bin));
+    // Lazarus makes the output folders at its first build and fpc does not:
+    // Compile makes them and says so.
+    QVERIFY(!QFileInfo::exists(units) && !QFileInfo::exists(bin));
     f.Compile();
+    const QStringList output = f.Output();
+    QVERIFY2(output.contains(QStringLiteral("Velmoran: made the output folder ") + bin) &&
+                 output.contains(QStringLiteral("Velmoran: made the output folder ") + units),
+             qPrintable(output.join(u'\n')));
     const Outcome run = Start(bin + QStringLiteral("/Hello"));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output, QByteArray("Hello from Pascal\n"));
