@@ -36,7 +36,8 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   // A file that exists but cannot be read gives every default.
   const std::string text = ReadWholeFileLocked(path).value_or(std::string());
   const ProfileKey keys[] = {{kApps, "DCC32"},  {kApps, "MAKE"},   {kWindow, "LEFT"},
-                             {kWindow, "TOP"},  {kTools, "EDITOR"}, {kTools, "CODEPAGE"}};
+                             {kWindow, "TOP"},  {kTools, "EDITOR"}, {kTools, "CODEPAGE"},
+                             {kTools, "OUTPUTLIMIT"}};
   auto values = FindProfileValues(text, keys);
   config.compilerPath = ProfileStringOr(std::move(values[0]), "DCC32.EXE");
   config.makePath = ProfileStringOr(std::move(values[1]), "MAKE.EXE");
@@ -46,6 +47,9 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   // Zero or a negative number names no code page.
   const std::int32_t codePage = ProfileIntegerOr(values[5], config.codePage);
   if (codePage > 0) config.codePage = codePage;
+  // A negative number is no size: the default stays.
+  const std::int32_t outputLimit = ProfileIntegerOr(values[6], config.outputLimitMiB);
+  if (outputLimit >= 0) config.outputLimitMiB = outputLimit;
   return config;
 }
 

@@ -30,6 +30,10 @@ struct Configuration {
   std::string editorCommand;
   // TOOLS/CODEPAGE: the Windows code page of a Windows compiler's output.
   std::int32_t codePage = 1252;
+  // TOOLS/OUTPUTLIMIT: the most output a compile may print, in MiB; 0 means
+  // no limit. A compiler that prints without end is stopped there rather
+  // than taking all memory.
+  std::int32_t outputLimitMiB = 1024;
 };
 
 // The file is found whatever the letter case of its name, as on Windows.

@@ -48,6 +48,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     makePath_ = config->makePath;
     editorCommand_ = config->editorCommand;
     codePage_ = config->codePage;
+    outputLimitMiB_ = static_cast<std::uint64_t>(config->outputLimitMiB);
     move(config->left, config->top);
     editCompiler_->setText(ShownText(input_.compilerPath));
     editMake_->setText(ShownText(makePath_));

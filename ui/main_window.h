@@ -202,6 +202,7 @@ class MainWindow final : public QMainWindow {
   std::string makePath_;
   std::string editorCommand_;  // TOOLS/EDITOR
   int codePage_ = 1252;        // TOOLS/CODEPAGE
+  std::uint64_t outputLimitMiB_ = 1024;  // TOOLS/OUTPUTLIMIT; 0: none
   WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile
