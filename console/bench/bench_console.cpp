@@ -188,8 +188,9 @@ double RawReadSeconds(const std::string& count, const std::string& length) {
 
 // The capture table: time from the start of a run to its last line in the
 // store, against the raw read of the same stream, for 10 MB, 100 MB and
-// 1 GB of 80-byte lines and of empty CR LF lines. One store serves every
-// run, cleared in between as the window clears its own before a compile.
+// 1 GB of 80-byte lines and of empty CR LF lines. One store serves the runs
+// of a size, emptied in between as the window empties its own before a
+// compile (Recycle) and trimmed after each as the window trims it.
 // Runs alternate with raw reads, so that a busy moment of the machine falls
 // on both; the medians make the table printed at the end.
 struct TableRow {
@@ -212,14 +213,15 @@ void BM_CaptureTable(benchmark::State& state) {
   const auto length = static_cast<std::size_t>(state.range(1));
   const std::size_t lines = bytes / length;
   const std::string count = std::to_string(lines);
-  static LineStore store;
+  LineStore store;
   std::vector<double> ratios;
   double memory = 0;
   for (auto _ : state) {
-    store.Clear();
+    store.Recycle();
     const double raw = RawReadSeconds(count, std::to_string(length));
     const auto start = std::chrono::steady_clock::now();
     RunRedirected(VELMORAN_STANDIN, "repeat " + count + " " + std::to_string(length), &store, nullptr);
+    store.ReleaseSpare();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
     ratios.push_back(seconds / raw);
@@ -229,7 +231,6 @@ void BM_CaptureTable(benchmark::State& state) {
   state.counters["store/raw_time"] = Median(ratios);
   state.counters["store/bound_memory"] = memory;
   Table()[{state.range(0), state.range(1)}] = {Median(ratios), memory};
-  store.Clear();
 }
 BENCHMARK(BM_CaptureTable)
     ->ArgsProduct({{10'000'000, 100'000'000, 1'000'000'000}, {80, 2}})
