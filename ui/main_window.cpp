@@ -108,7 +108,33 @@ compose::CommandLineComposition MainWindow::ComposeCommandLine() {
   // target button is on.
   input_.previousTargetType = composed.targetType;
   ShowCommandLine(composed.commandLine);
+  NoteComposedFrom();
   return composed;
+}
+
+void MainWindow::NoteComposedFrom() {
+  composedFrom_ = ComposedFrom{input_.options,
+                               input_.previousTargetType,
+                               input_.compilerPath,
+                               input_.sourcePath,
+                               input_.unitDirectories.Entries().size(),
+                               input_.unitDirectories.Joined().size(),
+                               input_.includeDirectories.Entries().size(),
+                               input_.includeDirectories.Joined().size(),
+                               input_.dialect,
+                               input_.target};
+}
+
+bool MainWindow::ComposedFromCurrent() const {
+  if (!composedFrom_) return false;
+  const ComposedFrom& c = *composedFrom_;
+  return c.options.options == input_.options.options && c.options.targets == input_.options.targets &&
+         c.previousTargetType == input_.previousTargetType && c.dialect == input_.dialect &&
+         c.unitEntries == input_.unitDirectories.Entries().size() &&
+         c.unitBytes == input_.unitDirectories.Joined().size() &&
+         c.includeEntries == input_.includeDirectories.Entries().size() &&
+         c.includeBytes == input_.includeDirectories.Joined().size() && c.compilerPath == input_.compilerPath &&
+         c.sourcePath == input_.sourcePath && c.target == input_.target;
 }
 
 void MainWindow::ComposeMakefile() {
@@ -123,15 +149,20 @@ void MainWindow::Refresh() {
   const shell::Refresh refresh = shell::RefreshState(input_);
   input_.previousTargetType = refresh.composition.targetType;
   ShowCommandLine(refresh.composition.commandLine);
+  NoteComposedFrom();
   ShowMakefile(refresh.composition.makefile);
   actionRun_->setEnabled(refresh.runAvailable);
   actionCompile_->setEnabled(refresh.compileAvailable);
 }
 
 // Each time the event queue runs empty the command line follows the option
-// state, so a change without a handler of its own shows too.
+// state, so a change without a handler of its own shows too; unchanged
+// inputs leave it as it is.
 void MainWindow::OnIdle() {
-  if (!Compiling()) ComposeCommandLine();
+  if (Compiling()) return;
+  ReadOptionState();
+  if (ComposedFromCurrent()) return;
+  ComposeCommandLine();
 }
 
 // --- commands --------------------------------------------------------------

@@ -205,6 +205,23 @@ class MainWindow final : public QMainWindow {
   std::uint64_t outputLimitMiB_ = 1024;  // TOOLS/OUTPUTLIMIT; 0: none
   WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
+  // The inputs the command line shown was composed from, so that an idle
+  // moment recomposes only when one of them changed: recomposing quotes
+  // every folder again, which costs far more than looking.
+  struct ComposedFrom {
+    compose::OptionState options;
+    compose::TargetType previousTargetType = compose::TargetType::None;
+    std::string compilerPath;
+    std::string sourcePath;
+    // The lists by their entries and bytes: they change only by a command,
+    // and a command recomposes and notes them anew.
+    std::size_t unitEntries = 0, unitBytes = 0, includeEntries = 0, includeBytes = 0;
+    compose::Dialect dialect = compose::Dialect::Dcc32;
+    compose::TargetPlatform target;
+  };
+  std::optional<ComposedFrom> composedFrom_;
+  void NoteComposedFrom();
+  bool ComposedFromCurrent() const;
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile
   bool firstShow_ = true;
 

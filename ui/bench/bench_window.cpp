@@ -17,6 +17,10 @@
 //                               the same stream, and the memory the run
 //                               added at its peak against the output's bytes
 //                               plus 4 bytes a line; prints the table
+//   bench_window adds [N]       N unit folders through the Add button, one
+//                               a pass of the event loop, and the idle tick
+//                               then against one with a single folder, for
+//                               DCC32 and for Free Pascal
 //
 // Not a test: it prints figures and checks nothing.
 #include <fcntl.h>
@@ -32,6 +36,8 @@
 #include <QPushButton>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -341,6 +347,53 @@ int Live(const char* self) {
   return 0;
 }
 
+// Adds `count` unit folders through the Add button, one a pass of the event
+// loop as clicks come, with the Directories page showing; then the idle tick
+// with them all in place. Prints the time for all adds and the tick's cost
+// against an idle tick with one folder, in the DCC32 and the Free Pascal
+// dialect.
+int Adds(int argc, char** argv, long count) {
+  velmoran::ui::Application app(argc, argv);
+  for (const char* compiler : {FAKE_DCC32, "/usr/bin/fpc"}) {
+    QTemporaryDir dir;
+    QFile iniFile(dir.filePath(QStringLiteral("velmoran.INI")));
+    if (!iniFile.open(QIODevice::WriteOnly)) return 1;
+    iniFile.write(QByteArray("[APPS]\r\nDCC32=") + compiler + "\r\n");
+    iniFile.close();
+    velmoran::ui::MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    form.show();
+    QApplication::processEvents();
+    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControlCompiler"));
+    if (pages != nullptr) pages->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("TabSheetDir")));
+    auto* edit = form.findChild<QLineEdit*>(QStringLiteral("EditUnits"));
+    auto* add = form.findChild<QPushButton*>(QStringLiteral("ButtonUnitsAdd"));
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    const auto idleTick = [&] {
+      constexpr int kTicks = 2000;
+      const auto start = Clock::now();
+      for (int i = 0; i < kTicks; ++i) emit dispatcher->aboutToBlock();
+      return Seconds(Clock::now() - start) / kTicks;
+    };
+    edit->setText(QStringLiteral("/home/developer/projects/library/units/folder0"));
+    add->click();
+    QApplication::processEvents();
+    const double oneFolder = idleTick();
+    const auto start = Clock::now();
+    for (long i = 1; i < count; ++i) {
+      edit->setText(QStringLiteral("/home/developer/projects/library/units/folder") + QString::number(i));
+      add->click();
+      QApplication::processEvents();
+    }
+    const double adds = Seconds(Clock::now() - start);
+    const double many = idleTick();
+    std::printf("%s: %ld adds through the button in %.3f s; idle tick %.2f us with 1 folder, %.2f us with %ld\n",
+                compiler == std::string(FAKE_DCC32) ? "DCC32" : "Free Pascal", count, adds, oneFolder * 1e6,
+                many * 1e6, count);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 // The list as it was before messages were recognised: plain text only.
 class PlainModel final : public QAbstractListModel {
  public:
@@ -428,7 +481,8 @@ int main(int argc, char** argv) {
   if (mode == "output") return Output(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
   if (mode == "live") return Live(argv[0]);
   if (mode == "live-child" && argc > 3) return LiveChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]));
+  if (mode == "adds") return Adds(argc, argv, argc > 2 ? std::atol(argv[2]) : 10000);
   if (mode == "messages") return Messages(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
-  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live | messages [LINES]\n");
+  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live | adds [N] | messages [LINES]\n");
   return 2;
 }
