@@ -61,6 +61,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   FollowCompiler();
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
           Guarded([this] { OnIdle(); }));
+  connect(pageControlCompiler_, &QTabWidget::currentChanged, this, [this] { ShowPendingTexts(); });
   Refresh();
 }
 
@@ -88,7 +89,17 @@ void MainWindow::ShowCommandLine(const std::string& line) {
   // any selection in it.
   if (line == commandLine_) return;
   commandLine_ = line;
-  memoCommandline_->setPlainText(ShownText(line));
+  // Laying out the text costs time in its length: a box on a page that is
+  // not showing (adding folders on the Directories page) gets its text when
+  // its page shows, so that many adds cost no more than their own work.
+  commandLineShown_ = memoCommandline_->isVisibleTo(this);
+  if (commandLineShown_) memoCommandline_->setPlainText(ShownText(line));
+}
+
+void MainWindow::ShowPendingTexts() {
+  if (commandLineShown_ || !memoCommandline_->isVisibleTo(this)) return;
+  commandLineShown_ = true;
+  memoCommandline_->setPlainText(ShownText(commandLine_));
 }
 
 void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {

@@ -205,6 +205,9 @@ class MainWindow final : public QMainWindow {
   std::uint64_t outputLimitMiB_ = 1024;  // TOOLS/OUTPUTLIMIT; 0: none
   WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
+  bool commandLineShown_ = true;            // MemoCommandline holds commandLine_
+  // Brings a box that got no text while its page was hidden up to date.
+  void ShowPendingTexts();
   // The inputs the command line shown was composed from, so that an idle
   // moment recomposes only when one of them changed: recomposing quotes
   // every folder again, which costs far more than looking.
