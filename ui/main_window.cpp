@@ -33,6 +33,7 @@
 #include "ui/about_box.h"
 #include "ui/application.h"
 #include "ui/file_names.h"
+#include "ui/list_item_sizes.h"
 #include "ui/output_list.h"
 #include "ui/platform.h"
 
@@ -62,6 +63,8 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
           Guarded([this] { OnIdle(); }));
   connect(pageControlCompiler_, &QTabWidget::currentChanged, this, [this] { ShowPendingTexts(); });
+  KeepItemSizes(*listBoxUnits_);
+  KeepItemSizes(*listBoxInclude_);
   Refresh();
 }
 
