@@ -109,7 +109,10 @@ OsCalls& SystemOsCalls() {
 
 namespace {
 
-constexpr std::size_t kReadSize = 64 * 1024;
+constexpr std::size_t kReadSize = 256 * 1024;
+// The output pipe's capacity: a compiler with much to say then writes on
+// while the run reads, and each read takes more at once.
+constexpr int kPipeSize = 1024 * 1024;
 // How long a stopped run goes on reading after SIGKILL.
 constexpr std::chrono::milliseconds kDrainAfterKill{200};
 
@@ -273,6 +276,8 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
 
   base::UniqueFd outRead(-1, &os), outWrite(-1, &os), errorRead(-1, &os), errorWrite(-1, &os);
   OpenPipe(os, outRead, outWrite);
+  // Only a wish: the system's limit for unprivileged pipes may refuse it.
+  ::fcntl(outRead.Get(), F_SETPIPE_SZ, kPipeSize);
   OpenPipe(os, errorRead, errorWrite);
   base::UniqueFd null(os.OpenNull(), &os);
   if (!null.Valid()) RaiseOsError(errno);
