@@ -114,11 +114,13 @@ void DirectoryList::Add(std::string entry) {
   joined_ += entry;
   joined_ += ';';
   entries_.push_back(std::move(entry));
+  ++revision_;
 }
 
 void DirectoryList::Assign(std::vector<std::string> entries) {
   joined_ = JoinDirectoryList(entries);
   entries_ = std::move(entries);
+  ++revision_;
 }
 
 CommandLineComposition ComposeCommandLine(const CompositionInput& input) {

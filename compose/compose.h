@@ -87,10 +87,14 @@ class DirectoryList {
   // Always JoinDirectoryList(Entries()).
   const std::string& Joined() const noexcept { return joined_; }
   bool Empty() const noexcept { return entries_.empty(); }
+  // Counts the changes: a caller that kept it knows whether the list changed
+  // since without comparing every entry.
+  std::uint64_t Revision() const noexcept { return revision_; }
 
  private:
   std::vector<std::string> entries_;
   std::string joined_;
+  std::uint64_t revision_ = 0;
 };
 
 // Everything a composition reads.

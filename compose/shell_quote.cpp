@@ -1,15 +1,23 @@
 #include "compose/shell_quote.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 
 namespace velmoran::compose {
 namespace {
 
-// Characters a POSIX shell takes literally in an unquoted word.
+// Characters a POSIX shell takes literally in an unquoted word: ASCII
+// letters and digits and a few marks, whatever the locale. A lookup, since
+// every folder's every byte passes here at each composition.
 bool IsShellPlain(char c) noexcept {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-         std::string_view("%+,-./:@_").find(c) != std::string_view::npos;
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int b = '0'; b <= '9'; ++b) plain[static_cast<std::size_t>(b)] = true;
+    for (int b = 'A'; b <= 'Z'; ++b) plain[static_cast<std::size_t>(b)] = plain[static_cast<std::size_t>(b + 32)] = true;
+    for (const char m : std::string_view("%+,-./:@_")) plain[static_cast<unsigned char>(m)] = true;
+    return plain;
+  }();
+  return kPlain[static_cast<unsigned char>(c)];
 }
 
 }  // namespace

@@ -111,6 +111,41 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view params) {
   return args;
 }
 
+namespace {
+
+// One argument as Wine quotes it into a command line; `always` quotes it
+// whatever it holds (the program).
+void AppendWineArgument(std::string& line, const std::string& argument, bool always) {
+  const bool blank = always || argument.empty() || argument.find_first_of(" \t") != std::string::npos;
+  if (blank) line += '"';
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+    } else {
+      if (c == '"') line.append(backslashes + 1, '\\');
+      backslashes = 0;
+    }
+    line += c;
+  }
+  if (blank) {
+    line.append(backslashes, '\\');
+    line += '"';
+  }
+}
+
+}  // namespace
+
+std::string WineCommandLine(const std::string& windowsProgram, const std::vector<std::string>& arguments) {
+  std::string line;
+  AppendWineArgument(line, windowsProgram, true);
+  for (const std::string& argument : arguments) {
+    line += ' ';
+    AppendWineArgument(line, argument, false);
+  }
+  return line;
+}
+
 LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host) {
   const std::string ext = UpperExtension(fileName);
   LaunchPlan plan;
@@ -139,10 +174,13 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
   const std::string windowsParams = host.WindowsParams(params);
   if (const std::optional<std::string> launcher = host.FindExactLauncher()) {
     const std::string program = host.WindowsPath(*found);
-    plan.argv = {wine, *launcher};
-    plan.environment = {{kExactProgramVariable, HexBytes(program)},
-                        {kExactCommandLineVariable, HexBytes(Quoted(program, windowsParams))}};
-    return plan;
+    const std::string exact = Quoted(program, windowsParams);
+    if (WineCommandLine(program, SplitWindowsCommandLine(windowsParams)) != exact) {
+      plan.argv = {wine, *launcher};
+      plan.environment = {{kExactProgramVariable, HexBytes(program)},
+                          {kExactCommandLineVariable, HexBytes(exact)}};
+      return plan;
+    }
   }
   plan.argv = {wine, *found};
   AppendArguments(plan.argv, windowsParams);

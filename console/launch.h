@@ -31,6 +31,14 @@ std::string LaunchCommand(const std::string& fileName, const std::string& params
 // quotes is a literal quote, backslashes are literal except before a quote.
 std::vector<std::string> SplitWindowsCommandLine(std::string_view params);
 
+// The command line Wine gives a Windows program started as
+// `wine <program> <arguments...>`: the program's Windows path in double
+// quotes, then each argument after one blank, in double quotes when it is
+// empty or holds a blank or a tab (backslashes before the closing quote
+// doubled), with a double quote inside escaped by a backslash and the
+// backslashes before it doubled.
+std::string WineCommandLine(const std::string& windowsProgram, const std::vector<std::string>& arguments);
+
 // The environment variables that hand the exact launcher (see
 // console/windows/exact_launch.c) its program and command line, as
 // hexadecimal bytes.
@@ -108,9 +116,11 @@ class LaunchHost {
 // The Linux launch: native programs directly, batch files through Wine's
 // command interpreter, Windows console programs through Wine; the Windows
 // rule's refusals otherwise, DOS programs included (Wine runs none). A
-// Windows console program goes through the exact launcher when there is one,
-// so that it sees `"<its Windows path>" <params>` as its command line,
-// with the parameters' Linux paths in drive form.
+// Windows console program sees `"<its Windows path>" <params>` as its
+// command line, with the parameters' Linux paths in drive form: through the
+// exact launcher when there is one, unless Wine's own quoting of the split
+// parameters gives that very line (the launcher, a second Wine process, is
+// then skipped).
 // Throws InOutError, or what the probe throws.
 LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host);
 // The same launch of `argv[0]` for an argument list that is already split

@@ -16,6 +16,10 @@
 #include "console/lines.h"
 
 namespace velmoran::console {
+class LineStore;
+}
+
+namespace velmoran::console {
 
 enum class LineEnds : std::uint8_t {
   CarriageReturn,  // only CR delivers the line; LF alone opens the next
@@ -46,8 +50,24 @@ class LineAssembler {
 
  private:
   void Deliver(bool append);
+  // Whether the next byte starts a line of its own with nothing pending:
+  // then whole lines in the input can go to the list straight from it.
+  bool AtLineStart() const noexcept {
+    return newLine_ && buffer_.empty() && !continued_ && !afterCarriageReturn_;
+  }
+  // From a line start: hands on every whole, plain line (no NUL, within
+  // maxLine_) up to the first byte that needs the byte rules; returns it.
+  const char* FeedWholeLines(const char* p, const char* end);
+  // The byte rules: a run of text, then one line end.
+  const char* FeedStep(const char* p, const char* end);
+  // Hands on one whole line, or `count` empty ones, from a line start.
+  void DeliverWhole(std::string_view text);
+  void DeliverEmpty(std::size_t count);
 
   LineList* lines_;
+  // `lines_` when it is a store and there is no callback: whole lines are
+  // then written in batches, published once per batch.
+  LineStore* store_ = nullptr;
   LineCallback onLine_;
   pid_t process_;
   LineEnds ends_;

@@ -8,6 +8,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmoran::console {
 
 void LineStore::FreeChunk::operator()(void* chunk) const noexcept { std::free(chunk); }
@@ -21,6 +25,14 @@ LineStore::Chunk<T> LineStore::NewChunk() {
   return Chunk<T>(static_cast<T*>(chunk));
 }
 
+template <typename T>
+LineStore::Chunk<T> LineStore::Take(std::vector<Chunk<T>>& spare) {
+  if (spare.empty()) return NewChunk<T>();
+  Chunk<T> chunk = std::move(spare.back());
+  spare.pop_back();
+  return chunk;
+}
+
 void LineStore::NoteChunks() noexcept {
   arenaLimit_ = chunks_.size() * kChunkBytes;
   endsLimit_ = ends_.size() * kEndsPerChunk;
@@ -31,10 +43,14 @@ void LineStore::NoteChunks() noexcept {
 void LineStore::Grow(std::size_t index, std::uint64_t end) {
   // Allocate everything first, so that a failure leaves the store as it was.
   const std::size_t chunksNeeded = static_cast<std::size_t>((end + kChunkBytes - 1) / kChunkBytes);
-  while (chunks_.size() < chunksNeeded) chunks_.push_back(NewChunk<char>());
+  while (chunks_.size() < chunksNeeded) {
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(Take(spareChunks_));
+  }
   if (index / kEndsPerChunk >= ends_.size()) {
     bases_.reserve(ends_.size() + 1);
-    ends_.push_back(NewChunk<std::uint32_t>());
+    ends_.reserve(ends_.size() + 1);
+    ends_.push_back(Take(spareEnds_));
     bases_.push_back(size_);
   }
   NoteChunks();
@@ -53,12 +69,46 @@ void LineStore::Copy(std::uint64_t at, std::string_view text) {
   }
 }
 
-inline void LineStore::Write(std::uint32_t* ends, std::uint64_t base, std::size_t index, std::string_view text) {
-  const std::uint64_t end = size_ + text.size();
-  if (end - base > UINT32_MAX) throw std::length_error("LineStore: too much text in one offset chunk");
-  if (!text.empty()) Copy(size_, text);
-  ends[index % kEndsPerChunk] = static_cast<std::uint32_t>(end - base);
-  size_ = end;
+void LineStore::TooMuchText() { throw std::length_error("LineStore: too much text in one offset chunk"); }
+
+void LineStore::GrowLocked(std::size_t index, std::uint64_t end) {
+  const std::lock_guard lock(mutex_);
+  Grow(index, end);
+}
+
+namespace {
+
+// Sets `n` offsets to `value`. A long run of blank lines writes far more
+// offsets than any cache holds: streaming stores then write them without
+// first reading the lines they land in, half the memory traffic.
+void Fill(std::uint32_t* to, std::size_t n, std::uint32_t value) noexcept {
+#if defined(__SSE2__)
+  if (n >= 64) {
+    for (; reinterpret_cast<std::uintptr_t>(to) % 16 != 0; --n) *to++ = value;
+    const __m128i four = _mm_set1_epi32(static_cast<int>(value));
+    for (; n >= 4; n -= 4, to += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(to), four);
+  }
+#endif
+  std::fill(to, to + n, value);
+}
+
+}  // namespace
+
+void LineStore::AppendEmptyUnpublished(std::size_t count) {
+  while (count > 0) {
+    const std::size_t index = pending_;
+    if (NeedsChunk(index, size_)) GrowLocked(index, size_);
+    const std::uint64_t end = size_ - baseTail_;
+    if (end > UINT32_MAX) TooMuchText();
+    const std::size_t n = std::min(count, endsLimit_ - index);
+    Fill(endsTail_ + index % kEndsPerChunk, n, static_cast<std::uint32_t>(end));
+    pending_ = index + n;
+    count -= n;
+  }
+#if defined(__SSE2__)
+  // The streaming stores of Fill are ordered before the publish by this.
+  _mm_sfence();
+#endif
 }
 
 void LineStore::Append(std::string_view text) {
@@ -66,17 +116,12 @@ void LineStore::Append(std::string_view text) {
   // readers touch neither the new entry nor the bytes past the last one
   // until the count publishes them. An append always lands in the last
   // offset chunk, which the shortcuts name.
-  const std::size_t index = count_.load(std::memory_order_relaxed);
-  const std::uint64_t end = size_ + text.size();
-  if (NeedsChunk(index, end)) [[unlikely]] {
-    const std::lock_guard lock(mutex_);
-    Grow(index, end);
-  }
-  Write(endsTail_, baseTail_, index, text);
-  count_.store(index + 1, std::memory_order_release);
+  AppendUnpublished(text);
+  Publish();
 }
 
 void LineStore::Replace(std::size_t index, std::string_view text) {
+  Publish();
   const std::lock_guard lock(mutex_);
   const std::size_t count = count_.load(std::memory_order_relaxed);
   if (count == 0 || index != count - 1) throw std::out_of_range("LineStore replaces only its last entry");
@@ -99,17 +144,41 @@ void LineStore::Replace(std::size_t index, std::string_view text) {
 }
 
 void LineStore::Clear() {
+  Recycle();
+  ReleaseSpare();
+}
+
+void LineStore::Recycle() {
   const std::lock_guard lock(mutex_);
-  chunks_.clear();
-  chunks_.shrink_to_fit();
-  ends_.clear();
-  ends_.shrink_to_fit();
+  // Taken back in reverse, so that the next run starts with the chunk the
+  // last one started with.
+  while (!chunks_.empty()) {
+    spareChunks_.push_back(std::move(chunks_.back()));
+    chunks_.pop_back();
+  }
+  while (!ends_.empty()) {
+    spareEnds_.push_back(std::move(ends_.back()));
+    ends_.pop_back();
+  }
   bases_.clear();
-  bases_.shrink_to_fit();
   size_ = 0;
   NoteChunks();
+  pending_ = 0;
   count_.store(0, std::memory_order_release);
   changedFrom_ = 0;
+}
+
+void LineStore::ReleaseSpare() {
+  const std::lock_guard lock(mutex_);
+  spareChunks_.clear();
+  spareChunks_.shrink_to_fit();
+  spareEnds_.clear();
+  spareEnds_.shrink_to_fit();
+  if (count_.load(std::memory_order_relaxed) == 0) {
+    chunks_.shrink_to_fit();
+    ends_.shrink_to_fit();
+    bases_.shrink_to_fit();
+  }
 }
 
 std::string_view LineStore::SpanAcross(std::uint64_t start, std::uint64_t end, std::string& scratch) const {
@@ -148,9 +217,10 @@ std::uint64_t LineStore::Bytes() const {
 
 std::size_t LineStore::MemoryUsed() const {
   const std::lock_guard lock(mutex_);
-  return sizeof *this + chunks_.size() * kChunkBytes + chunks_.capacity() * sizeof chunks_[0] +
-         ends_.size() * kEndsPerChunk * sizeof(std::uint32_t) + ends_.capacity() * sizeof ends_[0] +
-         bases_.capacity() * sizeof bases_[0];
+  return sizeof *this + (chunks_.size() + spareChunks_.size()) * kChunkBytes +
+         (chunks_.capacity() + spareChunks_.capacity()) * sizeof chunks_[0] +
+         (ends_.size() + spareEnds_.size()) * kEndsPerChunk * sizeof(std::uint32_t) +
+         (ends_.capacity() + spareEnds_.capacity()) * sizeof ends_[0] + bases_.capacity() * sizeof bases_[0];
 }
 
 }  // namespace velmoran::console

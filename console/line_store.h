@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -52,8 +53,29 @@ class LineStore final : public LineList {
   // would put its offset chunk over 4 GiB of text throws std::length_error.
   void Replace(std::size_t index, std::string_view text) override;
 
+  // The writer's batch: entries appended here reach readers (Count, Read,
+  // TakeChanges) only at Publish, so that a read's worth of lines costs one
+  // publish. Replace and Append publish first what is pending.
+  void AppendUnpublished(std::string_view text) {
+    const std::size_t index = pending_;
+    const std::uint64_t end = size_ + text.size();
+    if (NeedsChunk(index, end)) [[unlikely]] GrowLocked(index, end);
+    Write(endsTail_, baseTail_, index, text);
+    pending_ = index + 1;
+  }
+  // `count` empty entries, as a run of blank lines gives.
+  void AppendEmptyUnpublished(std::size_t count);
+  void Publish() noexcept { count_.store(pending_, std::memory_order_release); }
+
   // Empties the store and gives its memory back. Not while a run writes.
   void Clear();
+  // Empties the store and keeps its memory for the next run, which then
+  // writes into pages already there instead of having the kernel fault in
+  // and zero fresh ones; ReleaseSpare gives back what that run did not use.
+  // Not while a run writes.
+  void Recycle();
+  // Frees the memory Recycle kept that has not been used again since.
+  void ReleaseSpare();
 
   // For the reading thread: the text of entry `index` (below Count()).
   std::string Line(std::size_t index) const;
@@ -104,7 +126,23 @@ class LineStore final : public LineList {
   // Writes `text` at the arena's end and records it as entry `index` in the
   // offset chunk `ends` whose first entry starts at `base`; the caller holds
   // the lock when `index` is published.
-  void Write(std::uint32_t* ends, std::uint64_t base, std::size_t index, std::string_view text);
+  void Write(std::uint32_t* ends, std::uint64_t base, std::size_t index, std::string_view text) {
+    const std::uint64_t end = size_ + text.size();
+    if (end - base > UINT32_MAX) [[unlikely]] TooMuchText();
+    if (!text.empty()) {
+      const std::size_t offset = static_cast<std::size_t>(size_ % kChunkBytes);
+      if (offset + text.size() <= kChunkBytes) [[likely]] {
+        std::memcpy(chunks_[static_cast<std::size_t>(size_ / kChunkBytes)].get() + offset, text.data(), text.size());
+      } else {
+        Copy(size_, text);
+      }
+    }
+    ends[index % kEndsPerChunk] = static_cast<std::uint32_t>(end - base);
+    size_ = end;
+  }
+  [[noreturn]] static void TooMuchText();
+  // Grow under the lock.
+  void GrowLocked(std::size_t index, std::uint64_t end);
   // Whether entry `index` ending at arena byte `end` needs a new chunk.
   bool NeedsChunk(std::size_t index, std::uint64_t end) const noexcept {
     return end > arenaLimit_ || index >= endsLimit_;
@@ -133,10 +171,16 @@ class LineStore final : public LineList {
   using Chunk = std::unique_ptr<T[], FreeChunk>;
   template <typename T>
   static Chunk<T> NewChunk();
+  // A spare chunk when there is one, else a new one.
+  template <typename T>
+  static Chunk<T> Take(std::vector<Chunk<T>>& spare);
 
   mutable std::mutex mutex_;
   std::vector<Chunk<char>> chunks_;
   std::vector<Chunk<std::uint32_t>> ends_;
+  // Chunks Recycle kept for the next run, taken before new ones are made.
+  std::vector<Chunk<char>> spareChunks_;
+  std::vector<Chunk<std::uint32_t>> spareEnds_;
   std::vector<std::uint64_t> bases_;  // where each offset chunk's first entry starts
   std::uint64_t size_ = 0;  // arena bytes in use; only the writer reads it
   // The writer's shortcuts: the arena's capacity, the entries the offset
@@ -146,6 +190,7 @@ class LineStore final : public LineList {
   std::uint32_t* endsTail_ = nullptr;
   std::uint64_t baseTail_ = 0;
   std::atomic<std::size_t> count_{0};
+  std::size_t pending_ = 0;  // entries written, published or not; only the writer reads it
   std::size_t changedFrom_ = 0;
 };
 

@@ -59,6 +59,8 @@ struct RunControlAccess {
   // Readable once Stop has been called.
   static int WakeFd(const RunControl& control) noexcept;
   static std::optional<std::chrono::steady_clock::time_point> StoppedAt(const RunControl& control) noexcept;
+  // The output has reached the control's limit: noted, then stopped.
+  static void StopAtLimit(RunControl& control) noexcept;
 };
 
 // The plan as a run starts it: in `folder` (empty: ours), its standard error

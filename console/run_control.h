@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 namespace velmoran::console {
@@ -35,6 +36,14 @@ class RunControl {
   void Stop() noexcept;
   bool StopRequested() const noexcept;
 
+  // The most output bytes the run takes; 0 (the default) means no limit.
+  // The run that reaches it keeps the bytes up to the limit, drops the rest
+  // and stops as Stop stops it. Set before the run starts.
+  void SetOutputLimit(std::uint64_t bytes) noexcept { outputLimit_ = bytes; }
+  std::uint64_t OutputLimit() const noexcept { return outputLimit_; }
+  // Whether the run was stopped because its output reached the limit.
+  bool OutputLimitReached() const noexcept;
+
  private:
   friend struct detail::RunControlAccess;
 
@@ -43,6 +52,8 @@ class RunControl {
   pid_t group_ = 0;  // the running program's group; 0 before and after
   bool stopped_ = false;
   std::chrono::steady_clock::time_point stoppedAt_{};
+  std::uint64_t outputLimit_ = 0;
+  bool limitReached_ = false;
 };
 
 // Sends `signal` to the process group of every program that a run has

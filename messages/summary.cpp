@@ -153,6 +153,11 @@ std::string FormatRunSummary(const MessageCounts& counts, std::chrono::milliseco
     case RunEndKind::StillRunning:
       out += "still running after the 5-second wait";
       break;
+    case RunEndKind::OutputLimit:
+      out += "stopped: the output reached its limit of ";
+      out += std::to_string(end.limitMiB);
+      out += " MiB";
+      break;
   }
   return out;
 }

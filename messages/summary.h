@@ -48,18 +48,20 @@ enum class RunEndKind : std::uint8_t {
   Exited,        // the compiler ended with `exitCode`
   Stopped,       // the user stopped it
   StillRunning,  // its output ended but it had not ended after the 5-second wait
+  OutputLimit,   // stopped because its output reached the output limit
 };
 
 struct RunEnd {
   RunEndKind kind = RunEndKind::Exited;
   std::uint32_t exitCode = 0;  // only for RunEndKind::Exited
+  std::uint64_t limitMiB = 0;  // only for RunEndKind::OutputLimit
 };
 
 // The summary line, UTF-8, in the form
 //   "2 errors, 1 warning, 0 hints — 1.4 s — exit code 1"
 // with singular nouns for a count of 1, the elapsed time rounded to tenths of
-// a second, and the end as "exit code N", "stopped" or "still running after
-// the 5-second wait".
+// a second, and the end as "exit code N", "stopped", "still running after
+// the 5-second wait" or "stopped: the output reached its limit of N MiB".
 std::string FormatRunSummary(const MessageCounts& counts, std::chrono::milliseconds elapsed, RunEnd end);
 
 }  // namespace velmoran::messages

@@ -37,7 +37,7 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   const std::string text = ReadWholeFileLocked(path).value_or(std::string());
   const ProfileKey keys[] = {{kApps, "DCC32"},  {kApps, "MAKE"},   {kWindow, "LEFT"},
                              {kWindow, "TOP"},  {kTools, "EDITOR"}, {kTools, "CODEPAGE"},
-                             {kWindow, "WIDTH"}, {kWindow, "HEIGHT"}};
+                             {kWindow, "WIDTH"}, {kWindow, "HEIGHT"}, {kTools, "OUTPUTLIMIT"}};
   auto values = FindProfileValues(text, keys);
   config.compilerPath = ProfileStringOr(std::move(values[0]), "DCC32.EXE");
   config.makePath = ProfileStringOr(std::move(values[1]), "MAKE.EXE");
@@ -49,6 +49,9 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   if (codePage > 0) config.codePage = codePage;
   config.width = ProfileIntegerOr(values[6], 0);
   config.height = ProfileIntegerOr(values[7], 0);
+  // A negative number is no size: the default stays.
+  const std::int32_t outputLimit = ProfileIntegerOr(values[8], config.outputLimitMiB);
+  if (outputLimit >= 0) config.outputLimitMiB = outputLimit;
   return config;
 }
 

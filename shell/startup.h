@@ -33,6 +33,10 @@ struct Configuration {
   // WINDOW/WIDTH and WINDOW/HEIGHT: the window's size; 0 when not stored.
   std::int32_t width = 0;
   std::int32_t height = 0;
+  // TOOLS/OUTPUTLIMIT: the most output a compile may print, in MiB; 0 means
+  // no limit. A compiler that prints without end is stopped there rather
+  // than taking all memory.
+  std::int32_t outputLimitMiB = 1024;
 };
 
 // The file is found whatever the letter case of its name, as on Windows.

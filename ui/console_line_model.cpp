@@ -119,9 +119,14 @@ void ConsoleLineModel::SetLooks(const QPalette& palette, const QFont& font) {
 messages::MessageCounts ConsoleLineModel::CountMessages(std::size_t first, std::size_t last) const {
   messages::MessageCounts counts;
   // An empty line is no message; output full of them should cost nothing.
-  store_.Read(first, last, [&](std::size_t, std::string_view line) {
-    counts.AddLine(line);
-  });
+  // Read in slices: the run's thread takes the store's lock to add a chunk,
+  // and must not wait while millions of lines are counted.
+  constexpr std::size_t kSlice = std::size_t{1} << 16;
+  for (std::size_t from = first; from < last; from += std::min(kSlice, last - from)) {
+    store_.Read(from, from + std::min(kSlice, last - from), [&](std::size_t, std::string_view line) {
+      counts.AddLine(line);
+    });
+  }
   return counts;
 }
 

@@ -114,6 +114,7 @@ void LiveRun::End() {
   std::unique_ptr<Ongoing> run = std::move(run_);
   showAll_();
   run->result.stopped = run->control.StopRequested();
+  run->result.outputLimitReached = run->control.OutputLimitReached();
   if (run->onEnd) run->onEnd(run->result);
 }
 

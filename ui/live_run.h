@@ -33,6 +33,7 @@ using RunJob = std::function<std::uint32_t(console::LineList* lines, console::Ru
 struct RunResult {
   std::uint32_t exitCode = 0;
   bool stopped = false;
+  bool outputLimitReached = false;  // stopped because the output reached its limit
   std::exception_ptr error;
 };
 using RunEndHandler = std::function<void(const RunResult&)>;

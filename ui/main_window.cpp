@@ -35,6 +35,7 @@
 #include "ui/application.h"
 #include "ui/file_names.h"
 #include "ui/folder_list_editor.h"
+#include "ui/list_item_sizes.h"
 #include "ui/output_list.h"
 #include "ui/platform.h"
 
@@ -52,6 +53,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     codePage_ = config->codePage;
     recentSources_ = shell::LoadRecentSources(iniPath_);
     ShowRecentSources();
+    outputLimitMiB_ = static_cast<std::uint64_t>(config->outputLimitMiB);
     move(config->left, config->top);
     RestoreWindowSize(config->width, config->height);
     editCompiler_->setText(ShownText(input_.compilerPath));
@@ -65,6 +67,9 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   FollowCompiler();
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
           Guarded([this] { OnIdle(); }));
+  connect(pageControlCompiler_, &QTabWidget::currentChanged, this, [this] { ShowPendingTexts(); });
+  KeepItemSizes(*listBoxUnits_);
+  KeepItemSizes(*listBoxInclude_);
   Refresh();
 }
 
@@ -95,7 +100,17 @@ void MainWindow::ShowCommandLine(const std::string& line) {
   // any selection in it.
   if (line == commandLine_) return;
   commandLine_ = line;
-  memoCommandline_->setPlainText(ShownText(line));
+  // Laying out the text costs time in its length: a box on a page that is
+  // not showing (adding folders on the Directories page) gets its text when
+  // its page shows, so that many adds cost no more than their own work.
+  commandLineShown_ = memoCommandline_->isVisibleTo(this);
+  if (commandLineShown_) memoCommandline_->setPlainText(ShownText(line));
+}
+
+void MainWindow::ShowPendingTexts() {
+  if (commandLineShown_ || !memoCommandline_->isVisibleTo(this)) return;
+  commandLineShown_ = true;
+  memoCommandline_->setPlainText(ShownText(commandLine_));
 }
 
 void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
@@ -115,7 +130,31 @@ compose::CommandLineComposition MainWindow::ComposeCommandLine() {
   // target button is on.
   input_.previousTargetType = composed.targetType;
   ShowCommandLine(composed.commandLine);
+  NoteComposedFrom();
   return composed;
+}
+
+void MainWindow::NoteComposedFrom() {
+  composedFrom_ = ComposedFrom{input_.options,
+                               input_.previousTargetType,
+                               input_.compilerPath,
+                               input_.sourcePath,
+                               input_.unitDirectories.Revision(),
+                               input_.includeDirectories.Revision(),
+                               input_.settings,
+                               input_.dialect,
+                               input_.target};
+}
+
+bool MainWindow::ComposedFromCurrent() const {
+  if (!composedFrom_) return false;
+  const ComposedFrom& c = *composedFrom_;
+  return c.options.options == input_.options.options && c.options.targets == input_.options.targets &&
+         c.previousTargetType == input_.previousTargetType && c.dialect == input_.dialect &&
+         c.unitRevision == input_.unitDirectories.Revision() &&
+         c.includeRevision == input_.includeDirectories.Revision() && c.settings == input_.settings &&
+         c.compilerPath == input_.compilerPath &&
+         c.sourcePath == input_.sourcePath && c.target == input_.target;
 }
 
 void MainWindow::ComposeMakefile() {
@@ -130,6 +169,7 @@ void MainWindow::Refresh() {
   const shell::Refresh refresh = shell::RefreshState(input_);
   input_.previousTargetType = refresh.composition.targetType;
   ShowCommandLine(refresh.composition.commandLine);
+  NoteComposedFrom();
   ShowMakefile(refresh.composition.makefile);
   actionRun_->setEnabled(refresh.runAvailable);
   actionCompile_->setEnabled(refresh.compileAvailable);
@@ -137,9 +177,13 @@ void MainWindow::Refresh() {
 }
 
 // Each time the event queue runs empty the command line follows the option
-// state, so a change without a handler of its own shows too.
+// state, so a change without a handler of its own shows too; unchanged
+// inputs leave it as it is.
 void MainWindow::OnIdle() {
-  if (!Compiling()) ComposeCommandLine();
+  if (Compiling()) return;
+  ReadOptionState();
+  if (ComposedFromCurrent()) return;
+  ComposeCommandLine();
 }
 
 // --- commands --------------------------------------------------------------

@@ -278,8 +278,30 @@ class MainWindow final : public QMainWindow {
   std::string editorCommand_;  // TOOLS/EDITOR
   std::string runArguments_;   // as shown in EditRunArguments
   int codePage_ = 1252;        // TOOLS/CODEPAGE
+  std::uint64_t outputLimitMiB_ = 1024;  // TOOLS/OUTPUTLIMIT; 0: none
   WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
+  bool commandLineShown_ = true;            // MemoCommandline holds commandLine_
+  // Brings a box that got no text while its page was hidden up to date.
+  void ShowPendingTexts();
+  // The inputs the command line shown was composed from, so that an idle
+  // moment recomposes only when one of them changed: recomposing quotes
+  // every folder again, which costs far more than looking.
+  struct ComposedFrom {
+    compose::OptionState options;
+    compose::TargetType previousTargetType = compose::TargetType::None;
+    std::string compilerPath;
+    std::string sourcePath;
+    // The lists by their revisions: any change to one, an edit that keeps
+    // its length included, counts.
+    std::uint64_t unitRevision = 0, includeRevision = 0;
+    compose::ProjectSettings settings;
+    compose::Dialect dialect = compose::Dialect::Dcc32;
+    compose::TargetPlatform target;
+  };
+  std::optional<ComposedFrom> composedFrom_;
+  void NoteComposedFrom();
+  bool ComposedFromCurrent() const;
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile
   bool firstShow_ = true;
 

@@ -37,15 +37,18 @@ MainWindow::RunRequest MainWindow::CompileRequest() const {
   // The compiler starts in the source's folder, where relative unit and
   // include folders mean what the developer typed them to mean.
   std::string folder = std::filesystem::absolute(run.sourcePath).parent_path().string();
+  const std::uint64_t limit = outputLimitMiB_ << 20;
   // fpc gets its arguments as composed, never re-split from the shown line.
   if (run.dialect == compose::Dialect::FreePascal) {
-    return {run.compilerPath, [argv = composed.arguments, folder](console::LineList* lines,
-                                                                  console::RunControl& control) {
+    return {run.compilerPath, [argv = composed.arguments, folder, limit](console::LineList* lines,
+                                                                         console::RunControl& control) {
+              control.SetOutputLimit(limit);
               return console::RunRedirectedArguments(argv, lines, nullptr, &control, folder);
             }};
   }
-  return {run.compilerPath, [program = run.compilerPath, params = std::string(composed.Params()), folder](
+  return {run.compilerPath, [program = run.compilerPath, params = std::string(composed.Params()), folder, limit](
                                 console::LineList* lines, console::RunControl& control) {
+            control.SetOutputLimit(limit);
             return console::RunRedirectedStoppable(program, params, lines, nullptr, control, folder);
           }};
 }
@@ -91,7 +94,9 @@ void MainWindow::Compile() {
     // The run reports a compiler that outlived the wait with the exit code
     // Windows reports for a process that still runs.
     messages::RunEnd end{messages::RunEndKind::Exited, result.exitCode};
-    if (result.stopped) {
+    if (result.outputLimitReached) {
+      end = {messages::RunEndKind::OutputLimit, 0, outputLimitMiB_};
+    } else if (result.stopped) {
       end = {messages::RunEndKind::Stopped, 0};
     } else if (result.exitCode == console::kStillActive) {
       end = {messages::RunEndKind::StillRunning, 0};

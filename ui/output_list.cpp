@@ -15,7 +15,11 @@ namespace velmoran::ui {
 OutputList::OutputList(QWidget* parent)
     : QListView(parent),
       model_(store_, this),
-      run_(store_, [this] { return ShowNewLines(); }, [this] { RepaintNow(); }) {
+      run_(store_, [this] { return ShowNewLines(); }, [this] {
+        // What the run did not take of the last run's memory goes back.
+        store_.ReleaseSpare();
+        RepaintNow();
+      }) {
   setModel(&model_);
   setUniformItemSizes(true);
   setWordWrap(false);
@@ -82,7 +86,8 @@ std::vector<std::string> OutputList::Lines() const {
 
 void OutputList::Clear() {
   if (run_.Active()) throw std::logic_error("the output list cannot be cleared during a run");
-  model_.Reset([this] { store_.Clear(); });
+  // The next run writes into the memory of the last one.
+  model_.Reset([this] { store_.Recycle(); });
   shown_.clear();
   longest_ = 0;
   longestRow_ = -1;

@@ -19,6 +19,8 @@ TEST(ShellQuote, Table) {
       {"~/x", "'~/x'"},
       {"x=y", "'x=y'"},  // a first word with "=" would be an assignment
       {"*.pas", "'*.pas'"},
+      {"/gr\xC3\xBC\xC3\x9Fe", "'/gr\xC3\xBC\xC3\x9Fe'"},  // bytes past ASCII, in any locale
+      {"/Ab9%+,-./:@_", "/Ab9%+,-./:@_"},
   };
   for (const auto& [text, quoted] : cases) EXPECT_EQ(ShellQuote(text), quoted) << text;
 }

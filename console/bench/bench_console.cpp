@@ -3,14 +3,20 @@
 // same stand-in piped into `cat > /dev/null`. Then the arena store: its
 // peak memory for 50 MB of output against the output's bytes, and the time
 // to capture into it against a plain 64 KiB read() loop over the same
-// output.
+// output. Last, the capture table at 10 MB, 100 MB and 1 GB against a raw
+// read of the same stream.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -180,30 +186,83 @@ double RawReadSeconds(const std::string& count, const std::string& length) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Argument as above. The window passes no callback: it takes the store's
-// changes on its own clock.
-void BM_CaptureIntoStore50MB(benchmark::State& state) {
-  const auto length = static_cast<std::size_t>(state.range(0));
-  const std::string count = std::to_string(kCaptureBytes / length);
-  double captureSeconds = 0;
-  double rawSeconds = 0;
+// The capture table: time from the start of a run to its last line in the
+// store, against the raw read of the same stream, for 10 MB, 100 MB and
+// 1 GB of 80-byte lines and of empty CR LF lines. One store serves the runs
+// of a size, emptied in between as the window empties its own before a
+// compile (Recycle) and trimmed after each as the window trims it.
+// Runs alternate with raw reads, so that a busy moment of the machine falls
+// on both; the medians make the table printed at the end.
+struct TableRow {
+  double ratio = 0;
+  double memory = 0;  // the store's memory against the bytes plus 4 bytes a line
+};
+std::map<std::pair<std::int64_t, std::int64_t>, TableRow>& Table() {
+  static std::map<std::pair<std::int64_t, std::int64_t>, TableRow> table;
+  return table;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Arguments: the output's bytes and the line length with CR LF (2: empty lines).
+void BM_CaptureTable(benchmark::State& state) {
+  const auto bytes = static_cast<std::size_t>(state.range(0));
+  const auto length = static_cast<std::size_t>(state.range(1));
+  const std::size_t lines = bytes / length;
+  const std::string count = std::to_string(lines);
+  LineStore store;
+  std::vector<double> ratios;
+  double memory = 0;
   for (auto _ : state) {
-    LineStore store;
+    store.Recycle();
+    const double raw = RawReadSeconds(count, std::to_string(length));
     const auto start = std::chrono::steady_clock::now();
     RunRedirected(VELMORAN_STANDIN, "repeat " + count + " " + std::to_string(length), &store, nullptr);
+    store.ReleaseSpare();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    captureSeconds += seconds;
-    rawSeconds += RawReadSeconds(count, std::to_string(length));
-    if (store.Count() != kCaptureBytes / length + 1) state.SkipWithError("lines were lost");
+    ratios.push_back(seconds / raw);
+    if (store.Count() != lines + 1) state.SkipWithError("lines were lost");
+    memory = static_cast<double>(store.MemoryUsed()) / static_cast<double>(lines * length + 4 * lines);
   }
-  const double mb = static_cast<double>(kCaptureBytes) / 1e6 * static_cast<double>(state.iterations());
-  state.counters["store_MB/s"] = mb / captureSeconds;
-  state.counters["raw_MB/s"] = mb / rawSeconds;
-  state.counters["store/raw_time"] = captureSeconds / rawSeconds;
+  state.counters["store/raw_time"] = Median(ratios);
+  state.counters["store/bound_memory"] = memory;
+  Table()[{state.range(0), state.range(1)}] = {Median(ratios), memory};
 }
-BENCHMARK(BM_CaptureIntoStore50MB)->Arg(80)->Arg(2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureTable)
+    ->ArgsProduct({{10'000'000, 100'000'000, 1'000'000'000}, {80, 2}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void PrintTable() {
+  if (Table().empty()) return;
+  std::printf("\nCapture into the store against a raw read of the same stream (medians):\n\n"
+              "| output | 10 MB | 100 MB | 1 GB |\n|---|---|---|---|\n");
+  for (const auto& [length, name] : {std::pair<std::int64_t, const char*>{80, "80-byte lines"}, {2, "empty CR LF lines"}}) {
+    std::printf("| %s |", name);
+    for (const std::int64_t bytes : {10'000'000LL, 100'000'000LL, 1'000'000'000LL}) {
+      const auto found = Table().find({bytes, length});
+      if (found == Table().end()) {
+        std::printf(" - |");
+      } else {
+        std::printf(" %.1fx (memory %.2f of the bound) |", found->second.ratio, found->second.memory);
+      }
+    }
+    std::printf("\n");
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintTable();
+  return 0;
+}

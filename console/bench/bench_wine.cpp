@@ -1,8 +1,9 @@
 // How long a Windows console program takes through Wine: the time to the
 // last line of a 10-line stand-in, run natively and through Wine in a fresh
 // prefix, first without a server and then 5 s apart (longer than a server
-// started by wine itself lingers), without and with a WineKeeper. Prints
-// each time and its ratio to the native run measured in the same run.
+// started by wine itself lingers), without and with a WineKeeper, and with
+// the kept server through the exact launcher. Prints each time and its ratio
+// to the native run measured in the same run.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -23,12 +24,15 @@ namespace {
 constexpr int kLines = 10;
 constexpr auto kApart = std::chrono::seconds(5);
 
-// Seconds from the start to the last line heard.
-double TimeToLastLine(const std::string& program) {
+// Seconds from the start to the last line heard. The parameters as Wine
+// itself would quote them go without the exact launcher; `launcher` adds the
+// second blank Wine would not write, which keeps it.
+double TimeToLastLine(const std::string& program, bool launcher = false) {
   const auto start = std::chrono::steady_clock::now();
   auto last = start;
   int heard = 0;
-  RunRedirected(program, "repeat " + std::to_string(kLines) + " 80", nullptr, [&](pid_t, const std::string&) {
+  const std::string params = "repeat " + std::to_string(kLines) + (launcher ? "  80" : " 80");
+  RunRedirected(program, params, nullptr, [&](pid_t, const std::string&) {
     if (++heard == kLines) last = std::chrono::steady_clock::now();
   });
   if (heard < kLines) {
@@ -64,11 +68,11 @@ int main() {
   std::printf("%-44s %9.2f ms\n", "native stand-in (median of 9)", nativeMedian * 1e3);
 
   Report("Wine, first run, no server", TimeToLastLine(VELMORAN_WIN_STANDIN), nativeMedian);
-  const auto laterRuns = [&](const char* what) {
+  const auto laterRuns = [&](const char* what, bool launcher = false) {
     std::vector<double> later;
     for (int i = 0; i < 3; ++i) {
       std::this_thread::sleep_for(kApart);
-      later.push_back(TimeToLastLine(VELMORAN_WIN_STANDIN));
+      later.push_back(TimeToLastLine(VELMORAN_WIN_STANDIN, launcher));
     }
     Report(what, Median(later), nativeMedian);
   };
@@ -79,6 +83,7 @@ int main() {
   keeper.KeepWarm();
   Report("Wine, first run with a kept server", TimeToLastLine(VELMORAN_WIN_STANDIN), nativeMedian);
   laterRuns("Wine, later runs 5 s apart, kept server");
+  laterRuns("the same through the exact launcher", true);
   keeper.Stop();
   std::filesystem::remove_all(folder);
   return 0;

@@ -5,15 +5,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -29,11 +26,8 @@
 #include "console/launch.h"
 #include "console/line_assembler.h"
 #include "console/os_calls.h"
+#include "console/posix/child_start.h"
 #include "console/run_redirected.h"
-
-#ifndef CLOSE_RANGE_CLOEXEC
-#define CLOSE_RANGE_CLOEXEC (1U << 2)
-#endif
 
 extern char** environ;
 
@@ -115,7 +109,10 @@ OsCalls& SystemOsCalls() {
 
 namespace {
 
-constexpr std::size_t kReadSize = 64 * 1024;
+constexpr std::size_t kReadSize = 256 * 1024;
+// The output pipe's capacity: a compiler with much to say then writes on
+// while the run reads, and each read takes more at once.
+constexpr int kPipeSize = 1024 * 1024;
 // How long a stopped run goes on reading after SIGKILL.
 constexpr std::chrono::milliseconds kDrainAfterKill{200};
 
@@ -232,120 +229,6 @@ class Child {
   bool killGroup_ = false;
 };
 
-// Forks on one thread that lasts as long as the program. The kernel sends a
-// child its parent-death signal when the thread that forked it ends, not
-// the process; a run's own thread ends with the run, while a compiler left
-// running after its run must live on until the program itself ends.
-class ForkingThread {
- public:
-  static pid_t Fork(const std::function<pid_t()>& fork) {
-    static std::mutex mutex;
-    // Never destroyed: the thread may outlive every other static object. A
-    // child process of ours (forked by a test or a benchmark) has no thread
-    // but the one that forked it, so it starts a thread of its own.
-    static ForkingThread* instance = nullptr;
-    static pid_t owner = 0;
-    ForkingThread* current = nullptr;
-    {
-      const std::lock_guard lock(mutex);
-      if (instance == nullptr || owner != ::getpid()) {
-        instance = new ForkingThread;
-        owner = ::getpid();
-      }
-      current = instance;
-    }
-    return current->Run(fork);
-  }
-
- private:
-  ForkingThread() { std::thread([this] { Serve(); }).detach(); }
-
-  pid_t Run(const std::function<pid_t()>& fork) {
-    const std::lock_guard one(callers_);
-    std::unique_lock lock(mutex_);
-    task_ = &fork;
-    done_ = false;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return done_; });
-    errno = error_;
-    return result_;
-  }
-
-  [[noreturn]] void Serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return task_ != nullptr; });
-      result_ = (*task_)();
-      error_ = errno;
-      task_ = nullptr;
-      done_ = true;
-      changed_.notify_all();
-    }
-  }
-
-  std::mutex callers_;  // one fork at a time
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  const std::function<pid_t()>* task_ = nullptr;
-  bool done_ = false;
-  pid_t result_ = -1;
-  int error_ = 0;
-};
-
-// Moves `fd` to 3 or above, so that setting up 0, 1 and 2 cannot overwrite it.
-int LiftAboveStdio(int fd) noexcept { return fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd; }
-
-// Runs in the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void ExecChild(pid_t parent, int nullFd, int outFd, int errorFd, const char* folder,
-                            bool standardError, const char* path, char* const* argv,
-                            char* const* envp) noexcept {
-  // A group of its own, so that a stop reaches whatever it starts. The
-  // parent sets it too, since either may run first.
-  ::setpgid(0, 0);
-  // Ends with us even when we are killed without a chance to stop it (the
-  // signal survives the exec); a parent already gone is noticed here.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != parent) ::_exit(127);
-  // Default signal handling and no blocked signals, as from a shell.
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &defaultAction, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-
-  errorFd = LiftAboveStdio(errorFd);
-  nullFd = LiftAboveStdio(nullFd);
-  outFd = LiftAboveStdio(outFd);
-  int error = 0;
-  if (errorFd < 0 || nullFd < 0 || outFd < 0) {
-    error = errno;
-  } else if (::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
-             ::dup2(standardError ? outFd : nullFd, STDERR_FILENO) < 0) {
-    error = errno;
-  } else if (folder != nullptr && ::chdir(folder) != 0) {
-    error = errno;
-  } else {
-    // Whatever the rest of the program opened without close-on-exec must
-    // not reach the child either.
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-      rlimit limit{};
-      const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                             ? limit.rlim_cur
-                             : 65536;
-      for (rlim_t fd = 3; fd < top; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-    }
-    ::execve(path, argv, envp);
-    error = errno;
-  }
-  if (errorFd >= 0) {
-    while (::write(errorFd, &error, sizeof error) < 0 && errno == EINTR) {
-    }
-  }
-  ::_exit(127);
-}
-
 }  // namespace
 
 LaunchPlan RunPlan(LaunchPlan plan, const LaunchHost& host, const std::string& folder, bool standardError) {
@@ -393,12 +276,14 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
 
   base::UniqueFd outRead(-1, &os), outWrite(-1, &os), errorRead(-1, &os), errorWrite(-1, &os);
   OpenPipe(os, outRead, outWrite);
+  // Only a wish: the system's limit for unprivileged pipes may refuse it.
+  ::fcntl(outRead.Get(), F_SETPIPE_SZ, kPipeSize);
   OpenPipe(os, errorRead, errorWrite);
   base::UniqueFd null(os.OpenNull(), &os);
   if (!null.Valid()) RaiseOsError(errno);
 
   const pid_t self = ::getpid();
-  const pid_t pid = ForkingThread::Fork([&]() -> pid_t {
+  const pid_t pid = ForkOnLastingThread([&]() -> pid_t {
     const pid_t forked = os.Fork();
     if (forked == 0) {
       ExecChild(self, null.Get(), outWrite.Get(), errorWrite.Get(),
@@ -442,6 +327,11 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
   // hold the pipe open for ever.
   std::optional<std::chrono::steady_clock::time_point> killAt;
   std::optional<std::chrono::steady_clock::time_point> drainUntil;
+  // The output taken so far against the control's limit (0: none). Past the
+  // limit the run stops and what still comes is read and dropped, so that a
+  // program that prints without end cannot take all memory.
+  const std::uint64_t outputLimit = control != nullptr ? control->OutputLimit() : 0;
+  std::uint64_t taken = 0;
   for (;;) {
     int timeoutMs = -1;
     if (killAt) {
@@ -471,7 +361,14 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
       n = os.Read(outRead.Get(), buffer.data(), buffer.size());
     } while (n < 0 && errno == EINTR);
     if (n <= 0) break;  // the end of the output, or a read that failed: the same to us
-    assembler.Feed(buffer.data(), static_cast<std::size_t>(n));
+    std::size_t size = static_cast<std::size_t>(n);
+    if (outputLimit != 0 && size > outputLimit - taken) {
+      if (taken == outputLimit) continue;
+      size = static_cast<std::size_t>(outputLimit - taken);
+      RunControlAccess::StopAtLimit(*control);
+    }
+    taken += size;
+    assembler.Feed(buffer.data(), size);
   }
   std::uint32_t exitCode;
   if (killAt && !drainUntil) {

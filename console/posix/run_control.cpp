@@ -72,6 +72,14 @@ std::optional<std::chrono::steady_clock::time_point> RunControlAccess::StoppedAt
   return control.stoppedAt_;
 }
 
+void RunControlAccess::StopAtLimit(RunControl& control) noexcept {
+  {
+    const std::lock_guard lock(control.mutex_);
+    if (!control.stopped_) control.limitReached_ = true;
+  }
+  control.Stop();
+}
+
 }  // namespace detail
 
 RunControl::RunControl() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
@@ -96,6 +104,11 @@ void RunControl::Stop() noexcept {
 bool RunControl::StopRequested() const noexcept {
   const std::lock_guard lock(mutex_);
   return stopped_;
+}
+
+bool RunControl::OutputLimitReached() const noexcept {
+  const std::lock_guard lock(mutex_);
+  return limitReached_;
 }
 
 }  // namespace velmoran::console

@@ -177,6 +177,49 @@ TEST(PlanLaunch, ExactLauncherCarriesTheWholeCommandLine) {
   EXPECT_EQ(HexBytes(std::string("\0\x7f\x80\xff", 4)), "007f80ff");
 }
 
+// Wine's own quoting, as Wine 8 builds a command line from its arguments.
+TEST(WineCommandLine, QuotesAsWineDoes) {
+  EXPECT_EQ(WineCommandLine(R"(Z:\w\standin.exe)", {"cmdline", "a b", "x\\", "q\"r", "", "c:\\p q\\", "t\tu"}),
+            "\"Z:\\w\\standin.exe\" cmdline \"a b\" x\\ q\\\"r \"\" \"c:\\p q\\\\\" \"t\tu\"");
+  EXPECT_EQ(WineCommandLine(R"(C:\a b\p.exe)", {}), R"("C:\a b\p.exe")");
+  EXPECT_EQ(WineCommandLine("p.exe", {R"(\\"x)", R"(a b\"c\\)"}), R"("p.exe" \\\\\"x "a b\\\"c\\\\")");
+}
+
+// The launcher is a second Wine process: it is skipped where Wine's own
+// quoting of the split parameters gives the composed line, and kept
+// wherever it would not.
+TEST(PlanLaunch, ExactLauncherOnlyWhereWineWouldQuoteOtherwise) {
+  FakeHost host;
+  host.files = {{"dcc32", "/opt/bin/dcc32.exe"}};
+  host.images = {{"/opt/bin/dcc32.exe", {ImageKind::Win32, 3}}};
+  host.launcher = "/usr/lib/velmoran/exact_launch.exe";
+  struct Case {
+    const char* params;
+    bool launcher;
+  };
+  const Case cases[] = {
+      {"repeat 10 80", false},
+      {R"(-B "a b" q\"r)", false},
+      {R"(-B "c:\p q\\")", false},
+      {"", true},  // the blank after the program, which Wine would not write
+      {R"(-Q  "/src/Hello.dpr")", true},   // two blanks, and quotes Wine would leave off
+      {R"(-U"C:\Lib\" x)", true},         // a quote inside a word
+      {R"(-B "c:\p q\")", true},          // the closing quote would be taken as escaped
+      {"-B\tx", true},                    // a tab between arguments
+  };
+  for (const Case& c : cases) {
+    const LaunchPlan plan = PlanLaunch("dcc32", c.params, host);
+    EXPECT_EQ(plan.argv.at(1) == *host.launcher, c.launcher) << c.params;
+    EXPECT_EQ(plan.environment.empty(), !c.launcher) << c.params;
+    if (!c.launcher) {
+      const std::string windowsParams = host.WindowsParams(c.params);
+      EXPECT_EQ(WineCommandLine("Z:/opt/bin/dcc32.exe", {plan.argv.begin() + 2, plan.argv.end()}),
+                "\"Z:/opt/bin/dcc32.exe\" " + windowsParams)
+          << c.params;
+    }
+  }
+}
+
 TEST(PlanLaunch, LinuxOutcomes) {
   FakeHost host;
   host.files = {{"dcc32", "/opt/bin/dcc32.exe"}, {"gui.exe", "/opt/bin/gui.exe"},

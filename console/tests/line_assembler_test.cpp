@@ -1,4 +1,5 @@
 #include "console/line_assembler.h"
+#include "console/line_store.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@ namespace velmoran::console {
 namespace {
 
 using Texts = std::vector<std::string>;
+
+Texts operator+(Texts a, const Texts& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 struct Result {
   Texts entries;
@@ -37,6 +43,23 @@ Result Assemble(const std::string& output, std::size_t pieceSize = 0, LineEnds e
   return run;
 }
 
+// The same into the arena store without a callback, where whole lines go
+// straight from the read into the store in batches.
+Texts AssembleIntoStore(const std::string& output, std::size_t pieceSize = 0,
+                        LineEnds ends = LineEnds::CarriageReturn) {
+  LineStore store;
+  LineAssembler assembler(&store, {}, 42, ends);
+  const std::size_t step = pieceSize == 0 ? std::max<std::size_t>(output.size(), 1) : pieceSize;
+  for (std::size_t at = 0; at < output.size(); at += step) {
+    assembler.Feed(output.data() + at, std::min(step, output.size() - at));
+    EXPECT_EQ(store.TakeChanges().count, store.Count()) << "a batch was left unpublished";
+  }
+  assembler.Finish();
+  Texts entries;
+  store.Read(0, store.Count(), [&](std::size_t, std::string_view text) { entries.emplace_back(text); });
+  return entries;
+}
+
 struct AssemblerCase {
   const char* name;
   std::string output;
@@ -54,7 +77,16 @@ TEST_P(AssemblerCases, EntriesAndCallbacksWhateverTheReadSizes) {
     const Result run = Assemble(c.output, piece);
     EXPECT_EQ(run.entries, c.entries) << "pieces of " << piece;
     EXPECT_EQ(run.heard, c.heard) << "pieces of " << piece;
+    EXPECT_EQ(AssembleIntoStore(c.output, piece), c.entries) << "into the store, pieces of " << piece;
   }
+}
+
+// Runs of blank lines and lines that cross the scan's 16-byte blocks, as
+// the entries a byte-at-a-time reading gives.
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
 const std::string k255(255, 'a');
@@ -93,6 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblerCase{"Line255LfCrThenText", k255 + "\n\rabc\r\n", {"abc", ""}, {k255, "abc", ""}},
         AssemblerCase{"Line256LfCrCrThenText", k256 + "\n\r\rabc\r\n", {k256, "abc", ""},
                       {k256, "", "abc", ""}},
+        AssemblerCase{"BlankLineRun", Repeat("\r\n", 41) + "x\r\n", Texts(41, "") + Texts{"x", ""},
+                      Texts(41, "") + Texts{"x", ""}},
+        AssemblerCase{"BlankLinesThenProgress", Repeat("\r\n", 20) + "1%\r2%\r\n\n\r\n",
+                      Texts(20, "") + Texts{"2%", "", ""}, Texts(20, "") + Texts{"1%", "2%", "", ""}},
+        AssemblerCase{"LinesAcrossBlocks", Repeat(std::string(37, 'k') + "\r\n", 5),
+                      Texts(5, std::string(37, 'k')) + Texts{""}, Texts(5, std::string(37, 'k')) + Texts{""}},
         AssemblerCase{"NulInLongLine", std::string(10, 'h') + std::string(1, '\0') + std::string(290, 'i') + "\r\n",
                       {std::string(10, 'h'), std::string(45, 'i'), ""},
                       {std::string(10, 'h'), std::string(45, 'i'), ""}}),
@@ -105,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineAssembler, LineFeedModeReadsLoneLineFeedsAsCrLf) {
   const std::string outputs[] = {
       "a\nb\nc\n", "a\r\nb\nc", "1%\r2%\r3%\nnext\n", "\n\n", "x\r\n\r\n", "\r\n\n",
+      Repeat("\n", 40) + Repeat("\r\n", 20) + "\n\r\n\rx\n", Repeat(std::string(70, 'l') + "\n", 3),
       k256 + "\n" + "after\n", k255 + "\n\rabc\n", std::string("ab\0cd\nef\n", 9),
   };
   for (const std::string& output : outputs) {
@@ -118,6 +157,8 @@ TEST(LineAssembler, LineFeedModeReadsLoneLineFeedsAsCrLf) {
       const Result run = Assemble(output, piece, LineEnds::LineFeed);
       EXPECT_EQ(run.entries, expected.entries) << ::testing::PrintToString(output) << " in pieces of " << piece;
       EXPECT_EQ(run.heard, expected.heard) << ::testing::PrintToString(output) << " in pieces of " << piece;
+      EXPECT_EQ(AssembleIntoStore(output, piece, LineEnds::LineFeed), expected.entries)
+          << ::testing::PrintToString(output) << " into the store in pieces of " << piece;
     }
   }
   EXPECT_EQ(Assemble("fpc\nsays\n", 0, LineEnds::LineFeed).entries, (Texts{"fpc", "says", ""}));

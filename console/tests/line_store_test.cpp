@@ -67,6 +67,40 @@ TEST(LineStore, RejectsWhatItDoesNotSupport) {
   EXPECT_EQ(Contents(store), std::vector<std::string>{"c"});
 }
 
+// A batch reaches readers at its publish; runs of blank lines cross offset
+// chunks; memory kept by Recycle serves the next run and the rest goes back
+// at ReleaseSpare.
+TEST(LineStore, BatchesAndRecycledMemory) {
+  LineStore store;
+  store.AppendUnpublished("a");
+  store.AppendEmptyUnpublished(LineStore::kEndsPerChunk + 5);
+  store.AppendUnpublished("b");
+  EXPECT_EQ(store.Count(), 0U) << "a batch was seen before its publish";
+  store.Publish();
+  const std::size_t count = LineStore::kEndsPerChunk + 7;
+  ASSERT_EQ(store.Count(), count);
+  EXPECT_EQ(store.Line(0), "a");
+  EXPECT_EQ(store.Line(LineStore::kEndsPerChunk - 1), "");
+  EXPECT_EQ(store.Line(LineStore::kEndsPerChunk), "");
+  EXPECT_EQ(store.Line(count - 1), "b");
+  EXPECT_EQ(store.Bytes(), 2U);
+  store.Replace(count - 1, "bb");
+  EXPECT_EQ(store.Line(count - 1), "bb");
+
+  const std::size_t used = store.MemoryUsed();
+  store.Recycle();
+  EXPECT_EQ(store.Count(), 0U);
+  // The chunks stay; only the lists of them may grow by a few pointers.
+  EXPECT_GE(store.MemoryUsed(), used) << "Recycle gave memory back";
+  EXPECT_LT(store.MemoryUsed(), used + 4096);
+  store.Append("c");
+  EXPECT_EQ(Contents(store), std::vector<std::string>{"c"});
+  EXPECT_LT(store.MemoryUsed(), used + 4096) << "the next run took fresh memory while kept memory was there";
+  store.ReleaseSpare();
+  EXPECT_LT(store.MemoryUsed(), used - LineStore::kChunkBytes / 2) << "the unused kept offsets stayed";
+  EXPECT_EQ(Contents(store), std::vector<std::string>{"c"});
+}
+
 TEST(LineStore, ChangesReportEachLineOnceAndARewrittenLastLineAgain) {
   LineStore store;
   EXPECT_EQ(store.TakeChanges(), (LineStore::Changes{0, 0}));

@@ -160,6 +160,47 @@ TEST(RunControl, ThrowingCallbackKillsASilentProgramBeforeTheErrorPassesOn) {
   EXPECT_TRUE(GroupEndsWithin(child, 2s)) << "its background process survived";
 }
 
+// The output limit: the bytes up to it stay, in the lines they make, and a
+// run whose output passes it stops as Stop stops it, however much more the
+// program has to say; output that only reaches it is all taken.
+TEST(RunControl, OutputLimit) {
+  const std::string line(78, 'x');
+  struct Case {
+    const char* name;
+    std::string params;
+    std::uint64_t limit;
+    bool reached;
+    std::size_t fullLines;  // 80-byte lines kept
+    std::string last;       // the last entry
+  };
+  const Case cases[] = {
+      // 80 GB: a program that would print for minutes.
+      {"endless output, cut inside a line", "repeat 1000000000 80", 1000, true, 12, std::string(40, 'x')},
+      {"endless output, cut after a line end", "repeat 1000000000 80", 800, true, 10, ""},
+      {"output of exactly the limit", "repeat 10 80", 800, false, 10, ""},
+      // The tenth line's CR comes and its LF does not: the CR rewrites the line.
+      {"output one byte over", "repeat 10 80", 799, true, 9, ""},
+      {"no limit", "repeat 10 80", 0, false, 10, ""},
+  };
+  for (const Case& c : cases) {
+    RunControl control;
+    control.SetOutputLimit(c.limit);
+    VectorLineList list;
+    const std::uint32_t code = RunRedirectedStoppable(VELMORAN_STANDIN, c.params, &list, nullptr, control);
+    EXPECT_EQ(control.OutputLimitReached(), c.reached) << c.name;
+    EXPECT_EQ(control.StopRequested(), c.reached) << c.name;
+    if (!c.reached) {
+      EXPECT_EQ(code, 0U) << c.name;
+    }
+    if (c.params.starts_with("repeat 1000000000")) {
+      EXPECT_EQ(code, 128U + SIGTERM) << c.name;
+    }
+    ASSERT_EQ(list.lines.size(), c.fullLines + 1) << c.name;
+    for (std::size_t i = 0; i < c.fullLines; ++i) EXPECT_EQ(list.lines[i], line) << c.name << ", line " << i;
+    EXPECT_EQ(list.lines.back(), c.last) << c.name;
+  }
+}
+
 // What a handler of SIGTERM, SIGINT or SIGHUP in the window would do.
 extern "C" void StopEverything(int) { StopAllRuns(SIGKILL); }
 

@@ -109,6 +109,9 @@ TEST(Wine, ProgramSeesTheExactCommandLineWithDrivePaths) {
       {"-I/usr/inc;/opt/x; -U" + driveC + "/lib;rel -$O+  a\\b",
        R"(-IZ:\usr\inc;Z:\opt\x; -UC:\lib;rel -$O+  a\b)"},
       {R"("say ""hi""" "unbalanced)", R"("say ""hi""" "unbalanced)"},
+      // Lines as Wine itself quotes them, which go without the launcher.
+      {R"(plain "a b" "c:\p q\\" q\"r "")", R"(plain "a b" "c:\p q\\" q\"r "")"},
+      {"-B /src/Hello.dpr", R"(-B Z:\src\Hello.dpr)"},
   };
   for (const auto& [params, seen] : cases) EXPECT_EQ(CommandLineSeen(params), seen) << params;
 }
@@ -126,43 +129,49 @@ int CountProcessesWith(const std::string& marker) {
   return count;
 }
 
+// Through the exact launcher (the two blanks Wine would not write keep it)
+// and without it.
 TEST(Wine, EndingTheProcessGroupEndsTheProgram) {
-  // Started as the runner starts it, but as the leader of its own group.
-  const std::string marker = std::to_string(::getpid()) + "4242";
-  const LaunchPlan plan =
-      PlanLaunch(VELMORAN_WIN_STANDIN, R"(emit ready\r\n linger 30 exit )" + marker, SystemLaunchHost());
-  ASSERT_EQ(plan.environment.size(), 2U) << "no exact launcher";
-  for (const auto& [name, value] : plan.environment) ::setenv(name.c_str(), value.c_str(), 1);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> argv;
-  for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  for (const auto& [name, value] : plan.environment) ::unsetenv(name.c_str());
-  ::close(out[1]);
-  char ready[7] = {};
-  ASSERT_EQ(::read(out[0], ready, 6), 6);
-  ::close(out[0]);
-  EXPECT_STREQ(ready, "ready\r");
-  EXPECT_EQ(CountProcessesWith(marker), 1) << "the program runs as a process of its own";
+  for (const bool launcher : {true, false}) {
+    SCOPED_TRACE(launcher ? "through the launcher" : "without the launcher");
+    // Started as the runner starts it, but as the leader of its own group.
+    const std::string marker = std::to_string(::getpid()) + (launcher ? "4242" : "4243");
+    const LaunchPlan plan = PlanLaunch(VELMORAN_WIN_STANDIN,
+                                       std::string(R"(emit ready\r\n)") + (launcher ? "  " : " ") + "linger 30 exit " + marker,
+                                       SystemLaunchHost());
+    ASSERT_EQ(plan.environment.size(), launcher ? 2U : 0U) << "no exact launcher";
+    for (const auto& [name, value] : plan.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : plan.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    for (const auto& [name, value] : plan.environment) ::unsetenv(name.c_str());
+    ::close(out[1]);
+    char ready[7] = {};
+    ASSERT_EQ(::read(out[0], ready, 6), 6);
+    ::close(out[0]);
+    EXPECT_STREQ(ready, "ready\r");
+    EXPECT_EQ(CountProcessesWith(marker), 1) << "the program runs as a process of its own";
 
-  ::kill(-pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  for (int i = 0; i < 50 && CountProcessesWith(marker) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(CountProcessesWith(marker), 0) << "the program outlived its group";
+    ::kill(-pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (int i = 0; i < 50 && CountProcessesWith(marker) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(CountProcessesWith(marker), 0) << "the program outlived its group";
+  }
 }
 
 TEST(Wine, KeeperLeavesAServerItDidNotStart) {

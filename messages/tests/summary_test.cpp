@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "0 errors, 0 warnings, 12 hints \u2014 61.0 s \u2014 stopped"},
         SummaryCase{"StillRunning", {0, 2, 0}, milliseconds(5049), {RunEndKind::StillRunning, 259},
                     "0 errors, 2 warnings, 0 hints \u2014 5.0 s \u2014 still running after the 5-second wait"},
+        SummaryCase{"OutputLimit", {3, 0, 0}, milliseconds(2049), {RunEndKind::OutputLimit, 0, 64},
+                    "3 errors, 0 warnings, 0 hints \u2014 2.0 s \u2014 stopped: the output reached its limit of 64 MiB"},
         SummaryCase{"RoundsUpToTheNextSecond", {0, 0, 0}, milliseconds(1950), {RunEndKind::Exited, 0},
                     "0 errors, 0 warnings, 0 hints \u2014 2.0 s \u2014 exit code 0"},
         SummaryCase{"NegativeTimeIsZero", {0, 0, 0}, milliseconds(-30), {RunEndKind::Exited, 0},

@@ -103,6 +103,27 @@ TEST_F(StartupTest, EditorAndCodePage) {
   }
 }
 
+TEST_F(StartupTest, OutputLimit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::int32_t limitMiB;
+  };
+  const Case cases[] = {
+      {"absent: a gibibyte", "[APPS]\r\n", 1024},
+      {"set", "[Tools]\r\nOutputLimit=64\r\n", 64},
+      {"zero: none", "[TOOLS]\r\nOUTPUTLIMIT=0\r\n", 0},
+      {"negative: the default", "[TOOLS]\r\nOUTPUTLIMIT=-1\r\n", 1024},
+      {"text: the default", "[TOOLS]\r\nOUTPUTLIMIT=lots\r\n", 1024},
+  };
+  for (const Case& k : cases) {
+    Write(Path("v.INI"), k.text);
+    const auto config = LoadConfiguration(Path("v.INI"));
+    ASSERT_TRUE(config) << k.name;
+    EXPECT_EQ(config->outputLimitMiB, k.limitMiB) << k.name;
+  }
+}
+
 TEST_F(StartupTest, StoringTheCompilerCreatesAFileThatNeedsNoConfiguring) {
   const std::string ini = Path("velmoran.INI");
   StoreToolPath(ini, "DCC32", "/opt/bin/DCC32.EXE");

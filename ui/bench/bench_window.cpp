@@ -9,12 +9,18 @@
 //   bench_window output N       Compile with a stand-in printing N lines of
 //                               80 bytes into the visible output list, beside
 //                               the same output captured into a plain list
-//   bench_window live           Compile with 50 MB of 80-byte lines and with
-//                               50 MB of empty CR LF lines, each in a fresh
-//                               process: the time to the last line painted
-//                               against a raw 64 KiB read() loop of the same
-//                               output, and the memory the run added at its
-//                               peak against the output's byte count
+//   bench_window live           Compile with 10 MB, 100 MB and 1 GB of 80-byte
+//                               lines and of empty CR LF lines, each in a
+//                               fresh process, from a stand-in that streams
+//                               in 1 MiB writes: the time to the last line
+//                               painted against a raw 64 KiB read() loop of
+//                               the same stream, and the memory the run
+//                               added at its peak against the output's bytes
+//                               plus 4 bytes a line; prints the table
+//   bench_window adds [N]       N unit folders through the Add button, one
+//                               a pass of the event loop, and the idle tick
+//                               then against one with a single folder, for
+//                               DCC32 and for Free Pascal
 //
 // Not a test: it prints figures and checks nothing.
 #include <fcntl.h>
@@ -30,6 +36,8 @@
 #include <QPushButton>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -303,28 +311,86 @@ int LiveChild(int argc, char** argv, long lines, long width) {
 }
 
 int Live(const char* self) {
-  constexpr long kBytes = 50L * 1000 * 1000;
   struct Case {
     const char* name;
     long width;
   };
+  constexpr long kSizes[] = {10L * 1000 * 1000, 100L * 1000 * 1000, 1000L * 1000 * 1000};
+  std::string table = "| output | 10 MB | 100 MB | 1 GB |\n|---|---|---|---|\n";
   for (const Case& c : {Case{"80-byte lines", 80}, Case{"empty CR LF lines", 2}}) {
-    std::vector<double> ratios, memory;
-    for (int run = 0; run < 3; ++run) {
-      const std::string command = std::string(self) + " live-child " + std::to_string(kBytes / c.width) + " " +
-                                  std::to_string(c.width);
-      FILE* child = popen(command.c_str(), "r");
-      if (!child) return 1;
-      double seconds = 0, raw = 0, added = 0, bytes = 0, store = 0;
-      const int got = std::fscanf(child, "%lf %lf %lf %lf %lf", &seconds, &raw, &added, &bytes, &store);
-      pclose(child);
-      if (got != 5) return 1;
-      std::printf("  %s: last line painted after %.3f s, raw read %.3f s; run added %.1f MB (the store %.1f MB) "
-                  "for %.1f MB\n", c.name, seconds, raw, added / 1e6, store / 1e6, bytes / 1e6);
-      ratios.push_back(seconds / raw);
-      memory.push_back(added / bytes);
+    table += std::string("| ") + c.name + " |";
+    for (const long size : kSizes) {
+      std::vector<double> ratios, memory;
+      for (int run = 0; run < 3; ++run) {
+        const std::string command = std::string(self) + " live-child " + std::to_string(size / c.width) + " " +
+                                    std::to_string(c.width);
+        FILE* child = popen(command.c_str(), "r");
+        if (!child) return 1;
+        double seconds = 0, raw = 0, added = 0, bytes = 0, store = 0;
+        const int got = std::fscanf(child, "%lf %lf %lf %lf %lf", &seconds, &raw, &added, &bytes, &store);
+        pclose(child);
+        if (got != 5) return 1;
+        std::printf("  %s, %.0f MB: last line painted after %.3f s, raw read %.3f s; run added %.1f MB "
+                    "(the store %.1f MB)\n", c.name, bytes / 1e6, seconds, raw, added / 1e6, store / 1e6);
+        std::fflush(stdout);
+        ratios.push_back(seconds / raw);
+        // Against the bound: the bytes plus 4 bytes a line.
+        memory.push_back(added / (bytes + 4.0 * static_cast<double>(size / c.width)));
+      }
+      char cell[96];
+      std::snprintf(cell, sizeof cell, " %.1fx (memory %.2f of the bound) |", Median(ratios), Median(memory));
+      table += cell;
     }
-    std::printf("%s (median of 3): time ratio %.2f, memory ratio %.2f\n", c.name, Median(ratios), Median(memory));
+    table += "\n";
+  }
+  std::printf("\nTime to the last line shown against a raw read of the same stream (medians of 3):\n\n%s",
+              table.c_str());
+  return 0;
+}
+
+// Adds `count` unit folders through the Add button, one a pass of the event
+// loop as clicks come, with the Directories page showing; then the idle tick
+// with them all in place. Prints the time for all adds and the tick's cost
+// against an idle tick with one folder, in the DCC32 and the Free Pascal
+// dialect.
+int Adds(int argc, char** argv, long count) {
+  velmoran::ui::Application app(argc, argv);
+  for (const char* compiler : {FAKE_DCC32, "/usr/bin/fpc"}) {
+    QTemporaryDir dir;
+    QFile iniFile(dir.filePath(QStringLiteral("velmoran.INI")));
+    if (!iniFile.open(QIODevice::WriteOnly)) return 1;
+    iniFile.write(QByteArray("[APPS]\r\nDCC32=") + compiler + "\r\n");
+    iniFile.close();
+    velmoran::ui::MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    form.show();
+    QApplication::processEvents();
+    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControlCompiler"));
+    if (pages != nullptr) pages->setCurrentWidget(form.findChild<QWidget*>(QStringLiteral("TabSheetDir")));
+    auto* edit = form.findChild<QLineEdit*>(QStringLiteral("EditUnits"));
+    auto* add = form.findChild<QPushButton*>(QStringLiteral("ButtonUnitsAdd"));
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    const auto idleTick = [&] {
+      constexpr int kTicks = 2000;
+      const auto start = Clock::now();
+      for (int i = 0; i < kTicks; ++i) emit dispatcher->aboutToBlock();
+      return Seconds(Clock::now() - start) / kTicks;
+    };
+    edit->setText(QStringLiteral("/home/developer/projects/library/units/folder0"));
+    add->click();
+    QApplication::processEvents();
+    const double oneFolder = idleTick();
+    const auto start = Clock::now();
+    for (long i = 1; i < count; ++i) {
+      edit->setText(QStringLiteral("/home/developer/projects/library/units/folder") + QString::number(i));
+      add->click();
+      QApplication::processEvents();
+    }
+    const double adds = Seconds(Clock::now() - start);
+    const double many = idleTick();
+    std::printf("%s: %ld adds through the button in %.3f s; idle tick %.2f us with 1 folder, %.2f us with %ld\n",
+                compiler == std::string(FAKE_DCC32) ? "DCC32" : "Free Pascal", count, adds, oneFolder * 1e6,
+                many * 1e6, count);
+    std::fflush(stdout);
   }
   return 0;
 }
@@ -458,8 +524,9 @@ int main(int argc, char** argv) {
   if (mode == "output") return Output(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
   if (mode == "live") return Live(argv[0]);
   if (mode == "live-child" && argc > 3) return LiveChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]));
+  if (mode == "adds") return Adds(argc, argv, argc > 2 ? std::atol(argv[2]) : 10000);
   if (mode == "messages") return Messages(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
   if (mode == "filter") return Filter(argc, argv, argc > 2 ? std::atol(argv[2]) : 1000000);
-  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live | messages [LINES] | filter [LINES]\n");
+  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live | adds [N] | messages [LINES] | filter [LINES]\n");
   return 2;
 }

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +33,22 @@ int main(int argc, char** argv) {
     if (std::sscanf(first.c_str(), "lines %ld %ld", &count, &width) != 2 || width < 2) return 2;
     std::string line(static_cast<std::size_t>(width - 2), 'x');
     line += "\r\n";
-    std::vector<char> buffer;
-    for (long i = 0; i < count; ++i) buffer.insert(buffer.end(), line.begin(), line.end());
-    std::fwrite(buffer.data(), 1, buffer.size(), stdout);
+    // Streamed in writes of about 1 MiB, as fast as the pipe takes them:
+    // building the whole output first would put that time into every
+    // measurement of the capture.
+    const long perBlock = std::max<long>(1, (1L << 20) / width);
+    std::string block;
+    for (long i = 0; i < std::min(perBlock, count); ++i) block += line;
+    for (long left = count; left > 0;) {
+      const long lines = std::min(left, perBlock);
+      const std::size_t size = static_cast<std::size_t>(lines * width);
+      for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(STDOUT_FILENO, block.data() + done, size - done);
+        if (n <= 0) return 1;
+        done += static_cast<std::size_t>(n);
+      }
+      left -= lines;
+    }
     return 0;
   }
   if (first == "never" || first == "tree") {

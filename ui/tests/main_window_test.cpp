@@ -951,6 +951,28 @@ class MainWindowTest : public QObject {
     QVERIFY(f.CommandLine().contains(QStringLiteral(" -I/inc;/inc; -U;  ")));
   }
 
+  // Folders added on the Directories page reach the command line, which
+  // shows them when its page shows, with what is typed there since.
+  void foldersAddedOnTheirPageShowOnTheMainPage() {
+    Fixture f;
+    MainWindow& form = f.Open("");
+    auto* pages = test::Find<QTabWidget>(form, "PageControlCompiler");
+    pages->setCurrentWidget(test::Find<QWidget>(form, "TabSheetDir"));
+    for (const char* folder : {"/u1", "/u2", "/u3"}) {
+      test::Find<QLineEdit>(form, "EditUnits")->setText(QString::fromLatin1(folder));
+      test::Find<QPushButton>(form, "ButtonUnitsAdd")->click();
+    }
+    test::RunUntilIdle();
+    test::Find<QCheckBox>(form, "CheckBoxQuiet")->click();
+    pages->setCurrentWidget(test::Find<QWidget>(form, "TabSheetMain"));
+    QVERIFY(f.CommandLine().contains(QStringLiteral(" -U/u1;/u2;/u3;  ")));
+    QVERIFY(f.CommandLine().contains(QStringLiteral(" -Q")));
+    QVERIFY(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(QStringLiteral("/u3;")));
+    // On its own page, every change shows at once.
+    test::Find<QCheckBox>(form, "CheckBoxQuiet")->click();
+    QVERIFY(!f.CommandLine().contains(QStringLiteral(" -Q")));
+  }
+
   void runStartsTheTargetByItsPath_data() {
     QTest::addColumn<QByteArray>("image");
     QTest::addColumn<bool>("throughWine");

@@ -55,7 +55,16 @@ struct Fixture {
   template <class W = QWidget>
   W* Control(const char* name) const { return test::Find<W>(*form, name); }
   QAction* Action(const char* name) const { return Control<QAction>(name); }
-  QString CommandLine() const { return Control<QPlainTextEdit>("MemoCommandline")->toPlainText(); }
+  // The command line as the Main page shows it: a box on a hidden page gets
+  // its text when its page shows.
+  QString CommandLine() const {
+    auto* pages = qobject_cast<QTabWidget*>(Control("PageControlCompiler"));
+    const int was = pages->currentIndex();
+    pages->setCurrentIndex(0);
+    const QString text = Control<QPlainTextEdit>("MemoCommandline")->toPlainText();
+    pages->setCurrentIndex(was);
+    return text;
+  }
   QString Makefile() const { return Control<QPlainTextEdit>("MemoMakefile")->toPlainText(); }
   QStringList Entries(const char* list) const {
     QStringList entries;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -35,6 +36,15 @@ namespace {
 void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
   std::ofstream(path, std::ios::binary) << bytes;
   ::chmod(path.c_str(), mode);
+}
+
+// The peak resident memory of this process so far, in bytes.
+double PeakResidentBytes() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) * 1024;
+  }
+  return 0;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -336,6 +346,32 @@ class WindowHardeningTest : public QObject {
       QCOMPARE(ToBytes(test::StartedProgram(f.platform.started[0]).first), f.folder + "/caf\xE9.exe");
       QVERIFY(f.platform.messages.empty());
     }
+  }
+
+  // A compiler that prints without end is stopped at the output limit,
+  // with its lines so far kept and memory held near the limit, and the
+  // summary says why it stopped.
+  void theOutputLimitStopsACompilerThatPrintsWithoutEnd() {
+    Fixture f("[TOOLS]\r\nOUTPUTLIMIT=64\r\n");
+    const std::string source = f.folder + "/Hello.dpr";
+    // 8 TB of 80-byte lines: without the limit, hours and all memory.
+    WriteFile(source, "lines 100000000000 80\n");
+    f.form->OpenSourceFile(source);
+    const double before = PeakResidentBytes();
+    QVERIFY(f.Compile());
+    const double added = PeakResidentBytes() - before;
+    constexpr std::uint64_t kLimit = std::uint64_t{64} << 20;
+    const velmoran::console::LineStore& store = f.Output()->Store();
+    // Every byte up to the limit is kept: 80-byte lines (78 shown) and a cut one.
+    QCOMPARE(store.Count(), std::size_t{kLimit / 80 + 1});
+    QCOMPARE(store.Bytes(), kLimit / 80 * 78 + kLimit % 80);
+    QCOMPARE(f.Output()->Line(0), std::string(78, 'x'));
+    // The memory the run took: the text, 4 bytes a line and the window's
+    // rows, well below twice the limit (without it, gigabytes).
+    QVERIFY2(added < 2.0 * static_cast<double>(kLimit), std::to_string(added).c_str());
+    const QString summary = test::Find<QLabel>(*f.form, "LabelSummary")->text();
+    QVERIFY2(summary.endsWith(QStringLiteral("stopped: the output reached its limit of 64 MiB")),
+             qPrintable(summary));
   }
 };
 

@@ -3,7 +3,7 @@
 //   emit TEXT       writes TEXT with \r \n \0 \\ and \xNN decoded
 //   err TEXT        the same on standard error
 //   cwd             writes its current folder, CR LF (not on Windows)
-//   repeat N LEN    writes N lines of LEN bytes each, CR LF included
+//   repeat N LEN    writes N lines of LEN bytes each, CR LF included, in 1 MiB writes
 //   args ...        writes every further argument as "[arg]" CR LF
 //   exit N          ends with exit code N
 //   signal N        kills itself with signal N (not on Windows)
@@ -18,6 +18,7 @@
 //   ignore-term     ignores SIGTERM from here on, and so does what it
 //                   starts afterwards (not on Windows)
 //   hang            stays silent and never ends
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,31 @@ namespace {
 
 void Write(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Writes `count` copies of `line` as fast as the output takes them, in
+// writes of about 1 MiB, as a compiler with much to say does: no pause to
+// build the whole output first.
+void Stream(const std::string& line, long count) {
+  std::fflush(stdout);
+  const long perBlock = std::max<long>(1, (1L << 20) / static_cast<long>(line.size()));
+  std::string block;
+  for (long k = 0; k < std::min(perBlock, count); ++k) block += line;
+  for (long left = count; left > 0;) {
+    const long lines = std::min(left, perBlock);
+    const std::size_t size = static_cast<std::size_t>(lines) * line.size();
+#ifdef _WIN32
+    std::fwrite(block.data(), 1, size, stdout);
+#else
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = ::write(1, block.data() + done, size - done);
+      if (n <= 0) return;  // the reader has gone
+      done += static_cast<std::size_t>(n);
+    }
+#endif
+    left -= lines;
+  }
   std::fflush(stdout);
 }
 
@@ -94,12 +120,7 @@ int main(int argc, char** argv) {
       const long length = i + 2 < argc ? std::atol(argv[i + 2]) : 80;
       std::string line(static_cast<std::size_t>(length - 2), 'x');
       line += "\r\n";
-      std::string block;
-      for (int k = 0; k < 64; ++k) block += line;
-      long left = count;
-      for (; left >= 64; left -= 64) std::fwrite(block.data(), 1, block.size(), stdout);
-      for (; left > 0; --left) std::fwrite(line.data(), 1, line.size(), stdout);
-      std::fflush(stdout);
+      Stream(line, count);
       i += 2;
     } else if (command == "args") {
       for (++i; i < argc; ++i) Write("[" + std::string(argv[i]) + "]\r\n");
