@@ -507,6 +507,14 @@ class MainWindowTest : public QObject {
   void messagesOpenTheirFiles() {
     QFETCH(QByteArray, editor);
     Fixture f;
+    // The machine's own Wine prefix (~/.wine, where C: is a drive) must not
+    // decide where the unmapped drive leads: an empty prefix of the test's.
+    struct PrefixForTheTest {
+      QByteArray saved = qgetenv("WINEPREFIX");
+      bool had = qEnvironmentVariableIsSet("WINEPREFIX");
+      ~PrefixForTheTest() { had ? qputenv("WINEPREFIX", saved) : qunsetenv("WINEPREFIX"); }
+    } prefix;
+    qputenv("WINEPREFIX", QFile::encodeName(f.Path(QStringLiteral("wine-prefix"))));
     QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("src/sub")));
     const QString folder = f.Path(QStringLiteral("src"));
     WriteFile(folder + QStringLiteral("/Hello.dpr"), "program Hello;\n");
