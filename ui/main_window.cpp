@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include "console/launch.h"
@@ -70,7 +71,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   connect(pageControlCompiler_, &QTabWidget::currentChanged, this, [this] { ShowPendingTexts(); });
   KeepItemSizes(*listBoxUnits_);
   KeepItemSizes(*listBoxInclude_);
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::FollowCompiler() {
@@ -107,20 +108,37 @@ void MainWindow::ShowCommandLine(const std::string& line) {
   if (commandLineShown_) memoCommandline_->setPlainText(ShownText(line));
 }
 
-void MainWindow::ShowPendingTexts() {
-  if (commandLineShown_ || !memoCommandline_->isVisibleTo(this)) return;
-  commandLineShown_ = true;
-  memoCommandline_->setPlainText(ShownText(commandLine_));
-}
+namespace {
 
-void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
-  makefileLines_ = lines;
+QString MakefileText(const std::vector<std::string>& lines) {
   QString text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) text += u'\n';
     text += ShownText(lines[i]);
   }
-  memoMakefile_->setPlainText(text);
+  return text;
+}
+
+}  // namespace
+
+void MainWindow::ShowPendingTexts() {
+  if (!commandLineShown_ && memoCommandline_->isVisibleTo(this)) {
+    commandLineShown_ = true;
+    memoCommandline_->setPlainText(ShownText(commandLine_));
+  }
+  if (!makefileShown_ && memoMakefile_->isVisibleTo(this)) {
+    makefileShown_ = true;
+    memoMakefile_->setPlainText(MakefileText(makefileLines_));
+  }
+}
+
+void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
+  // Like the command line: an unchanged text keeps the box's scroll
+  // position, and a box on a hidden page gets its text when its page shows.
+  if (lines == makefileLines_ && (makefileShown_ || !memoMakefile_->isVisibleTo(this))) return;
+  makefileLines_ = lines;
+  makefileShown_ = memoMakefile_->isVisibleTo(this);
+  if (makefileShown_) memoMakefile_->setPlainText(MakefileText(lines));
 }
 
 compose::CommandLineComposition MainWindow::ComposeCommandLine() {
@@ -165,6 +183,17 @@ void MainWindow::ComposeMakefile() {
 }
 
 void MainWindow::Refresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, Guarded([this] { FlushRefresh(); }));
+}
+
+void MainWindow::FlushRefresh() {
+  if (refreshPending_) RefreshNow();
+}
+
+void MainWindow::RefreshNow() {
+  refreshPending_ = false;
   ReadOptionState();
   const shell::Refresh refresh = shell::RefreshState(input_);
   input_.previousTargetType = refresh.composition.targetType;
@@ -180,7 +209,8 @@ void MainWindow::Refresh() {
 // state, so a change without a handler of its own shows too; unchanged
 // inputs leave it as it is.
 void MainWindow::OnIdle() {
-  if (Compiling()) return;
+  // An asked-for refresh composes it anyway, on this pass.
+  if (Compiling() || refreshPending_) return;
   ReadOptionState();
   if (ComposedFromCurrent()) return;
   ComposeCommandLine();
@@ -190,7 +220,7 @@ void MainWindow::OnIdle() {
 
 void MainWindow::OpenSource() {
   if (const auto chosen = ChooseFile(FileDialogKind::OpenMain)) SetSource(ChosenPath(*chosen));
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::SetSource(const std::string& path) {
@@ -213,10 +243,11 @@ void MainWindow::OpenSourceFile(const std::string& path) {
   // so that it stays right whatever folder the compiler is started in, and
   // is not folded: "a/link/../Hello.dpr" is the file the kernel opens.
   SetSource(AbsolutePath(path));
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::SaveBatchFile() {
+  FlushRefresh();
   SaveProjectNow();
   const bool script = input_.dialect == compose::Dialect::FreePascal;
   if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
@@ -227,7 +258,7 @@ void MainWindow::SaveBatchFile() {
     else
       shell::SaveFileReplacing(ChosenPath(*chosen), bytes);
   }
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::ExportMakefile() {
@@ -237,6 +268,8 @@ void MainWindow::ExportMakefile() {
     exportQuestion_->activateWindow();
     return;
   }
+  // The file gets the makefile of every change made so far.
+  FlushRefresh();
   SaveProjectNow();
   if (const auto chosen = ChooseFile(FileDialogKind::SaveMake)) {
     // Names make cannot express and flags that do not split are refused,
@@ -265,7 +298,7 @@ void MainWindow::ExportMakefile() {
           });
     }
   }
-  Refresh();
+  RefreshNow();
 }
 
 // Closing the window ends the program; an unanswered question writes nothing
@@ -386,12 +419,12 @@ void MainWindow::SetCompiler() {
     throw;
   }
   if (input_.compilerPath != previous) FollowCompiler();
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::SetMake() {
   SetToolPath(FileDialogKind::OpenMake, makePath_, editMake_, "MAKE");
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::PickFolder(FileDialogKind kind, QLineEdit* edit) {

@@ -169,7 +169,13 @@ class MainWindow final : public QMainWindow {
   void ReadOptionState();
   compose::CommandLineComposition ComposeCommandLine();
   void ComposeMakefile();
+  // Asks for one refresh at the next pass of the event loop: many changes
+  // in one pass (or a burst of adds) compose once.
   void Refresh();
+  // Composes and shows now; for commands that need the result at once.
+  void RefreshNow();
+  // Does a refresh that was asked for and has not happened yet.
+  void FlushRefresh();
   void OnIdle();
   void ShowCommandLine(const std::string& line);
   void ShowMakefile(const std::vector<std::string>& lines);
@@ -303,6 +309,8 @@ class MainWindow final : public QMainWindow {
   void NoteComposedFrom();
   bool ComposedFromCurrent() const;
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile
+  bool makefileShown_ = true;               // MemoMakefile holds makefileLines_
+  bool refreshPending_ = false;             // a refresh is asked for
   bool firstShow_ = true;
 
   // The controls the commands and the keyboard work with; the rest are
