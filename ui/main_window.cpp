@@ -126,6 +126,7 @@ void MainWindow::ShowPendingTexts() {
     commandLineShown_ = true;
     memoCommandline_->setPlainText(ShownText(commandLine_));
   }
+  if (memoMakefile_->isVisibleTo(this)) ComposeDueMakefile();
   if (!makefileShown_ && memoMakefile_->isVisibleTo(this)) {
     makefileShown_ = true;
     memoMakefile_->setPlainText(MakefileText(makefileLines_));
@@ -177,6 +178,7 @@ bool MainWindow::ComposedFromCurrent() const {
 
 void MainWindow::ComposeMakefile() {
   ReadOptionState();
+  makefileDue_.reset();
   const compose::Composition composed = compose::Compose(input_);
   input_.previousTargetType = composed.targetType;
   ShowMakefile(composed.makefile);
@@ -195,14 +197,38 @@ void MainWindow::FlushRefresh() {
 void MainWindow::RefreshNow() {
   refreshPending_ = false;
   ReadOptionState();
-  const shell::Refresh refresh = shell::RefreshState(input_);
-  input_.previousTargetType = refresh.composition.targetType;
-  ShowCommandLine(refresh.composition.commandLine);
+  if (memoMakefile_->isVisibleTo(this)) {
+    makefileDue_.reset();
+    const shell::Refresh refresh = shell::RefreshState(input_);
+    input_.previousTargetType = refresh.composition.targetType;
+    ShowCommandLine(refresh.composition.commandLine);
+    ShowMakefile(refresh.composition.makefile);
+    actionRun_->setEnabled(refresh.runAvailable);
+  } else {
+    // Composing the makefile costs as much as the command line again.
+    makefileDue_ = MakefileDue{input_.options, input_.previousTargetType};
+    const compose::CommandLineComposition composed = compose::ComposeCommandLine(input_);
+    input_.previousTargetType = composed.targetType;
+    ShowCommandLine(composed.commandLine);
+    actionRun_->setEnabled(shell::FileExistsDated(compose::RunTargetPath(input_)));
+  }
   NoteComposedFrom();
-  ShowMakefile(refresh.composition.makefile);
-  actionRun_->setEnabled(refresh.runAvailable);
-  actionCompile_->setEnabled(refresh.compileAvailable);
+  actionCompile_->setEnabled(shell::FileExistsDated(input_.sourcePath));
   ProjectChanged();
+}
+
+void MainWindow::ComposeDueMakefile() {
+  if (!makefileDue_) return;
+  // Every other input changes only through a refresh, so the lists and
+  // settings are as that refresh saw them.
+  MakefileDue due = *makefileDue_;
+  makefileDue_.reset();
+  std::swap(input_.options, due.options);
+  std::swap(input_.previousTargetType, due.previousTargetType);
+  const compose::Composition composed = compose::Compose(input_);
+  std::swap(input_.options, due.options);
+  std::swap(input_.previousTargetType, due.previousTargetType);
+  ShowMakefile(composed.makefile);
 }
 
 // Each time the event queue runs empty the command line follows the option
@@ -282,6 +308,7 @@ void MainWindow::ExportMakefile() {
     // The file gets the makefile as it stands now, when the user asked for
     // it, even if the options change while the question is open.
     const std::string path = ChosenPath(*chosen);
+    ComposeDueMakefile();
     std::string bytes = compose::MakefileBytes(input_.dialect, makefileLines_);
     if (!target.exists() || target.isDir()) {
       shell::SaveFileReplacing(path, bytes);

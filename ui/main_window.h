@@ -310,6 +310,15 @@ class MainWindow final : public QMainWindow {
   bool ComposedFromCurrent() const;
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile
   bool makefileShown_ = true;               // MemoMakefile holds makefileLines_
+  // A refresh while the Makefile page is hidden composes the command line
+  // only and keeps the option state it read: the makefile is composed from
+  // it when its page shows or Export needs it, as if at that refresh.
+  struct MakefileDue {
+    compose::OptionState options;
+    compose::TargetType previousTargetType = compose::TargetType::None;
+  };
+  std::optional<MakefileDue> makefileDue_;
+  void ComposeDueMakefile();
   bool refreshPending_ = false;             // a refresh is asked for
   bool firstShow_ = true;
 
