@@ -96,58 +96,13 @@ void MainWindow::ReadOptionState() {
   ReadBuildSettings();
 }
 
-void MainWindow::ShowCommandLine(const std::string& line) {
-  // Rewriting an unchanged text would reset the box's scroll position and
-  // any selection in it.
-  if (line == commandLine_) return;
-  commandLine_ = line;
-  // Laying out the text costs time in its length: a box on a page that is
-  // not showing (adding folders on the Directories page) gets its text when
-  // its page shows, so that many adds cost no more than their own work.
-  commandLineShown_ = memoCommandline_->isVisibleTo(this);
-  if (commandLineShown_) memoCommandline_->setPlainText(ShownText(line));
-}
-
-namespace {
-
-QString MakefileText(const std::vector<std::string>& lines) {
-  QString text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += u'\n';
-    text += ShownText(lines[i]);
-  }
-  return text;
-}
-
-}  // namespace
-
-void MainWindow::ShowPendingTexts() {
-  if (!commandLineShown_ && memoCommandline_->isVisibleTo(this)) {
-    commandLineShown_ = true;
-    memoCommandline_->setPlainText(ShownText(commandLine_));
-  }
-  if (memoMakefile_->isVisibleTo(this)) ComposeDueMakefile();
-  if (!makefileShown_ && memoMakefile_->isVisibleTo(this)) {
-    makefileShown_ = true;
-    memoMakefile_->setPlainText(MakefileText(makefileLines_));
-  }
-}
-
-void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
-  // Like the command line: an unchanged text keeps the box's scroll
-  // position, and a box on a hidden page gets its text when its page shows.
-  if (lines == makefileLines_ && (makefileShown_ || !memoMakefile_->isVisibleTo(this))) return;
-  makefileLines_ = lines;
-  makefileShown_ = memoMakefile_->isVisibleTo(this);
-  if (makefileShown_) memoMakefile_->setPlainText(MakefileText(lines));
-}
-
 compose::CommandLineComposition MainWindow::ComposeCommandLine() {
   ReadOptionState();
   compose::CommandLineComposition composed = compose::ComposeCommandLine(input_);
   // The target type read here is what a later composition keeps when no
   // target button is on.
   input_.previousTargetType = composed.targetType;
+  commandLineDue_ = false;
   ShowCommandLine(composed.commandLine);
   NoteComposedFrom();
   return composed;
@@ -204,31 +159,22 @@ void MainWindow::RefreshNow() {
     ShowCommandLine(refresh.composition.commandLine);
     ShowMakefile(refresh.composition.makefile);
     actionRun_->setEnabled(refresh.runAvailable);
+    commandLineDue_ = false;
+    NoteComposedFrom();
   } else {
     // Composing the makefile costs as much as the command line again.
     makefileDue_ = MakefileDue{input_.options, input_.previousTargetType};
-    const compose::CommandLineComposition composed = compose::ComposeCommandLine(input_);
-    input_.previousTargetType = composed.targetType;
-    ShowCommandLine(composed.commandLine);
+    if (memoCommandline_->isVisibleTo(this)) {
+      ComposeCommandLine();
+    } else {
+      // Hidden too (adding folders): composed when its page shows.
+      input_.previousTargetType = compose::ReadTargetType(input_.options, input_.previousTargetType);
+      commandLineDue_ = true;
+    }
     actionRun_->setEnabled(shell::FileExistsDated(compose::RunTargetPath(input_)));
   }
-  NoteComposedFrom();
   actionCompile_->setEnabled(shell::FileExistsDated(input_.sourcePath));
   ProjectChanged();
-}
-
-void MainWindow::ComposeDueMakefile() {
-  if (!makefileDue_) return;
-  // Every other input changes only through a refresh, so the lists and
-  // settings are as that refresh saw them.
-  MakefileDue due = *makefileDue_;
-  makefileDue_.reset();
-  std::swap(input_.options, due.options);
-  std::swap(input_.previousTargetType, due.previousTargetType);
-  const compose::Composition composed = compose::Compose(input_);
-  std::swap(input_.options, due.options);
-  std::swap(input_.previousTargetType, due.previousTargetType);
-  ShowMakefile(composed.makefile);
 }
 
 // Each time the event queue runs empty the command line follows the option
@@ -239,6 +185,11 @@ void MainWindow::OnIdle() {
   if (Compiling() || refreshPending_) return;
   ReadOptionState();
   if (ComposedFromCurrent()) return;
+  // A hidden command line is composed when its page shows.
+  if (!memoCommandline_->isVisibleTo(this)) {
+    commandLineDue_ = true;
+    return;
+  }
   ComposeCommandLine();
 }
 

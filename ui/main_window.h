@@ -288,6 +288,7 @@ class MainWindow final : public QMainWindow {
   WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
   bool commandLineShown_ = true;            // MemoCommandline holds commandLine_
+  bool commandLineDue_ = false;             // commandLine_ waits for its page
   // Brings a box that got no text while its page was hidden up to date.
   void ShowPendingTexts();
   // The inputs the command line shown was composed from, so that an idle
