@@ -57,6 +57,8 @@ constexpr std::array<TargetRow, kTargetButtonCount> kTargetReadOrder{{
     {TargetButton::Unit, TargetType::Unit},
 }};
 
+}  // namespace
+
 TargetType ReadTargetType(const OptionState& options, TargetType previous) noexcept {
   TargetType type = previous;
   for (const auto& row : kTargetReadOrder) {
@@ -64,8 +66,6 @@ TargetType ReadTargetType(const OptionState& options, TargetType previous) noexc
   }
   return type;
 }
-
-}  // namespace
 
 Dialect DialectForCompiler(std::string_view compilerPath) noexcept {
   std::string_view stem = FileNamePart(compilerPath);

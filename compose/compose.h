@@ -175,6 +175,9 @@ Dialect DialectForCompiler(std::string_view compilerPath) noexcept;
 
 // The window's idle path needs only the command line, so it skips the makefile.
 CommandLineComposition ComposeCommandLine(const CompositionInput& input);
+// The target type the target buttons in `options` give: the last one on in
+// the composition's order, else `previous`.
+TargetType ReadTargetType(const OptionState& options, TargetType previous) noexcept;
 Composition Compose(const CompositionInput& input);
 
 // The bytes of an exported makefile: every line followed by CR LF.

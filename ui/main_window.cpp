@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include "console/launch.h"
@@ -70,7 +71,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   connect(pageControlCompiler_, &QTabWidget::currentChanged, this, [this] { ShowPendingTexts(); });
   KeepItemSizes(*listBoxUnits_);
   KeepItemSizes(*listBoxInclude_);
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::FollowCompiler() {
@@ -95,40 +96,13 @@ void MainWindow::ReadOptionState() {
   ReadBuildSettings();
 }
 
-void MainWindow::ShowCommandLine(const std::string& line) {
-  // Rewriting an unchanged text would reset the box's scroll position and
-  // any selection in it.
-  if (line == commandLine_) return;
-  commandLine_ = line;
-  // Laying out the text costs time in its length: a box on a page that is
-  // not showing (adding folders on the Directories page) gets its text when
-  // its page shows, so that many adds cost no more than their own work.
-  commandLineShown_ = memoCommandline_->isVisibleTo(this);
-  if (commandLineShown_) memoCommandline_->setPlainText(ShownText(line));
-}
-
-void MainWindow::ShowPendingTexts() {
-  if (commandLineShown_ || !memoCommandline_->isVisibleTo(this)) return;
-  commandLineShown_ = true;
-  memoCommandline_->setPlainText(ShownText(commandLine_));
-}
-
-void MainWindow::ShowMakefile(const std::vector<std::string>& lines) {
-  makefileLines_ = lines;
-  QString text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += u'\n';
-    text += ShownText(lines[i]);
-  }
-  memoMakefile_->setPlainText(text);
-}
-
 compose::CommandLineComposition MainWindow::ComposeCommandLine() {
   ReadOptionState();
   compose::CommandLineComposition composed = compose::ComposeCommandLine(input_);
   // The target type read here is what a later composition keeps when no
   // target button is on.
   input_.previousTargetType = composed.targetType;
+  commandLineDue_ = false;
   ShowCommandLine(composed.commandLine);
   NoteComposedFrom();
   return composed;
@@ -159,20 +133,47 @@ bool MainWindow::ComposedFromCurrent() const {
 
 void MainWindow::ComposeMakefile() {
   ReadOptionState();
+  makefileDue_.reset();
   const compose::Composition composed = compose::Compose(input_);
   input_.previousTargetType = composed.targetType;
   ShowMakefile(composed.makefile);
 }
 
 void MainWindow::Refresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, Guarded([this] { FlushRefresh(); }));
+}
+
+void MainWindow::FlushRefresh() {
+  if (refreshPending_) RefreshNow();
+}
+
+void MainWindow::RefreshNow() {
+  refreshPending_ = false;
   ReadOptionState();
-  const shell::Refresh refresh = shell::RefreshState(input_);
-  input_.previousTargetType = refresh.composition.targetType;
-  ShowCommandLine(refresh.composition.commandLine);
-  NoteComposedFrom();
-  ShowMakefile(refresh.composition.makefile);
-  actionRun_->setEnabled(refresh.runAvailable);
-  actionCompile_->setEnabled(refresh.compileAvailable);
+  if (memoMakefile_->isVisibleTo(this)) {
+    makefileDue_.reset();
+    const shell::Refresh refresh = shell::RefreshState(input_);
+    input_.previousTargetType = refresh.composition.targetType;
+    ShowCommandLine(refresh.composition.commandLine);
+    ShowMakefile(refresh.composition.makefile);
+    actionRun_->setEnabled(refresh.runAvailable);
+    commandLineDue_ = false;
+    NoteComposedFrom();
+  } else {
+    // Composing the makefile costs as much as the command line again.
+    makefileDue_ = MakefileDue{input_.options, input_.previousTargetType};
+    if (memoCommandline_->isVisibleTo(this)) {
+      ComposeCommandLine();
+    } else {
+      // Hidden too (adding folders): composed when its page shows.
+      input_.previousTargetType = compose::ReadTargetType(input_.options, input_.previousTargetType);
+      commandLineDue_ = true;
+    }
+    actionRun_->setEnabled(shell::FileExistsDated(compose::RunTargetPath(input_)));
+  }
+  actionCompile_->setEnabled(shell::FileExistsDated(input_.sourcePath));
   ProjectChanged();
 }
 
@@ -180,9 +181,15 @@ void MainWindow::Refresh() {
 // state, so a change without a handler of its own shows too; unchanged
 // inputs leave it as it is.
 void MainWindow::OnIdle() {
-  if (Compiling()) return;
+  // An asked-for refresh composes it anyway, on this pass.
+  if (Compiling() || refreshPending_) return;
   ReadOptionState();
   if (ComposedFromCurrent()) return;
+  // A hidden command line is composed when its page shows.
+  if (!memoCommandline_->isVisibleTo(this)) {
+    commandLineDue_ = true;
+    return;
+  }
   ComposeCommandLine();
 }
 
@@ -190,7 +197,7 @@ void MainWindow::OnIdle() {
 
 void MainWindow::OpenSource() {
   if (const auto chosen = ChooseFile(FileDialogKind::OpenMain)) SetSource(ChosenPath(*chosen));
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::SetSource(const std::string& path) {
@@ -213,10 +220,11 @@ void MainWindow::OpenSourceFile(const std::string& path) {
   // so that it stays right whatever folder the compiler is started in, and
   // is not folded: "a/link/../Hello.dpr" is the file the kernel opens.
   SetSource(AbsolutePath(path));
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::SaveBatchFile() {
+  FlushRefresh();
   SaveProjectNow();
   const bool script = input_.dialect == compose::Dialect::FreePascal;
   if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
@@ -227,7 +235,7 @@ void MainWindow::SaveBatchFile() {
     else
       shell::SaveFileReplacing(ChosenPath(*chosen), bytes);
   }
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::ExportMakefile() {
@@ -237,6 +245,8 @@ void MainWindow::ExportMakefile() {
     exportQuestion_->activateWindow();
     return;
   }
+  // The file gets the makefile of every change made so far.
+  FlushRefresh();
   SaveProjectNow();
   if (const auto chosen = ChooseFile(FileDialogKind::SaveMake)) {
     // Names make cannot express and flags that do not split are refused,
@@ -249,6 +259,7 @@ void MainWindow::ExportMakefile() {
     // The file gets the makefile as it stands now, when the user asked for
     // it, even if the options change while the question is open.
     const std::string path = ChosenPath(*chosen);
+    ComposeDueMakefile();
     std::string bytes = compose::MakefileBytes(input_.dialect, makefileLines_);
     if (!target.exists() || target.isDir()) {
       shell::SaveFileReplacing(path, bytes);
@@ -265,7 +276,7 @@ void MainWindow::ExportMakefile() {
           });
     }
   }
-  Refresh();
+  RefreshNow();
 }
 
 // Closing the window ends the program; an unanswered question writes nothing
@@ -386,12 +397,12 @@ void MainWindow::SetCompiler() {
     throw;
   }
   if (input_.compilerPath != previous) FollowCompiler();
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::SetMake() {
   SetToolPath(FileDialogKind::OpenMake, makePath_, editMake_, "MAKE");
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::PickFolder(FileDialogKind kind, QLineEdit* edit) {

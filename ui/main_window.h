@@ -169,7 +169,13 @@ class MainWindow final : public QMainWindow {
   void ReadOptionState();
   compose::CommandLineComposition ComposeCommandLine();
   void ComposeMakefile();
+  // Asks for one refresh at the next pass of the event loop: many changes
+  // in one pass (or a burst of adds) compose once.
   void Refresh();
+  // Composes and shows now; for commands that need the result at once.
+  void RefreshNow();
+  // Does a refresh that was asked for and has not happened yet.
+  void FlushRefresh();
   void OnIdle();
   void ShowCommandLine(const std::string& line);
   void ShowMakefile(const std::vector<std::string>& lines);
@@ -282,6 +288,7 @@ class MainWindow final : public QMainWindow {
   WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
   std::string commandLine_;                 // as shown in MemoCommandline
   bool commandLineShown_ = true;            // MemoCommandline holds commandLine_
+  bool commandLineDue_ = false;             // commandLine_ waits for its page
   // Brings a box that got no text while its page was hidden up to date.
   void ShowPendingTexts();
   // The inputs the command line shown was composed from, so that an idle
@@ -303,6 +310,17 @@ class MainWindow final : public QMainWindow {
   void NoteComposedFrom();
   bool ComposedFromCurrent() const;
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile
+  bool makefileShown_ = true;               // MemoMakefile holds makefileLines_
+  // A refresh while the Makefile page is hidden composes the command line
+  // only and keeps the option state it read: the makefile is composed from
+  // it when its page shows or Export needs it, as if at that refresh.
+  struct MakefileDue {
+    compose::OptionState options;
+    compose::TargetType previousTargetType = compose::TargetType::None;
+  };
+  std::optional<MakefileDue> makefileDue_;
+  void ComposeDueMakefile();
+  bool refreshPending_ = false;             // a refresh is asked for
   bool firstShow_ = true;
 
   // The controls the commands and the keyboard work with; the rest are

@@ -81,7 +81,8 @@ void MainWindow::CreateBuildPage(QWidget* page) {
   note->setWordWrap(true);
   note->setFixedWidth(535);
 
-  // The makefile follows each change at once, the command line too.
+  // The makefile follows each change at the next pass of the event loop,
+  // the command line too.
   const auto refresh = Guarded([this] { Refresh(); });
   for (QComboBox* combo : {comboSyntaxMode_, comboDebugInfo_, comboOptimization_})
     connect(combo, &QComboBox::currentIndexChanged, this, refresh);

@@ -55,8 +55,10 @@ MainWindow::RunRequest MainWindow::CompileRequest() const {
 
 void MainWindow::Compile() {
   if (Compiling()) return;
+  // A refresh still to come would change the actions the run holds.
+  FlushRefresh();
   if (!shell::FileExistsDated(input_.sourcePath)) {
-    Refresh();
+    RefreshNow();
     return;
   }
   // Additional Flags that do not split are refused before anything runs.
@@ -85,7 +87,7 @@ void MainWindow::Compile() {
   listBoxConsole_->StartRun(request.run, [this, started](const OutputList::RunResult& result) {
     HoldForRun(false);
     if (result.error) {
-      Refresh();
+      RefreshNow();
       ShowException(result.error);
       return;
     }
@@ -104,7 +106,8 @@ void MainWindow::Compile() {
     ShowRunSummary(elapsed, end);
     // The first error (or warning) in view, not the compiler's banner.
     listBoxConsole_->GoToFirstProblem();
-    Refresh();
+    // Run's availability follows the compile at once.
+    RefreshNow();
   });
   HoldForRun(true);
   StartRunClock(QStringLiteral("Compiling..."));
@@ -215,6 +218,7 @@ void MainWindow::SetRunArguments(const std::string& arguments) {
 }
 
 void MainWindow::Run() {
+  FlushRefresh();
   const std::string target = compose::RunTargetPath(input_);
   if (!shell::FileExistsDated(target)) {
     actionRun_->setEnabled(false);
@@ -273,7 +277,7 @@ void MainWindow::RunInOutputList(const std::string& path) {
   listBoxConsole_->StartRun(std::move(job), [this, started, name](const OutputList::RunResult& result) {
     HoldForRun(false);
     if (result.error) {
-      Refresh();
+      RefreshNow();
       ShowException(result.error);
       return;
     }
@@ -285,7 +289,7 @@ void MainWindow::RunInOutputList(const std::string& path) {
                              .arg(name, QString::number(static_cast<double>(elapsed.count()) / 1000.0, 'f', 1), end);
     labelSummary_->setText(text);
     labelSummary_->setAccessibleName(text);
-    Refresh();
+    RefreshNow();
   });
   HoldForRun(true);
   StartRunClock(QStringLiteral("Running %1...").arg(name));

@@ -44,7 +44,7 @@ void MainWindow::UseTarget(std::uint64_t question, const compose::TargetPlatform
   }
   input_.target = target;
   FollowTarget();
-  Refresh();
+  RefreshNow();
 }
 
 void MainWindow::GiveUpTargetQuestion(std::uint64_t question) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,7 +82,22 @@ struct Fixture {
   template <class W = QWidget>
   W* Control(const char* name) const { return test::Find<W>(*form, name); }
   QAction* Action(const char* name) const { return Control<QAction>(name); }
-  QString CommandLine() const { return Control<QPlainTextEdit>("MemoCommandline")->toPlainText(); }
+  // The texts as their pages show them once the event loop has passed: a
+  // change refreshes at the next pass, and a box on a hidden page gets its
+  // text when its page shows.
+  QString CommandLine() const {
+    QCoreApplication::processEvents();
+    return Control<QPlainTextEdit>("MemoCommandline")->toPlainText();
+  }
+  QString Makefile() const {
+    QCoreApplication::processEvents();
+    auto* pages = Control<QTabWidget>("PageControlCompiler");
+    QWidget* const was = pages->currentWidget();
+    pages->setCurrentWidget(Control("TabSheetMake"));
+    const QString text = Control<QPlainTextEdit>("MemoMakefile")->toPlainText();
+    pages->setCurrentWidget(was);
+    return text;
+  }
   QStringList Output() const {
     QStringList lines;
     for (const std::string& line : Control<OutputList>("ListBoxConsole")->Lines())
@@ -526,7 +542,7 @@ class FpcWindowTest : public QObject {
     QVERIFY(f.Action("ActionRun")->isEnabled());
     f.Action("ActionRun")->trigger();
     QCOMPARE(test::StartedProgram(f.platform.started.at(0)).first, f.Src("out/Hello"));
-    const QString makefile = f.Control<QPlainTextEdit>("MemoMakefile")->toPlainText();
+    const QString makefile = f.Makefile();
     QVERIFY2(makefile.contains(QStringLiteral("CFLAGS= -Mdelphi -B- -vh -vw -vi -Xm- -dA -dB -gl -O2 '-FE")) &&
                  makefile.contains(QStringLiteral("' -dFROM_FLAGS\n")),
              qPrintable(makefile));
@@ -545,9 +561,9 @@ class FpcWindowTest : public QObject {
     QVERIFY(f.Control<QRadioButton>("RadioButtonUnit")->isChecked());
     open(f.Src("Hello.dpr"));
     QVERIFY(f.Control<QRadioButton>("RadioButtonProgram")->isChecked());
-    QVERIFY(f.Control<QPlainTextEdit>("MemoMakefile")->toPlainText().contains(QStringLiteral("TARGET=Hello\n")));
+    QVERIFY(f.Makefile().contains(QStringLiteral("TARGET=Hello\n")));
     open(f.Src("lib/Greet.pas"));
-    QVERIFY(f.Control<QPlainTextEdit>("MemoMakefile")->toPlainText().contains(QStringLiteral("TARGET=Greet.ppu\n")));
+    QVERIFY(f.Makefile().contains(QStringLiteral("TARGET=Greet.ppu\n")));
   }
 
   void droppedFileBecomesTheSource() {

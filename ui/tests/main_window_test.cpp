@@ -108,7 +108,22 @@ struct Fixture {
     platform.fileAnswers << source;
     test::Find<QAction>(*form, "FileOpenAction")->trigger();
   }
-  QString CommandLine() const { return test::Find<QPlainTextEdit>(*form, "MemoCommandline")->toPlainText(); }
+  // The texts as their pages show them once the event loop has passed: a
+  // change refreshes at the next pass, and a box on a hidden page gets its
+  // text when its page shows.
+  QString CommandLine() const {
+    QCoreApplication::processEvents();
+    return test::Find<QPlainTextEdit>(*form, "MemoCommandline")->toPlainText();
+  }
+  QString Makefile() const {
+    QCoreApplication::processEvents();
+    auto* pages = test::Find<QTabWidget>(*form, "PageControlCompiler");
+    QWidget* const was = pages->currentWidget();
+    pages->setCurrentWidget(test::Find<QWidget>(*form, "TabSheetMake"));
+    const QString text = test::Find<QPlainTextEdit>(*form, "MemoMakefile")->toPlainText();
+    pages->setCurrentWidget(was);
+    return text;
+  }
 };
 
 }  // namespace
@@ -222,12 +237,12 @@ class MainWindowTest : public QObject {
     MainWindow& form = f.Open("");
     form.findChild<QCheckBox*>(box)->click();
     QCOMPARE(f.CommandLine().contains(flag), refreshesAtOnce);
-    QCOMPARE(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(flag), refreshesAtOnce);
+    QCOMPARE(f.Makefile().contains(flag), refreshesAtOnce);
     test::RunUntilIdle();
     QVERIFY(f.CommandLine().contains(flag));  // every change shows at the next idle moment
-    QCOMPARE(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(flag), refreshesAtOnce);
+    QCOMPARE(f.Makefile().contains(flag), refreshesAtOnce);
     test::Find<QCheckBox>(form, "CheckBoxAll")->click();  // any refresh brings the makefile up to date
-    QVERIFY(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(flag));
+    QVERIFY(f.Makefile().contains(flag));
   }
 
   // The Build page and Additional Flags in the DCC32 dialect: Delphi's
@@ -249,7 +264,7 @@ class MainWindowTest : public QObject {
     const QString switches = QStringLiteral(
         " -CC -H -W -O3 -DRELEASE;TRACE -$D- -$L- -$O+ -E\"C:\\My Out\" -NC:\\Dcu -$Y+ -K00400000");
     QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE") + switches + QStringLiteral("  \"\""));
-    QVERIFY(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().startsWith(
+    QVERIFY(f.Makefile().startsWith(
         QStringLiteral("CC=DCC32.EXE\nCFLAGS=") + switches + u'\n'));
     // Back at the defaults, every byte is as before.
     test::Find<QLineEdit>(form, "EditAdd")->clear();
@@ -261,7 +276,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"\""));
     // Additional Flags alone bring the makefile up to date at once too.
     test::Find<QLineEdit>(form, "EditAdd")->setText(QStringLiteral("-$Y+"));
-    QVERIFY(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().startsWith(
+    QVERIFY(f.Makefile().startsWith(
         QStringLiteral("CC=DCC32.EXE\nCFLAGS= -CC -H -W -O3 -$Y+\n")));
   }
 
@@ -728,7 +743,7 @@ class MainWindowTest : public QObject {
     MainWindow& form = f.Open("");
     const QString target = f.Path(QStringLiteral("Makefile"));
     if (exists) WriteFile(target, "old");
-    const QByteArray shown = test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().toLocal8Bit();
+    const QByteArray shown = f.Makefile().toLocal8Bit();
     f.platform.messageAnswers.push_back(static_cast<QMessageBox::StandardButton>(answer));
     f.platform.fileAnswers << target;
     test::Find<QPushButton>(form, "ButtonMakefile")->click();
@@ -862,8 +877,7 @@ class MainWindowTest : public QObject {
     MainWindow& form = f.Shown();
     const QString target = f.Path(QStringLiteral("Makefile"));
     WriteFile(target, "old");
-    auto* memo = test::Find<QPlainTextEdit>(form, "MemoMakefile");
-    const QByteArray asked = memo->toPlainText().toLocal8Bit();
+    const QByteArray asked = f.Makefile().toLocal8Bit();
     f.platform.fileAnswers << target;
     test::Find<QPushButton>(form, "ButtonMakefile")->click();
     QCOMPARE(f.platform.questions.size(), std::size_t{1});
@@ -881,7 +895,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     QCOMPARE(test::Find<QTabWidget>(form, "PageControlCompiler")->currentIndex(), 1);
     QTest::mouseClick(test::Find<QCheckBox>(form, "CheckBoxAll"), Qt::LeftButton);
-    QVERIFY(memo->toPlainText().toLocal8Bit() != asked);
+    QVERIFY(f.Makefile().toLocal8Bit() != asked);
     // Other commands run; a second Export only raises the open question.
     test::Find<QPushButton>(form, "ButtonCompile")->click();
     f.platform.fileAnswers << target;
@@ -975,7 +989,7 @@ class MainWindowTest : public QObject {
     pages->setCurrentWidget(test::Find<QWidget>(form, "TabSheetMain"));
     QVERIFY(f.CommandLine().contains(QStringLiteral(" -U/u1;/u2;/u3;  ")));
     QVERIFY(f.CommandLine().contains(QStringLiteral(" -Q")));
-    QVERIFY(test::Find<QPlainTextEdit>(form, "MemoMakefile")->toPlainText().contains(QStringLiteral("/u3;")));
+    QVERIFY(f.Makefile().contains(QStringLiteral("/u3;")));
     // On its own page, every change shows at once.
     test::Find<QCheckBox>(form, "CheckBoxQuiet")->click();
     QVERIFY(!f.CommandLine().contains(QStringLiteral(" -Q")));

@@ -58,6 +58,7 @@ struct Fixture {
   // The command line as the Main page shows it: a box on a hidden page gets
   // its text when its page shows.
   QString CommandLine() const {
+    QCoreApplication::processEvents();
     auto* pages = qobject_cast<QTabWidget*>(Control("PageControlCompiler"));
     const int was = pages->currentIndex();
     pages->setCurrentIndex(0);
@@ -65,7 +66,15 @@ struct Fixture {
     pages->setCurrentIndex(was);
     return text;
   }
-  QString Makefile() const { return Control<QPlainTextEdit>("MemoMakefile")->toPlainText(); }
+  QString Makefile() const {
+    QCoreApplication::processEvents();
+    auto* pages = qobject_cast<QTabWidget*>(Control("PageControlCompiler"));
+    const int was = pages->currentIndex();
+    pages->setCurrentWidget(Control("TabSheetMake"));
+    const QString text = Control<QPlainTextEdit>("MemoMakefile")->toPlainText();
+    pages->setCurrentIndex(was);
+    return text;
+  }
   QStringList Entries(const char* list) const {
     QStringList entries;
     auto* widget = Control<QListWidget>(list);
