@@ -317,6 +317,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 std::optional<std::string> ReadWholeFileLocked(const std::string& path) {
   const std::string target = FollowLinks(path).value_or(path);
+  // Nothing to read, nothing to lock: a lock file would otherwise be left
+  // beside every source that has no project file yet.
+  if (struct stat st {}; ::lstat(target.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
   const FileLock lock(FolderOf(target), NameOf(target), LOCK_SH);
   return ReadWholeFile(target);
 }

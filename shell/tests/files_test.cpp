@@ -396,3 +396,17 @@ TEST_F(LockTest, ALockFileThatIsNotOursGivesNoLock) {
 
 }  // namespace
 }  // namespace velmoran::shell
+
+namespace velmoran::shell {
+namespace {
+
+// A source without a project file is read at every opening: reading what is
+// not there must leave nothing behind, no lock file either.
+TEST(ReadWholeFileLocked, AMissingFileLeavesTheFolderAsItWas) {
+  testing::TempDir dir;
+  EXPECT_EQ(ReadWholeFileLocked(dir.Path("Hello.velmoran")), std::nullopt);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 0);
+}
+
+}  // namespace
+}  // namespace velmoran::shell
