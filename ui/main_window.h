@@ -54,6 +54,7 @@ namespace velmoran::ui {
 class HelpWindow;
 class FolderListEditor;
 class OutputList;
+struct RunResult;
 
 class MainWindow final : public QMainWindow {
   Q_OBJECT
@@ -193,6 +194,11 @@ class MainWindow final : public QMainWindow {
     std::function<std::uint32_t(console::LineList*, console::RunControl&)> run;
   };
   RunRequest CompileRequest() const;
+  // The end shared by a compile and a program's run in the output list:
+  // the window is released; a failure is shown (nullopt), otherwise the
+  // time the run took.
+  std::optional<std::chrono::milliseconds> EndOfRun(const RunResult& result,
+                                                    std::chrono::steady_clock::time_point started);
   // Ends the running compiler and everything it started.
   void StopCompile();
   // While a run lasts, nothing that feeds the composition can change and no

@@ -53,6 +53,17 @@ MainWindow::RunRequest MainWindow::CompileRequest() const {
           }};
 }
 
+std::optional<std::chrono::milliseconds> MainWindow::EndOfRun(const RunResult& result,
+                                                               std::chrono::steady_clock::time_point started) {
+  HoldForRun(false);
+  if (result.error) {
+    RefreshNow();
+    ShowException(result.error);
+    return std::nullopt;
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+}
+
 void MainWindow::Compile() {
   if (Compiling()) return;
   // A refresh still to come would change the actions the run holds.
@@ -85,14 +96,8 @@ void MainWindow::Compile() {
   const auto started = std::chrono::steady_clock::now();
   // Each line shows as it arrives, while the window stays live.
   listBoxConsole_->StartRun(request.run, [this, started](const OutputList::RunResult& result) {
-    HoldForRun(false);
-    if (result.error) {
-      RefreshNow();
-      ShowException(result.error);
-      return;
-    }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - started);
+    const auto elapsed = EndOfRun(result, started);
+    if (!elapsed) return;
     // The run reports a compiler that outlived the wait with the exit code
     // Windows reports for a process that still runs.
     messages::RunEnd end{messages::RunEndKind::Exited, result.exitCode};
@@ -103,7 +108,7 @@ void MainWindow::Compile() {
     } else if (result.exitCode == console::kStillActive) {
       end = {messages::RunEndKind::StillRunning, 0};
     }
-    ShowRunSummary(elapsed, end);
+    ShowRunSummary(*elapsed, end);
     // The first error (or warning) in view, not the compiler's banner.
     listBoxConsole_->GoToFirstProblem();
     // Run's availability follows the compile at once.
@@ -275,18 +280,12 @@ void MainWindow::RunInOutputList(const std::string& path) {
     job = OutputList::Arguments(std::move(argv));
   }
   listBoxConsole_->StartRun(std::move(job), [this, started, name](const OutputList::RunResult& result) {
-    HoldForRun(false);
-    if (result.error) {
-      RefreshNow();
-      ShowException(result.error);
-      return;
-    }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - started);
+    const auto elapsed = EndOfRun(result, started);
+    if (!elapsed) return;
     QString end = QStringLiteral("exit code %1").arg(result.exitCode);
     if (result.stopped) end = QStringLiteral("stopped");
     const QString text = QStringLiteral("%1 ran %2 s — %3")
-                             .arg(name, QString::number(static_cast<double>(elapsed.count()) / 1000.0, 'f', 1), end);
+                             .arg(name, QString::number(static_cast<double>(elapsed->count()) / 1000.0, 'f', 1), end);
     labelSummary_->setText(text);
     labelSummary_->setAccessibleName(text);
     RefreshNow();
