@@ -62,18 +62,6 @@ bool WaitForRun(const MainWindow& form) {
   return QTest::qWaitFor([&] { return !form.Compiling(); }, 20000);
 }
 
-// Whether process `pid` has ended: it is gone, or only a zombie that is not
-// ours to reap.
-bool Ended(long pid) {
-  if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  long parent = 0;
-  char state = '?';
-  if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) != 2) return true;
-  return state == 'Z' && parent != static_cast<long>(::getpid());
-}
 
 // The window watching what paints and ticks meanwhile.
 struct PaintCounter : QObject {
@@ -349,7 +337,7 @@ class MainWindowTest : public QObject {
     long child = 0;
     long grandchild = 0;
     QCOMPARE(std::sscanf(first.c_str(), "%ld %ld", &child, &grandchild), 2);
-    QVERIFY(child > 0 && grandchild > 0 && !Ended(child) && !Ended(grandchild));
+    QVERIFY(child > 0 && grandchild > 0 && !test::Ended(child) && !test::Ended(grandchild));
     QVERIFY(form.Compiling());
 
     if (how == QLatin1String("stop")) {
@@ -361,8 +349,8 @@ class MainWindowTest : public QObject {
       QVERIFY(!form.Compiling());  // closing waited for the end
     }
     QVERIFY(WaitForRun(form));
-    QTRY_VERIFY(Ended(child));
-    QTRY_VERIFY(Ended(grandchild));
+    QTRY_VERIFY(test::Ended(child));
+    QTRY_VERIFY(test::Ended(grandchild));
     QCOMPARE(output->Lines(), (Lines{first, ""}));
     if (how != QLatin1String("close")) {
       const QString summary = test::Find<QLabel>(form, "LabelSummary")->text();
@@ -398,14 +386,14 @@ class MainWindowTest : public QObject {
     long child = 0;
     long grandchild = 0;
     QCOMPARE(std::sscanf(velmoran.readLine().constData(), "%ld %ld", &child, &grandchild), 2);
-    QVERIFY(child > 0 && grandchild > 0 && !Ended(child) && !Ended(grandchild));
+    QVERIFY(child > 0 && grandchild > 0 && !test::Ended(child) && !test::Ended(grandchild));
     QCOMPARE(::kill(static_cast<pid_t>(velmoran.processId()), signal), 0);
     QVERIFY(velmoran.waitForFinished(15000));
     QCOMPARE(velmoran.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velmoran.exitCode(), 0);
     QCOMPARE(velmoran.readAll().trimmed(), QByteArray("ended 0"));
-    QTRY_VERIFY(Ended(child));
-    QTRY_VERIFY(Ended(grandchild));
+    QTRY_VERIFY(test::Ended(child));
+    QTRY_VERIFY(test::Ended(grandchild));
   }
 
   // While a run lasts the window paints and its timers fire, but nothing

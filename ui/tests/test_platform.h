@@ -8,14 +8,35 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/platform.h"
 
 namespace velmoran::ui::test {
+
+// Whether process `pid` has ended: it is gone, or only a zombie that is not
+// ours to reap.
+inline bool Ended(long pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  long parent = 0;
+  char state = '?';
+  if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) != 2) return true;
+  return state == 'Z' && parent != static_cast<long>(::getpid());
+}
 
 // A control of a window by its objectName; a missing one ends the test run
 // with its name rather than with a null pointer.

@@ -52,18 +52,6 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Whether process `pid` has ended: it is gone, or only a zombie that is not
-// ours to reap.
-bool Ended(long pid) {
-  if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  long parent = 0;
-  char state = '?';
-  if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) != 2) return true;
-  return state == 'Z' && parent != static_cast<long>(::getpid());
-}
 
 // A Free Pascal compiler that never answers its target question: it writes
 // its process id to "<itself>.pid" and waits. Asked to compile, it prints
@@ -174,17 +162,17 @@ class WindowHardeningTest : public QObject {
       auto* output = test::Find<OutputList>(*form, "ListBoxConsole");
       const long question = PidFrom(fpc + ".pid");
       QVERIFY(question > 0);
-      QVERIFY(!Ended(question));
+      QVERIFY(!test::Ended(question));
       QVERIFY(test::Find<QLineEdit>(*form, "EditCompiler")->isEnabled());
       if (closeFirst) {
         form->close();
-        QVERIFY(Ended(question));
+        QVERIFY(test::Ended(question));
         QCOMPARE(output->LineCount(), std::size_t{0});
         continue;
       }
       QTRY_VERIFY_WITH_TIMEOUT(output->LineCount() > 0, 15000);
       QCOMPARE(output->Lines(), std::vector<std::string>{velmoran::shell::FpcTargetNote(fpc)});
-      QTRY_VERIFY_WITH_TIMEOUT(Ended(question), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(test::Ended(question), 10000);
       // Said once: the next compile shows only the compiler's lines.
       WriteFile(folder + "/Hello.dpr", "program Hello; begin end.\n");
       platform.fileAnswers << QString::fromStdString(folder + "/Hello.dpr");
@@ -228,7 +216,7 @@ class WindowHardeningTest : public QObject {
     QCOMPARE(std::sscanf(velmoran.readLine().constData(), "compiled %ld", &compiler), 1);
     const long question = PidFrom(fpc + ".pid");
     QVERIFY(question > 0 && compiler > 0);
-    QVERIFY(!Ended(question) && !Ended(compiler));
+    QVERIFY(!test::Ended(question) && !test::Ended(compiler));
     QCOMPARE(::kill(static_cast<pid_t>(velmoran.processId()), signal), 0);
     QVERIFY(velmoran.waitForFinished(15000));
     if (signal == SIGTERM) {
@@ -237,8 +225,8 @@ class WindowHardeningTest : public QObject {
     } else {
       QCOMPARE(velmoran.exitStatus(), QProcess::CrashExit);
     }
-    QTRY_VERIFY(Ended(compiler));
-    QTRY_VERIFY(Ended(question));
+    QTRY_VERIFY(test::Ended(compiler));
+    QTRY_VERIFY(test::Ended(question));
   }
 
   // A message whose file name is no UTF-8 (or holds a byte the code page
