@@ -1,57 +1,94 @@
 #include "ui/list_item_sizes.h"
 
-#include <QAbstractItemDelegate>
 #include <QListWidget>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace velmoran::ui {
 
 namespace {
 
-// The size the list's delegate gives the entry at `row`, measured with the
-// look the list itself lays its entries out with.
-QSize MeasuredSize(QListWidget& list, int row) {
-  QStyleOptionViewItem option;
-  option.initFrom(&list);
-  option.widget = &list;
-  option.font = list.font();
-  option.fontMetrics = list.fontMetrics();
-  option.state &= ~QStyle::State_MouseOver;
-  option.decorationSize = list.iconSize().isValid()
-                              ? list.iconSize()
-                              : QSize(list.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &list),
-                                      list.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &list));
-  option.decorationPosition = QStyleOptionViewItem::Left;
-  option.decorationAlignment = Qt::AlignCenter;
-  option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-  option.textElideMode = list.textElideMode();
-  option.showDecorationSelected = list.style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, &list);
-  option.locale = list.locale();
-  option.locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return list.itemDelegate()->sizeHint(option, list.model()->index(row, 0));
-}
+// Gives every entry the list's one size: the widest entry's width and the
+// line's height. The list asks it for one entry per layout.
+class UniformDelegate final : public QStyledItemDelegate {
+ public:
+  explicit UniformDelegate(QListWidget& list) : QStyledItemDelegate(&list), list_(list) {}
 
-void Measure(QListWidget& list, int first, int last) {
-  for (int row = first; row <= last; ++row) {
-    QListWidgetItem* item = list.item(row);
-    item->setData(Qt::SizeHintRole, QVariant());  // measured afresh, not read back
-    item->setSizeHint(MeasuredSize(list, row));
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return size_.isValid() ? size_ : QStyledItemDelegate::sizeHint(option, index);
   }
-}
+
+  // The size the style gives the entry at `row`, measured with the look the
+  // list itself lays its entries out with.
+  QSize Measure(int row) const {
+    QStyleOptionViewItem option;
+    option.initFrom(&list_);
+    option.widget = &list_;
+    option.font = list_.font();
+    option.fontMetrics = list_.fontMetrics();
+    option.state &= ~QStyle::State_MouseOver;
+    const int icon = list_.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &list_);
+    option.decorationSize = list_.iconSize().isValid() ? list_.iconSize() : QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = list_.textElideMode();
+    option.showDecorationSelected =
+        list_.style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, &list_);
+    option.locale = list_.locale();
+    option.locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return QStyledItemDelegate::sizeHint(option, list_.model()->index(row, 0));
+  }
+
+  void MeasureRows(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+      QListWidgetItem* item = list_.item(row);
+      item->setData(Qt::SizeHintRole, QVariant());  // measured afresh, not read back
+      const QSize size = Measure(row);
+      item->setSizeHint(size);
+      Widen(size);
+    }
+  }
+
+  // Adding can only widen; anything else may have taken the widest away.
+  void Widen(QSize size) {
+    if (!size_.isValid()) {
+      size_ = size;
+      return;
+    }
+    size_ = size_.expandedTo(size);
+  }
+
+  void Recount() {
+    size_ = QSize();
+    for (int row = 0; row < list_.count(); ++row) Widen(list_.item(row)->sizeHint());
+  }
+
+ private:
+  QListWidget& list_;
+  QSize size_;
+};
 
 }  // namespace
 
 void KeepItemSizes(QListWidget& list) {
+  auto* sizes = new UniformDelegate(list);
+  list.setItemDelegate(sizes);
+  list.setUniformItemSizes(true);
   QAbstractItemModel* model = list.model();
-  QObject::connect(model, &QAbstractItemModel::rowsInserted, &list,
-                   [&list](const QModelIndex&, int first, int last) { Measure(list, first, last); });
-  QObject::connect(model, &QAbstractItemModel::dataChanged, &list,
-                   [&list](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, sizes,
+                   [sizes](const QModelIndex&, int first, int last) { sizes->MeasureRows(first, last); });
+  QObject::connect(model, &QAbstractItemModel::dataChanged, sizes,
+                   [sizes](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                      // A kept size changes the size role alone: nothing to measure again.
                      if (roles.size() == 1 && roles.front() == Qt::SizeHintRole) return;
-                     Measure(list, topLeft.row(), bottomRight.row());
+                     sizes->MeasureRows(topLeft.row(), bottomRight.row());
+                     sizes->Recount();
                    });
-  if (list.count() > 0) Measure(list, 0, list.count() - 1);
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, sizes, [sizes] { sizes->Recount(); });
+  QObject::connect(model, &QAbstractItemModel::modelReset, sizes, [sizes] { sizes->Recount(); });
+  if (list.count() > 0) sizes->MeasureRows(0, list.count() - 1);
 }
 
 }  // namespace velmoran::ui

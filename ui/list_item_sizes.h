@@ -1,8 +1,10 @@
 #pragma once
-// Folder lists that hold thousands of entries: each entry's size is measured
-// once, when it comes or changes, and kept on the entry, so that laying out
-// the list after a change does not measure every text again. A list that
-// measured every text at every add made adding folders quadratic.
+// Folder lists that hold thousands of entries. Each entry is measured once,
+// when it comes or changes, and the size kept on it; the list lays every
+// entry out with one size, the widest entry's, so that laying the list out
+// after an add costs no pass over the entries. The rectangles and scroll
+// ranges are the ones a list that measures every entry gives: in a list of
+// lines every entry spans the widest one anyway.
 class QListWidget;
 
 namespace velmoran::ui {

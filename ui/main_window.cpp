@@ -37,7 +37,9 @@
 #include "ui/file_names.h"
 #include "ui/folder_list_editor.h"
 #include "ui/list_item_sizes.h"
+#include "ui/live_run.h"
 #include "ui/output_list.h"
+#include "ui/paced_repaints.h"
 #include "ui/platform.h"
 
 namespace velmoran::ui {
@@ -69,8 +71,10 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
           Guarded([this] { OnIdle(); }));
   connect(pageControlCompiler_, &QTabWidget::currentChanged, this, [this] { ShowPendingTexts(); });
-  KeepItemSizes(*listBoxUnits_);
-  KeepItemSizes(*listBoxInclude_);
+  for (QListWidget* list : {listBoxUnits_, listBoxInclude_}) {
+    KeepItemSizes(*list);
+    PaceRepaints(*list, kRepaintIntervalMs);
+  }
   RefreshNow();
 }
 

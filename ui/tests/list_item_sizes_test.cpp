@@ -1,6 +1,6 @@
 // Kept entry sizes lay a folder list out exactly as measuring every entry
 // at every layout does: the same rectangles and the same scroll ranges,
-// after adds, edits and removals.
+// after adds, edits and removals, also of the widest entry.
 #include <QApplication>
 #include <QListWidget>
 #include <QScrollBar>
@@ -37,10 +37,19 @@ class ListItemSizesTest : public QObject {
       for (QListWidget* list : {&measured, &kept}) list->addItem(folders[i % folders.size()]);
     }
     same("after adds");
-    for (QListWidget* list : {&measured, &kept}) list->item(3)->setText(QStringLiteral("/now/much/longer/than/every/other/entry/of/the/list"));
+    for (QListWidget* list : {&measured, &kept}) list->item(3)->setText(QStringLiteral("/now/much/longer/than/every/other/entry/of/the/list/by/far/and/away"));
     same("after an edit");
     for (QListWidget* list : {&measured, &kept}) delete list->takeItem(1);
     same("after a removal");
+    // The list narrows again once the widest entry is gone.
+    for (QListWidget* list : {&measured, &kept}) delete list->takeItem(2);
+    same("after the widest is removed");
+    for (QListWidget* list : {&measured, &kept}) {
+      for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text() == folders[1]) list->item(row)->setText(QStringLiteral("/short"));
+      }
+    }
+    same("after edits that narrow");
     for (QListWidget* list : {&measured, &kept}) list->insertItem(0, QStringLiteral("/first"));
     same("after an insert at the top");
   }
