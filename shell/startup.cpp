@@ -90,7 +90,9 @@ Refresh RefreshState(const compose::CompositionInput& input) {
   Refresh r;
   r.composition = compose::Compose(input);
   r.targetExe = compose::RunTargetPath(input);
-  r.runAvailable = FileExistsDated(r.targetExe);
+  // Without a source there is no program of ours, only a name like ".EXE"
+  // that a file in the current folder could answer to.
+  r.runAvailable = !input.sourcePath.empty() && FileExistsDated(r.targetExe);
   r.compileAvailable = FileExistsDated(input.sourcePath);
   return r;
 }

@@ -167,6 +167,19 @@ TEST_F(StartupTest, RefreshFollowsTheTarget) {
   EXPECT_EQ(RefreshState(c).targetExe, Path("my.EXE"));
 }
 
+TEST_F(StartupTest, NoSourceHasNoProgramToRun) {
+  // A file named like an empty source's target in the current folder is no program of ours.
+  Write(Path(".exe"), "\x7f" "ELF");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(Path("."));
+  compose::CompositionInput c;
+  c.compilerPath = "dcc32";
+  const Refresh r = RefreshState(c);
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(r.runAvailable);
+  EXPECT_FALSE(r.compileAvailable);
+}
+
 TEST_F(StartupTest, CompileUsesTheSpellingOnDisk) {
   Write("DCC32.EXE", "x");
   Write("Hello.DPR", "program Hello; begin end.");

@@ -95,7 +95,10 @@ void MeasureWhenMapped(QWidget& window, long long startedNs) {
 }
 
 // The child: the program's own start-up, stopped once its window is mapped.
-int StartupChild(int argc, char** argv, long long startedNs) {
+int StartupChild(char** argv, long long startedNs) {
+  // The program as a user starts it from the menu: no source file. The
+  // benchmark's own words are no file name to open.
+  int argc = 1;
   return velmoran::ui::RunApplication(argc, argv, [startedNs](velmoran::ui::MainWindow& window) {
     MeasureWhenMapped(window, startedNs);
   });
@@ -152,11 +155,10 @@ std::optional<Sample> RunChild(const char* self, const char* mode) {
 int Startup(const char* self) {
   // A configuration file beside this program, so start-up asks nothing.
   const std::string ini = std::string(self) + ".INI";
-  if (access(ini.c_str(), F_OK) != 0) {
-    if (FILE* file = std::fopen(ini.c_str(), "w")) {
-      std::fputs("[APPS]\r\n", file);
-      std::fclose(file);
-    }
+  // Written afresh each time: no recent sources or settings left from a run before.
+  if (FILE* file = std::fopen(ini.c_str(), "w")) {
+    std::fputs("[APPS]\r\n", file);
+    std::fclose(file);
   }
   constexpr int kRuns = 9;
   std::vector<double> appMs, appMb, helloMs, helloMb, greetingMs, greetingMb;
@@ -356,7 +358,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "startup") return Startup(argv[0]);
-  if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv, std::atoll(argv[2]));
+  if (mode == "startup-child" && argc > 2) return StartupChild(argv, std::atoll(argv[2]));
   if (mode == "hello-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]), false);
   if (mode == "greeting-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]), true);
   if (mode == "output") return Output(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
