@@ -9,6 +9,7 @@
 
 #include "ui/application.h"
 #include "ui/platform.h"
+#include "ui/pictures.h"
 
 namespace velmoran::ui {
 namespace {
@@ -44,7 +45,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
 
   auto* imageIcon = MakeLabel(groupBoxAbout, "ImageIcon", 66, 13, QString());
   imageIcon->resize(32, 32);
-  imageIcon->setPixmap(QIcon(QStringLiteral(":/icons/velmoran-32.png")).pixmap(32, 32));
+  imageIcon->setPixmap(Picture(u":/icons/velmoran-32.png"));
   imageIcon->setAccessibleName(QStringLiteral("Velmoran icon"));
 
   auto* labelVelmoran =

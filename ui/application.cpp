@@ -21,6 +21,7 @@
 #include "shell/startup.h"
 #include "ui/main_window.h"
 #include "ui/platform.h"
+#include "ui/pictures.h"
 
 // The resources live in a static library, so they must be registered by hand.
 static void InitBundledResources() { Q_INIT_RESOURCE(resources); }
@@ -266,8 +267,8 @@ int RunApplication(int& argc, char** argv, const std::string& source, const Firs
   SetApplicationIdentity();
   InitResources();
   QIcon icon;
-  icon.addFile(QStringLiteral(":/icons/velmoran-16.png"), QSize(16, 16));
-  icon.addFile(QStringLiteral(":/icons/velmoran-32.png"), QSize(32, 32));
+  icon.addPixmap(Picture(u":/icons/velmoran-16.png"));
+  icon.addPixmap(Picture(u":/icons/velmoran-32.png"));
   QApplication::setWindowIcon(icon);
   QApplication::setFont(WindowFont());
 

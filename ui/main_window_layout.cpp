@@ -23,6 +23,7 @@
 #include "ui/folder_list_editor.h"
 #include "ui/main_window.h"
 #include "ui/output_list.h"
+#include "ui/pictures.h"
 
 namespace velmoran::ui {
 namespace {
@@ -32,7 +33,7 @@ using compose::TargetButton;
 
 // The twelve pictures of the menu and the actions.
 QIcon ImageListMain(int index) {
-  return QIcon(QStringLiteral(":/images/image%1.png").arg(index, 2, 10, QChar(u'0')));
+  return PictureIcon(QStringLiteral(":/images/image%1.png").arg(index, 2, 10, QChar(u'0')));
 }
 
 // The option controls of the Options and Makefile pages in creation order:
@@ -235,7 +236,7 @@ void MainWindow::CreateControls() {
   for (const ButtonRow& row : buttons) {
     auto* button = MakeButton<QPushButton>(groupBoxConsole, row.name, row.left, 15, 130, 25,
                                            row.caption);
-    button->setIcon(QIcon(QStringLiteral(":/buttons/%1.png").arg(QLatin1String(row.picture))));
+    button->setIcon(PictureIcon(QStringLiteral(":/buttons/%1.png").arg(QLatin1String(row.picture))));
     outputButtons_.push_back(button);
   }
   for (std::size_t i = 0; i < std::size(buttons); ++i) {
@@ -282,7 +283,7 @@ void MainWindow::CreateControls() {
   labelSource->setBuddy(editSource_);
   auto* buttonBrowse =
       MakeButton<QPushButton>(groupBoxSource, "ButtonBrowse", 430, 14, 105, 25, "&Open...");
-  buttonBrowse->setIcon(QIcon(QStringLiteral(":/buttons/open.png")));
+  buttonBrowse->setIcon(PictureIcon(u":/buttons/open.png"));
   BindButton(buttonBrowse, ActionNamed("FileOpenAction"));
   memoCommandline_ = MakeMemo(groupBoxCommandline, "MemoCommandline", 7, 14, 528, 71, true);
 
