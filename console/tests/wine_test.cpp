@@ -116,6 +116,53 @@ TEST(Wine, ProgramSeesTheExactCommandLineWithDrivePaths) {
   for (const auto& [params, seen] : cases) EXPECT_EQ(CommandLineSeen(params), seen) << params;
 }
 
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+// The launcher run by itself (as "wine exact_launch.exe", its standard
+// error on a pipe), told to start a program that is not there: it says why
+// and ends with 127.
+TEST(Wine, LauncherThatCannotStartTheProgramSaysSo) {
+  const std::optional<std::string> launcher = SystemLaunchHost().FindExactLauncher();
+  ASSERT_TRUE(launcher);
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  std::vector<std::string> environment = {"VELMORAN_EXACT_PROGRAM=" + Hex(R"(C:\nowhere\none.exe)"),
+                                          "VELMORAN_EXACT_COMMAND_LINE=" + Hex("none.exe x")};
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string wine = "wine";
+  std::string program = *launcher;
+  char* argv[] = {wine.data(), program.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawnp(&child, "wine", &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 127);
+  // A Windows program's text line: CR LF.
+  EXPECT_EQ(said, "exact_launch: the program could not be started (error 3)\r\n");
+}
+
 // Processes whose command line holds `marker`.
 int CountProcessesWith(const std::string& marker) {
   int count = 0;
