@@ -57,6 +57,12 @@ QVariant ConsoleLineModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+Qt::ItemFlags ConsoleLineModel::flags(const QModelIndex& index) const {
+  const Qt::ItemFlags flags = QAbstractListModel::flags(index);
+  if (!index.isValid() || !rowShown_ || rowShown_(index.row())) return flags;
+  return flags & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+}
+
 QModelIndexList ConsoleLineModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
                                         Qt::MatchFlags flags) const {
   const QString wanted = value.toString();

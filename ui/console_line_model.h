@@ -35,6 +35,10 @@ class ConsoleLineModel final : public QAbstractListModel {
   // the general search.
   QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
                         Qt::MatchFlags flags) const override;
+  // A row the view does not show (the severity filter hides it) is neither
+  // enabled nor selectable, so type-to-find and selection pass over it.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  void SetRowShown(std::function<bool(int)> shown) { rowShown_ = std::move(shown); }
 
   // The output's code page; only the display decodes, the store keeps bytes.
   void SetDecoder(messages::OutputDecoder decoder);
@@ -63,6 +67,7 @@ class ConsoleLineModel final : public QAbstractListModel {
   mutable int parsedRow_ = -1;
   mutable messages::MessageKind parsedKind_ = messages::MessageKind::None;
   int published_ = 0;
+  std::function<bool(int)> rowShown_;  // none: every row shows
 };
 
 }  // namespace velmoran::ui

@@ -21,6 +21,7 @@ OutputList::OutputList(QWidget* parent)
         RepaintNow();
       }) {
   setModel(&model_);
+  model_.SetRowShown([this](int row) { return RowShown(row); });
   setUniformItemSizes(true);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);

@@ -629,6 +629,26 @@ class OutputListTest : public QObject {
     QCOMPARE(list.currentIndex().row(), 4);
   }
 
+  // With the severity filter on, typing lands only on rows that show.
+  void typeToFindSkipsRowsTheFilterHides() {
+    OutputList list;
+    const Lines rows = {"Compiling a.pas", "a.pas(1) Error: x", "Compiling b.pas", "b.pas(2) Error: y",
+                        "Compiling c.pas"};
+    for (const std::string& row : rows) list.Items()->Append(row);
+    list.RepaintNow();
+    list.SetSeverityFilter(OutputList::SeverityFilter::Errors);
+    const auto* model = list.model();
+    list.setCurrentIndex(model->index(1, 0));
+    // Only hidden rows start so: the current entry stays where it is.
+    QTest::keyClicks(&list, QStringLiteral("comp"));
+    QCOMPARE(list.currentIndex().row(), 1);
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    // The next shown row that starts so, past the hidden ones.
+    QTest::keyClicks(&list, QStringLiteral("b"));
+    QCOMPARE(list.currentIndex().row(), 3);
+    QVERIFY(list.RowShown(list.currentIndex().row()));
+  }
+
   void clearEmptiesListAndView() {
     OutputList list;
     list.Items()->Append("a");
