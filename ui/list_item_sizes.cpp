@@ -60,9 +60,12 @@ class UniformDelegate final : public QStyledItemDelegate {
     size_ = size_.expandedTo(size);
   }
 
-  void Recount() {
+  // From the model alone: the model empties itself as the list is being
+  // destroyed, when the list is no list any more.
+  void Recount(const QAbstractItemModel& model) {
     size_ = QSize();
-    for (int row = 0; row < list_.count(); ++row) Widen(list_.item(row)->sizeHint());
+    const int rows = model.rowCount();
+    for (int row = 0; row < rows; ++row) Widen(model.index(row, 0).data(Qt::SizeHintRole).toSize());
   }
 
  private:
@@ -84,10 +87,10 @@ void KeepItemSizes(QListWidget& list) {
                      // A kept size changes the size role alone: nothing to measure again.
                      if (roles.size() == 1 && roles.front() == Qt::SizeHintRole) return;
                      sizes->MeasureRows(topLeft.row(), bottomRight.row());
-                     sizes->Recount();
+                     sizes->Recount(*topLeft.model());
                    });
-  QObject::connect(model, &QAbstractItemModel::rowsRemoved, sizes, [sizes] { sizes->Recount(); });
-  QObject::connect(model, &QAbstractItemModel::modelReset, sizes, [sizes] { sizes->Recount(); });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, sizes, [sizes, model] { sizes->Recount(*model); });
+  QObject::connect(model, &QAbstractItemModel::modelReset, sizes, [sizes, model] { sizes->Recount(*model); });
   if (list.count() > 0) sizes->MeasureRows(0, list.count() - 1);
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 class RepaintPacer final : public QObject {
  public:
-  RepaintPacer(QAbstractItemView& view, int intervalMs) : QObject(&view), view_(view), intervalMs_(intervalMs) {
+  RepaintPacer(QWidget& view, int intervalMs) : QObject(&view), view_(view), intervalMs_(intervalMs) {
     resume_.setSingleShot(true);
     samePass_.setSingleShot(true);
     samePass_.setInterval(0);
@@ -40,7 +40,9 @@ class RepaintPacer final : public QObject {
   }
 
  private:
-  QAbstractItemView& view_;
+  // A widget, not the view: the model's last signals come while the view
+  // is being destroyed, when only its widget part is left.
+  QWidget& view_;
   const int intervalMs_;
   QElapsedTimer frame_;  // since the last change let through at once
   QTimer resume_;
