@@ -116,16 +116,6 @@ TEST(Wine, ProgramSeesTheExactCommandLineWithDrivePaths) {
   for (const auto& [params, seen] : cases) EXPECT_EQ(CommandLineSeen(params), seen) << params;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
 // The launcher run by itself (as "wine exact_launch.exe", its standard
 // error on a pipe), told to start a program that is not there: it says why
 // and ends with 127.
@@ -138,8 +128,9 @@ TEST(Wine, LauncherThatCannotStartTheProgramSaysSo) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-  std::vector<std::string> environment = {"VELMORAN_EXACT_PROGRAM=" + Hex(R"(C:\nowhere\none.exe)"),
-                                          "VELMORAN_EXACT_COMMAND_LINE=" + Hex("none.exe x")};
+  std::vector<std::string> environment = {
+      std::string(kExactProgramVariable) + "=" + HexBytes(R"(C:\nowhere\none.exe)"),
+      std::string(kExactCommandLineVariable) + "=" + HexBytes("none.exe x")};
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
