@@ -3,7 +3,6 @@
 #include <QListWidget>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
-#include <algorithm>
 
 namespace velmoran::ui {
 
@@ -52,13 +51,8 @@ class UniformDelegate final : public QStyledItemDelegate {
   }
 
   // Adding can only widen; anything else may have taken the widest away.
-  void Widen(QSize size) {
-    if (!size_.isValid()) {
-      size_ = size;
-      return;
-    }
-    size_ = size_.expandedTo(size);
-  }
+  // (No size yet is -1 x -1, which any measured size expands.)
+  void Widen(QSize size) { size_ = size_.expandedTo(size); }
 
   // From the model alone: the model empties itself as the list is being
   // destroyed, when the list is no list any more.
