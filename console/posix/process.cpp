@@ -332,6 +332,7 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
   // program that prints without end cannot take all memory.
   const std::uint64_t outputLimit = control != nullptr ? control->OutputLimit() : 0;
   std::uint64_t taken = 0;
+  bool pastLimit = false;
   for (;;) {
     int timeoutMs = -1;
     if (killAt) {
@@ -363,9 +364,12 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
     if (n <= 0) break;  // the end of the output, or a read that failed: the same to us
     std::size_t size = static_cast<std::size_t>(n);
     if (outputLimit != 0 && size > outputLimit - taken) {
-      if (taken == outputLimit) continue;
+      // The first byte past the limit stops the run, also when the read
+      // before ended exactly at the limit.
+      if (!pastLimit) RunControlAccess::StopAtLimit(*control);
+      pastLimit = true;
       size = static_cast<std::size_t>(outputLimit - taken);
-      RunControlAccess::StopAtLimit(*control);
+      if (size == 0) continue;
     }
     taken += size;
     assembler.Feed(buffer.data(), size);

@@ -4,12 +4,14 @@
 #include <signal.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "base/errors.h"
 #include "console/os_calls.h"
+#include "console/run_control.h"
 #include "test_support.h"
 #include "testing/capture.h"
 #include "testing/case_name.h"
@@ -248,6 +250,7 @@ class FaultyOs final : public detail::OsCalls {
   bool pidfdFails = false;
   bool readFails = false;
   bool interrupt = false;  // every other read, poll and waitpid is interrupted
+  std::size_t readAtMost = 0;  // 0: reads take what the pipe holds
   int pipes = 0;
   std::vector<pid_t> reapedLater;
 
@@ -260,7 +263,7 @@ class FaultyOs final : public detail::OsCalls {
   ssize_t Read(int fd, void* buffer, std::size_t size) override {
     if (Interrupted()) return Fail(EINTR);
     if (readFails) return Fail(EIO);
-    return OsCalls::Read(fd, buffer, size);
+    return OsCalls::Read(fd, buffer, readAtMost != 0 ? std::min(size, readAtMost) : size);
   }
   int PidfdOpen(pid_t pid) override { return pidfdFails ? Fail(ENOSYS) : OsCalls::PidfdOpen(pid); }
   int Poll(pollfd* fds, nfds_t count, int timeoutMs) override {
@@ -328,6 +331,21 @@ TEST(RunRedirectedFaults, FailedReadEndsTheOutput) {
   const Captured c = CaptureWith(os, R"(emit a\r\n exit 5)");
   EXPECT_EQ(c.entries, (Texts{""}));
   EXPECT_EQ(c.exitCode, 5U);
+}
+
+// Output past the limit stops the run also when a read ends exactly at the
+// limit and the next one brings more (whole 80-byte reads against 800).
+TEST(RunRedirectedFaults, OutputPastTheLimitStopsWhenAReadEndsAtIt) {
+  FaultyOs os;
+  os.readAtMost = 80;
+  RunControl control;
+  control.SetOutputLimit(800);
+  VectorLineList list;
+  detail::RunRedirectedWith(os, SystemLaunchHost(), VELMORAN_STANDIN, "repeat 20 80", &list, {},
+                            std::chrono::seconds(5), &control);
+  EXPECT_TRUE(control.OutputLimitReached());
+  EXPECT_TRUE(control.StopRequested());
+  EXPECT_EQ(list.lines.size(), 11U);
 }
 
 TEST(RunRedirectedFaults, StartFailuresCloseEverything) {
