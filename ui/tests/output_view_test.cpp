@@ -10,6 +10,7 @@
 #include <QToolTip>
 
 #include "ui/output/output_list.h"
+#include "ui/output/uniform_rows.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;
@@ -64,6 +65,60 @@ class OutputViewTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // The row arithmetic alone, without a window: ten rows of 20 pixels in a
+  // 100-pixel page unless a case says otherwise.
+  void uniformRowsMoveAsAListOfUniformItems_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<QString>("ask");
+    QTest::addColumn<qint64>("a");
+    QTest::addColumn<qint64>("b");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("band in the first row") << 10 << qint64(20) << "in" << qint64(0) << qint64(0) << 0 << 0;
+    QTest::newRow("band from above the rows") << 10 << qint64(20) << "in" << qint64(-5) << qint64(25) << 0 << 1;
+    QTest::newRow("band right at the end") << 10 << qint64(20) << "in" << qint64(200) << qint64(200) << 9 << 9;
+    QTest::newRow("band past the end") << 10 << qint64(20) << "in" << qint64(201) << qint64(300) << 0 << -1;
+    QTest::newRow("band above the rows") << 10 << qint64(20) << "in" << qint64(-30) << qint64(-1) << 0 << -1;
+    QTest::newRow("no rows") << 0 << qint64(20) << "in" << qint64(0) << qint64(10) << 0 << -1;
+    QTest::newRow("rows not measured") << 4 << qint64(0) << "in" << qint64(0) << qint64(0) << 3 << 3;
+    QTest::newRow("last of rows past the range of int")
+        << 200000000 << qint64(17) << "in" << qint64(3399999999) << qint64(3400000000) << 199999999 << 199999999;
+    QTest::newRow("page") << 10 << qint64(20) << "page" << qint64(0) << qint64(0) << 5 << 5;
+    QTest::newRow("page of rows that all fit") << 3 << qint64(20) << "page" << qint64(0) << qint64(0) << 4 << 4;
+    QTest::newRow("down to the last whole row in sight") << 10 << qint64(20) << "down" << qint64(0) << qint64(0) << 4 << 4;
+    QTest::newRow("down stops at the end") << 10 << qint64(20) << "down" << qint64(7) << qint64(0) << 9 << 9;
+    QTest::newRow("down at the end") << 10 << qint64(20) << "down" << qint64(9) << qint64(0) << 9 << 9;
+    QTest::newRow("down in rows that all fit") << 3 << qint64(20) << "down" << qint64(0) << qint64(0) << 2 << 2;
+    // Content pixels past the range of int.
+    QTest::newRow("down far down a huge list") << 200000000 << qint64(20) << "down" << qint64(199999990) << qint64(0)
+                                               << 199999994 << 199999994;
+    QTest::newRow("up a page") << 10 << qint64(20) << "up" << qint64(9) << qint64(0) << 5 << 5;
+    QTest::newRow("up stops at the top") << 10 << qint64(20) << "up" << qint64(3) << qint64(0) << 0 << 0;
+    QTest::newRow("up at the top") << 10 << qint64(20) << "up" << qint64(0) << qint64(0) << 0 << 0;
+  }
+  void uniformRowsMoveAsAListOfUniformItems() {
+    QFETCH(int, rows);
+    QFETCH(qint64, height);
+    QFETCH(QString, ask);
+    QFETCH(qint64, a);
+    QFETCH(qint64, b);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    const UniformRows uniform(rows, height, 100);
+    if (ask == QLatin1String("in")) {
+      const RowSpan span = uniform.RowsIn(a, b);
+      QCOMPARE(span.first, first);
+      QCOMPARE(span.last, last);
+    } else if (ask == QLatin1String("page")) {
+      QCOMPARE(uniform.RowsPerPage(), first);
+    } else if (ask == QLatin1String("down")) {
+      QCOMPARE(uniform.PageDownFrom(static_cast<int>(a)), first);
+    } else {
+      QCOMPARE(uniform.PageUpFrom(static_cast<int>(a)), first);
+    }
+  }
+
   void filterShowsOnlyItsSeverities_data() {
     QTest::addColumn<int>("filter");
     QTest::addColumn<std::vector<int>>("shown");

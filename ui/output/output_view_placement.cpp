@@ -1,7 +1,7 @@
-// The placement of the output list's rows, by row number and the uniform
+// The placement of the output view's rows, by row number and the uniform
 // row size: where rows are, which row a point hits, scrolling, cursor
 // moves, selection by rectangle, and painting the rows in sight.
-#include "ui/output/output_list.h"
+#include "ui/output/output_view.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,12 +17,12 @@ namespace velmoran::ui {
 // list looks, hits, scrolls and moves as the general view did, but it keeps
 // no position per row.
 
-void OutputList::LayOut() const {
+void OutputView::LayOut() const {
   // Laying out is what every view does before it answers where a row is.
-  const_cast<OutputList*>(this)->executeDelayedItemsLayout();
+  const_cast<OutputView*>(this)->executeDelayedItemsLayout();
 }
 
-void OutputList::doItemsLayout() {
+void OutputView::doItemsLayout() {
   const int rows = Rows();
   if (rows > 0) {
     // All rows take the last row's size, as a list of uniform items does.
@@ -37,35 +37,15 @@ void OutputList::doItemsLayout() {
   QAbstractItemView::doItemsLayout();
 }
 
-OutputList::RowSpan OutputList::RowsIn(qint64 top, qint64 bottom) const {
-  const int rows = Rows();
-  const qint64 height = itemSize_.height();
-  if (rows == 0 || top > ContentHeight()) return {};
-  if (height <= 0) return {rows - 1, bottom >= 0 ? rows - 1 : rows - 2};
-  const int first = top < 0 ? 0 : static_cast<int>(std::min<qint64>(top / height, rows - 1));
-  const int last = bottom < 0 ? -1 : static_cast<int>(std::min<qint64>(bottom / height, rows - 1));
-  return {first, last};
-}
+UniformRows OutputView::Uniform() const { return UniformRows(Rows(), itemSize_.height(), viewport()->height()); }
 
-std::optional<int> OutputList::NearestIn(qint64 top, qint64 bottom, int row) const {
-  const RowSpan span = RowsIn(top, bottom);
-  if (span.last < span.first) return std::nullopt;
-  return std::clamp(row, span.first, span.last);
-}
-
-int OutputList::RowsPerPage() const {
-  const int rows = Rows();
-  if (ContentHeight() <= viewport()->height()) return rows + 1;
-  return itemSize_.height() > 0 ? viewport()->height() / itemSize_.height() : 0;
-}
-
-void OutputList::updateGeometries() {
+void OutputView::updateGeometries() {
   const int rows = Rows();
   if (geometry().isEmpty() || rows <= 0) {
     horizontalScrollBar()->setRange(0, 0);
     verticalScrollBar()->setRange(0, 0);
   } else {
-    const int page = RowsPerPage();
+    const int page = Uniform().RowsPerPage();
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setRange(0, rows - page);
@@ -78,23 +58,23 @@ void OutputList::updateGeometries() {
   QAbstractItemView::updateGeometries();
 }
 
-int OutputList::FirstVisibleRow() const { return verticalScrollBar()->value(); }
+int OutputView::FirstVisibleRow() const { return verticalScrollBar()->value(); }
 
-int OutputList::horizontalOffset() const { return sideways_ ? horizontalScrollBar()->value() : 0; }
+int OutputView::horizontalOffset() const { return sideways_ ? horizontalScrollBar()->value() : 0; }
 
-int OutputList::verticalOffset() const {
+int OutputView::verticalOffset() const {
   const qint64 offset = static_cast<qint64>(FirstVisibleRow()) * itemSize_.height();
   return static_cast<int>(std::min<qint64>(offset, std::numeric_limits<int>::max()));
 }
 
-QRect OutputList::visualRect(const QModelIndex& index) const {
+QRect OutputView::visualRect(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != &model_ || index.column() != 0 || index.row() >= model_.rowCount()) return {};
   LayOut();
   const int row = VisibleRow(index.row());
   return row < 0 ? QRect() : RowRect(row);
 }
 
-QRect OutputList::RowRect(int row) const {
+QRect OutputView::RowRect(int row) const {
   // Rows millions of pixels away keep a place beyond the viewport.
   constexpr qint64 kFar = std::numeric_limits<int>::max() / 2;
   const qint64 top = static_cast<qint64>(row - FirstVisibleRow()) * itemSize_.height();
@@ -102,17 +82,17 @@ QRect OutputList::RowRect(int row) const {
                std::max({itemSize_.width(), viewport()->width(), ContentWidth()}), itemSize_.height());
 }
 
-QModelIndex OutputList::indexAt(const QPoint& point) const {
+QModelIndex OutputView::indexAt(const QPoint& point) const {
   LayOut();
   if (point.x() < 0) return {};
   const qint64 y = point.y() + static_cast<qint64>(FirstVisibleRow()) * itemSize_.height();
-  const RowSpan span = RowsIn(y, y);
+  const RowSpan span = Uniform().RowsIn(y, y);
   if (span.last < span.first) return {};
   const QModelIndex index = IndexOfRow(span.last);
   return visualRect(index).contains(point) ? index : QModelIndex();
 }
 
-void OutputList::scrollTo(const QModelIndex& index, ScrollHint hint) {
+void OutputView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid() || index.model() != &model_ || index.column() != 0 || VisibleRow(index.row()) < 0) return;
   const QRect rect = visualRect(index);
   const QRect area = viewport()->rect();
@@ -143,7 +123,7 @@ void OutputList::scrollTo(const QModelIndex& index, ScrollHint hint) {
   }
 }
 
-void OutputList::scrollContentsBy(int dx, int dy) {
+void OutputView::scrollContentsBy(int dx, int dy) {
   // The bar counts rows; the viewport moves by pixels. A jump of more than
   // a page repaints the whole viewport anyway.
   const qint64 limit = viewport()->height() + itemSize_.height();
@@ -151,59 +131,13 @@ void OutputList::scrollContentsBy(int dx, int dy) {
   QAbstractItemView::scrollContentsBy(dx, static_cast<int>(pixels));
 }
 
-int OutputList::PageDownFrom(int row) const {
-  const qint64 height = itemSize_.height();
-  const qint64 page = viewport()->height();
-  const qint64 content = ContentHeight();
-  qint64 top = row * height + page - 1;
-  qint64 bottom = top + height - 1;
-  if (bottom > content - height) {
-    top = content - 1;
-    bottom = content;
-  }
-  // Back up a pixel at a time to the nearest row that still lies within a
-  // page of the current one.
-  std::optional<int> found;
-  while (!found || *found * height + height - 1 >= page + row * height || bottom > content) {
-    --top;
-    --bottom;
-    if (top >= content) return row;
-    found = NearestIn(top, bottom, row);
-  }
-  return *found;
-}
-
-int OutputList::PageUpFrom(int row) const {
-  const qint64 height = itemSize_.height();
-  const qint64 page = viewport()->height();
-  const qint64 content = ContentHeight();
-  qint64 top = row * height - page + 1;
-  qint64 bottom = top + height - 1;
-  if (top < height) {
-    top = 0;
-    bottom = 1;
-  }
-  std::optional<int> found;
-  while (!found || *found * height <= row * height + height - 1 - page || top <= 0) {
-    ++top;
-    ++bottom;
-    if (bottom <= 0 || top > content) return row;
-    found = NearestIn(top, bottom, row);
-  }
-  return *found;
-}
-
-QModelIndex OutputList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+QModelIndex OutputView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
   LayOut();
   const int rows = Rows();
   const QModelIndex current = currentIndex();
   if (!current.isValid() || rows == 0) return rows > 0 ? IndexOfRow(0) : QModelIndex();
   // A current line the filter hides moves from the first row after it.
-  int row = VisibleRow(current.row());
-  if (row < 0) {
-    const auto after = std::lower_bound(shown_.begin(), shown_.end(), current.row());
-    row = after == shown_.end() ? rows - 1 : static_cast<int>(after - shown_.begin());
-  }
+  const int row = rows_.RowFrom(current.row(), model_.rowCount());
   const bool tall = itemSize_.height() >= viewport()->height();
   switch (cursorAction) {
     case MoveUp:
@@ -216,19 +150,19 @@ QModelIndex OutputList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifi
   }
   if (itemSize_.height() <= 0) return IndexOfRow(0);
   switch (cursorAction) {
-    case MovePageUp: return tall ? moveCursor(MoveUp, modifiers) : IndexOfRow(PageUpFrom(row));
-    case MovePageDown: return tall ? moveCursor(MoveDown, modifiers) : IndexOfRow(PageDownFrom(row));
+    case MovePageUp: return tall ? moveCursor(MoveUp, modifiers) : IndexOfRow(Uniform().PageUpFrom(row));
+    case MovePageDown: return tall ? moveCursor(MoveDown, modifiers) : IndexOfRow(Uniform().PageDownFrom(row));
     default: return IndexOfRow(row);  // one column: left and right lead nowhere
   }
 }
 
-void OutputList::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+void OutputView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
   if (!selectionModel()) return;
   LayOut();
   const qint64 offset = verticalOffset();
   const auto rowAt = [&](int y, int x) -> int {
     if (x < 0) return -1;
-    const RowSpan span = RowsIn(y + offset, y + offset);
+    const RowSpan span = Uniform().RowsIn(y + offset, y + offset);
     return span.last < span.first ? -1 : span.last;
   };
   QItemSelection selection;
@@ -238,7 +172,7 @@ void OutputList::setSelection(const QRect& rect, QItemSelectionModel::SelectionF
       selection.select(IndexOfRow(top), IndexOfRow(top));
     }
   } else if (state() == DragSelectingState) {
-    const RowSpan span = rect.right() < 0 ? RowSpan{} : RowsIn(rect.top() + offset, rect.bottom() + offset);
+    const RowSpan span = rect.right() < 0 ? RowSpan{} : Uniform().RowsIn(rect.top() + offset, rect.bottom() + offset);
     if (span.first <= span.last) selection.select(IndexOfRow(span.first), IndexOfRow(span.last));
   } else {
     const int bottom = rowAt(rect.bottom(), rect.right());
@@ -249,37 +183,31 @@ void OutputList::setSelection(const QRect& rect, QItemSelectionModel::SelectionF
   selectionModel()->select(selection, command);
 }
 
-QRegion OutputList::visualRegionForSelection(const QItemSelection& selection) const {
+QRegion OutputView::visualRegionForSelection(const QItemSelection& selection) const {
   QRegion region;
   const QRect area = viewport()->rect();
   for (const QItemSelectionRange& range : selection) {
     if (!range.isValid() || range.parent().isValid()) continue;
-    int top = range.top();
-    int bottom = range.bottom();
-    if (filter_ != SeverityFilter::All) {
-      // From the first to the last line of the range that shows.
-      const auto first = std::lower_bound(shown_.begin(), shown_.end(), top);
-      const auto end = std::upper_bound(shown_.begin(), shown_.end(), bottom);
-      if (first >= end) continue;
-      top = *first;
-      bottom = *(end - 1);
-    }
-    const QRect rect(visualRect(model_.index(top, 0)).topLeft(), visualRect(model_.index(bottom, 0)).bottomRight());
+    // From the first to the last line of the range that shows.
+    const auto shown = rows_.ShownIn(range.top(), range.bottom());
+    if (!shown) continue;
+    const QRect rect(visualRect(model_.index(shown->first, 0)).topLeft(),
+                     visualRect(model_.index(shown->second, 0)).bottomRight());
     if (area.intersects(rect)) region += rect;
   }
   return region;
 }
 
-bool OutputList::isIndexHidden(const QModelIndex& index) const {
-  return filter_ != SeverityFilter::All && VisibleRow(index.row()) < 0;
+bool OutputView::isIndexHidden(const QModelIndex& index) const {
+  return rows_.Filter() != SeverityFilter::All && VisibleRow(index.row()) < 0;
 }
 
-void OutputList::paintEvent(QPaintEvent* event) {
+void OutputView::paintEvent(QPaintEvent* event) {
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   QPainter painter(viewport());
   const qint64 offset = verticalOffset();
-  const RowSpan span = RowsIn(event->rect().top() + offset, event->rect().bottom() + offset);
+  const RowSpan span = Uniform().RowsIn(event->rect().top() + offset, event->rect().bottom() + offset);
   const QModelIndex current = currentIndex();
   const QItemSelectionModel* selections = selectionModel();
   const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
@@ -311,19 +239,6 @@ void OutputList::paintEvent(QPaintEvent* event) {
     }
     itemDelegateForIndex(index)->paint(&painter, option, index);
   }
-}
-
-bool OutputList::viewportEvent(QEvent* event) {
-  // The row under the mouse, which the general view keeps to itself.
-  switch (event->type()) {
-    case QEvent::HoverMove:
-    case QEvent::HoverEnter: hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()); break;
-    case QEvent::HoverLeave:
-    case QEvent::Leave: hover_ = QPersistentModelIndex(); break;
-    case QEvent::ToolTip: ShowEntryTip(static_cast<QHelpEvent*>(event)); return true;
-    default: break;
-  }
-  return QListView::viewportEvent(event);
 }
 
 }  // namespace velmoran::ui
