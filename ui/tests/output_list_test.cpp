@@ -23,7 +23,7 @@
 #include "console/run_control.h"
 #include "test_platform.h"
 #include "ui/application.h"
-#include "ui/output_list.h"
+#include "ui/output/output_list.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;

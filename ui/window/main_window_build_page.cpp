@@ -1,0 +1,172 @@
+// The Build page (syntax mode, debug information, optimisation, defines,
+// output folders, library folders) and what follows the compiler's dialect
+// and the source's kind: the option captions, the controls that mean
+// nothing to the compiler, and the target button.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <array>
+
+#include "base/errors.h"
+#include "compose/source_kind.h"
+#include "ui/application.h"
+#include "ui/window/controls.h"
+#include "ui/window/main_window.h"
+
+namespace velmoran::ui {
+namespace {
+
+using compose::Option;
+
+// Indexed by SyntaxMode, DebugInfo and Optimization: each choice's caption.
+constexpr std::array<const char*, compose::kSyntaxModeCount> kSyntaxModeCaptions{{
+    "Compiler default", "Free Pascal (-Mfpc)", "Object Pascal (-Mobjfpc)", "Delphi (-Mdelphi)",
+    "Delphi Unicode (-Mdelphiunicode)", "Turbo Pascal (-Mtp)", "Mac Pascal (-Mmacpas)"}};
+constexpr std::array<const char*, compose::kDebugInfoCount> kDebugInfoCaptions{{
+    "Compiler default", "None", "Symbols", "Symbols and line numbers"}};
+constexpr std::array<const char*, compose::kOptimizationCount> kOptimizationCaptions{{
+    "Compiler default", "Off", "Level 1", "Level 2", "Level 3", "Level 4"}};
+
+// Indexed by Option: the caption naming fpc's switch. The processor
+// buttons name the switch alone, which is what fits their designed width.
+constexpr std::array<const char*, compose::kOptionCount> kFpcCaptions{{
+    "Build All Units (-B)", "Console (-WC)", "GUI (-WG)", "Output Hints (-vh)",
+    "Output Warnings (-vw)", "Quiet (-vi-)", "DOS filenames", "Detailed Mapfile (-Xm)",
+    "Object File", "C++ Object File", "-Cp80386", "-Cp80486", "-CpPENTIUM", "-CpPENTIUM2"}};
+
+// The source's first bytes are enough for its first word.
+constexpr qint64 kSourceHeadBytes = 64 * 1024;
+
+template <std::size_t N>
+QComboBox* MakeChoice(QWidget* page, const char* name, int top, const std::array<const char*, N>& captions) {
+  auto* combo = Make<QComboBox>(page, name, 112, top, 160, 21);
+  for (const char* caption : captions) combo->addItem(QString::fromLatin1(caption));
+  return combo;
+}
+
+}  // namespace
+
+void MainWindow::CreateBuildPage(QWidget* page) {
+  struct LabelRow {
+    const char* name;
+    int left, top;
+    const char* caption;
+  };
+  const LabelRow labels[] = {
+      {"LabelSyntaxMode", 8, 13, "Syntax mode:"},      {"LabelDebugInfo", 8, 41, "Debug information:"},
+      {"LabelOptimization", 8, 69, "Optimization:"},   {"LabelDefines", 8, 97, "Defines:"},
+      {"LabelOutputDir", 285, 13, "Program folder:"},  {"LabelUnitOutputDir", 285, 41, "Unit folder:"},
+      {"LabelLibraryDirs", 285, 69, "Library folders:"},
+  };
+  comboSyntaxMode_ = MakeChoice(page, "ComboBoxSyntaxMode", 10, kSyntaxModeCaptions);
+  comboDebugInfo_ = MakeChoice(page, "ComboBoxDebugInfo", 38, kDebugInfoCaptions);
+  comboOptimization_ = MakeChoice(page, "ComboBoxOptimization", 66, kOptimizationCaptions);
+  editDefines_ = Make<QLineEdit>(page, "EditDefines", 112, 94, 160, 21);
+  editOutputDir_ = Make<QLineEdit>(page, "EditOutputDir", 390, 10, 153, 21);
+  editUnitOutputDir_ = Make<QLineEdit>(page, "EditUnitOutputDir", 390, 38, 153, 21);
+  editLibraryDirs_ = Make<QLineEdit>(page, "EditLibraryDirs", 390, 66, 153, 21);
+  QWidget* const buddies[] = {comboSyntaxMode_, comboDebugInfo_, comboOptimization_, editDefines_,
+                              editOutputDir_,   editUnitOutputDir_, editLibraryDirs_};
+  for (std::size_t i = 0; i < std::size(labels); ++i) {
+    QLabel* label = MakeLabel(page, labels[i].name, labels[i].left, labels[i].top, labels[i].caption);
+    label->setBuddy(buddies[i]);
+    buddies[i]->setAccessibleName(label->text());
+  }
+  auto* note = MakeLabel(page, "LabelBuildNote", 8, 130,
+                         "Folders are taken from the source's folder; separate defines and library "
+                         "folders with \";\".");
+  note->setWordWrap(true);
+  note->setFixedWidth(535);
+
+  // The makefile follows each change at the next pass of the event loop,
+  // the command line too.
+  const auto refresh = Guarded([this] { Refresh(); });
+  for (QComboBox* combo : {comboSyntaxMode_, comboDebugInfo_, comboOptimization_})
+    connect(combo, &QComboBox::currentIndexChanged, this, refresh);
+  for (QLineEdit* edit : {editDefines_, editOutputDir_, editUnitOutputDir_, editLibraryDirs_})
+    connect(edit, &QLineEdit::textChanged, this, refresh);
+}
+
+void MainWindow::ReadBuildSettings() {
+  compose::ProjectSettings& s = input_.settings;
+  s.syntaxMode = static_cast<compose::SyntaxMode>(comboSyntaxMode_->currentIndex());
+  s.debugInfo = static_cast<compose::DebugInfo>(comboDebugInfo_->currentIndex());
+  s.optimization = static_cast<compose::Optimization>(comboOptimization_->currentIndex());
+  s.additionalFlags = ToBytes(editAdd_->text());
+  s.defines = ToBytes(editDefines_->text());
+  s.outputDirectory = ToBytes(editOutputDir_->text());
+  s.unitOutputDirectory = ToBytes(editUnitOutputDir_->text());
+  s.libraryDirectories = ToBytes(editLibraryDirs_->text());
+}
+
+void MainWindow::ApplyBuildSettings(const compose::ProjectSettings& settings) {
+  const std::pair<QComboBox*, int> choices[] = {
+      {comboSyntaxMode_, static_cast<int>(settings.syntaxMode)},
+      {comboDebugInfo_, static_cast<int>(settings.debugInfo)},
+      {comboOptimization_, static_cast<int>(settings.optimization)},
+  };
+  for (const auto& [combo, index] : choices) {
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(index);
+  }
+  const std::pair<QLineEdit*, const std::string*> texts[] = {
+      {editDefines_, &settings.defines},
+      {editOutputDir_, &settings.outputDirectory},
+      {editUnitOutputDir_, &settings.unitOutputDirectory},
+      {editLibraryDirs_, &settings.libraryDirectories},
+  };
+  for (const auto& [edit, text] : texts) {
+    const QSignalBlocker quiet(edit);
+    edit->setText(FromBytes(*text));
+  }
+  ReadBuildSettings();
+}
+
+void MainWindow::FollowDialectOnPages() {
+  const bool fpc = input_.dialect == compose::Dialect::FreePascal;
+  for (const OptionControl& control : optionControls_) {
+    const auto* option = std::get_if<Option>(&control.option);
+    if (!option) continue;
+    // The designed caption is kept the first time, to come back to.
+    QAbstractButton* button = control.button;
+    if (!button->property("designedCaption").isValid()) button->setProperty("designedCaption", button->text());
+    button->setText(fpc ? QString::fromLatin1(kFpcCaptions[static_cast<std::size_t>(*option)])
+                        : button->property("designedCaption").toString());
+  }
+  const std::pair<QWidget*, compose::Setting> settings[] = {
+      {comboSyntaxMode_, compose::Setting::SyntaxMode},
+      {comboDebugInfo_, compose::Setting::DebugInfo},
+      {comboOptimization_, compose::Setting::Optimization},
+      {editDefines_, compose::Setting::Defines},
+      {editOutputDir_, compose::Setting::OutputDirectory},
+      {editUnitOutputDir_, compose::Setting::UnitOutputDirectory},
+      {editLibraryDirs_, compose::Setting::LibraryDirectories},
+  };
+  for (const auto& [widget, setting] : settings)
+    widget->setEnabled(compose::SettingApplicable(input_.dialect, setting));
+}
+
+void MainWindow::FollowSourceKind() {
+  if (input_.dialect != compose::Dialect::FreePascal) return;
+  QFile file(FromBytes(input_.sourcePath));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray head = file.read(kSourceHeadBytes);
+  const auto type = compose::TargetTypeOfSource(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+  if (!type) return;
+  compose::TargetButton wanted = compose::TargetButton::Program;
+  if (*type == compose::TargetType::Unit) wanted = compose::TargetButton::Unit;
+  if (*type == compose::TargetType::Dll) wanted = compose::TargetButton::Dll;
+  for (const OptionControl& control : optionControls_) {
+    const auto* button = std::get_if<compose::TargetButton>(&control.option);
+    if (button && *button == wanted) control.button->setChecked(true);
+  }
+}
+
+void MainWindow::RefuseUnusable(const std::string& reason) {
+  if (!reason.empty()) throw InOutError(reason);
+}
+
+}  // namespace velmoran::ui
