@@ -1,15 +1,16 @@
-// The main window's file and folder dialogs: built at their first use, each
+// The window's file and folder dialogs: built at their first use, each
 // then kept for the window's life so it remembers its last file and folder.
+#include "ui/window/file_dialogs.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "ui/window/controls.h"
-#include "ui/window/main_window.h"
 #include "ui/platform.h"
+#include "ui/window/controls.h"
 
 namespace velmoran::ui {
 
-QFileDialog& MainWindow::FileDialog(FileDialogKind kind) {
+QFileDialog& FileDialogs::Dialog(Kind kind) {
   struct Row {
     const char* name;
     bool folder;
@@ -19,8 +20,8 @@ QFileDialog& MainWindow::FileDialog(FileDialogKind kind) {
     const char* defaultExt;
     const char* filter;
   };
-  // In the order of FileDialogKind.
-  static constexpr Row kRows[kFileDialogCount] = {
+  // In the order of Kind.
+  static constexpr Row kRows[kCount] = {
       {"OpenDialogMain", false, false, nullptr, nullptr, "pas",
        "Pascal Sources (*.pas,*.pp,*.dpr)|*.pas;*.pp;*.dpr|Lazarus Programs (*.lpr)|*.lpr|"
        "All Files (*)|*.*"},
@@ -38,18 +39,18 @@ QFileDialog& MainWindow::FileDialog(FileDialogKind kind) {
        "Shell scripts (*.sh)|*.sh|All Files (*)|*.*"},
   };
   const auto index = static_cast<std::size_t>(kind);
-  QFileDialog*& dialog = fileDialogs_[index];
+  QFileDialog*& dialog = dialogs_[index];
   if (!dialog) {
     const Row& row = kRows[index];
-    dialog = row.folder ? MakeFolderDialog(this, row.name)
-                        : MakeFileDialog(this, row.name, row.save, row.title, row.initialName,
+    dialog = row.folder ? MakeFolderDialog(&owner_, row.name)
+                        : MakeFileDialog(&owner_, row.name, row.save, row.title, row.initialName,
                                          row.defaultExt, row.filter);
   }
   return *dialog;
 }
 
-std::optional<QString> MainWindow::ChooseFile(FileDialogKind kind) {
-  QFileDialog& dialog = FileDialog(kind);
+std::optional<QString> FileDialogs::Choose(Kind kind) {
+  QFileDialog& dialog = Dialog(kind);
   const auto chosen = CurrentPlatform().ExecFileDialog(dialog);
   if (!chosen) return chosen;
   if (dialog.fileMode() == QFileDialog::Directory) {

@@ -1,25 +1,18 @@
-// The Build page (syntax mode, debug information, optimisation, defines,
-// output folders, library folders) and what follows the compiler's dialect
-// and the source's kind: the option captions, the controls that mean
-// nothing to the compiler, and the target button.
-#include <QAbstractButton>
+// The Build page: its choices and folders, and which of them mean nothing
+// to the compiler.
+#include "ui/window/build_page.h"
+
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <array>
 
-#include "base/errors.h"
-#include "compose/source_kind.h"
 #include "ui/application.h"
 #include "ui/window/controls.h"
-#include "ui/window/main_window.h"
 
 namespace velmoran::ui {
 namespace {
-
-using compose::Option;
 
 // Indexed by SyntaxMode, DebugInfo and Optimization: each choice's caption.
 constexpr std::array<const char*, compose::kSyntaxModeCount> kSyntaxModeCaptions{{
@@ -30,16 +23,6 @@ constexpr std::array<const char*, compose::kDebugInfoCount> kDebugInfoCaptions{{
 constexpr std::array<const char*, compose::kOptimizationCount> kOptimizationCaptions{{
     "Compiler default", "Off", "Level 1", "Level 2", "Level 3", "Level 4"}};
 
-// Indexed by Option: the caption naming fpc's switch. The processor
-// buttons name the switch alone, which is what fits their designed width.
-constexpr std::array<const char*, compose::kOptionCount> kFpcCaptions{{
-    "Build All Units (-B)", "Console (-WC)", "GUI (-WG)", "Output Hints (-vh)",
-    "Output Warnings (-vw)", "Quiet (-vi-)", "DOS filenames", "Detailed Mapfile (-Xm)",
-    "Object File", "C++ Object File", "-Cp80386", "-Cp80486", "-CpPENTIUM", "-CpPENTIUM2"}};
-
-// The source's first bytes are enough for its first word.
-constexpr qint64 kSourceHeadBytes = 64 * 1024;
-
 template <std::size_t N>
 QComboBox* MakeChoice(QWidget* page, const char* name, int top, const std::array<const char*, N>& captions) {
   auto* combo = Make<QComboBox>(page, name, 112, top, 160, 21);
@@ -49,7 +32,7 @@ QComboBox* MakeChoice(QWidget* page, const char* name, int top, const std::array
 
 }  // namespace
 
-void MainWindow::CreateBuildPage(QWidget* page) {
+BuildPage::BuildPage(QWidget* page, QLineEdit* additionalFlags) : editAdd_(additionalFlags) {
   struct LabelRow {
     const char* name;
     int left, top;
@@ -81,17 +64,15 @@ void MainWindow::CreateBuildPage(QWidget* page) {
   note->setWordWrap(true);
   note->setFixedWidth(535);
 
-  // The makefile follows each change at the next pass of the event loop,
-  // the command line too.
-  const auto refresh = Guarded([this] { Refresh(); });
+  // Additional Flags join the switches: the makefile follows at once too.
+  connect(editAdd_, &QLineEdit::textChanged, this, [this] { Q_EMIT Changed(); });
   for (QComboBox* combo : {comboSyntaxMode_, comboDebugInfo_, comboOptimization_})
-    connect(combo, &QComboBox::currentIndexChanged, this, refresh);
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT Changed(); });
   for (QLineEdit* edit : {editDefines_, editOutputDir_, editUnitOutputDir_, editLibraryDirs_})
-    connect(edit, &QLineEdit::textChanged, this, refresh);
+    connect(edit, &QLineEdit::textChanged, this, [this] { Q_EMIT Changed(); });
 }
 
-void MainWindow::ReadBuildSettings() {
-  compose::ProjectSettings& s = input_.settings;
+void BuildPage::Read(compose::ProjectSettings& s) const {
   s.syntaxMode = static_cast<compose::SyntaxMode>(comboSyntaxMode_->currentIndex());
   s.debugInfo = static_cast<compose::DebugInfo>(comboDebugInfo_->currentIndex());
   s.optimization = static_cast<compose::Optimization>(comboOptimization_->currentIndex());
@@ -102,7 +83,7 @@ void MainWindow::ReadBuildSettings() {
   s.libraryDirectories = ToBytes(editLibraryDirs_->text());
 }
 
-void MainWindow::ApplyBuildSettings(const compose::ProjectSettings& settings) {
+void BuildPage::Apply(const compose::ProjectSettings& settings) {
   const std::pair<QComboBox*, int> choices[] = {
       {comboSyntaxMode_, static_cast<int>(settings.syntaxMode)},
       {comboDebugInfo_, static_cast<int>(settings.debugInfo)},
@@ -122,20 +103,13 @@ void MainWindow::ApplyBuildSettings(const compose::ProjectSettings& settings) {
     const QSignalBlocker quiet(edit);
     edit->setText(FromBytes(*text));
   }
-  ReadBuildSettings();
 }
 
-void MainWindow::FollowDialectOnPages() {
-  const bool fpc = input_.dialect == compose::Dialect::FreePascal;
-  for (const OptionControl& control : optionControls_) {
-    const auto* option = std::get_if<Option>(&control.option);
-    if (!option) continue;
-    // The designed caption is kept the first time, to come back to.
-    QAbstractButton* button = control.button;
-    if (!button->property("designedCaption").isValid()) button->setProperty("designedCaption", button->text());
-    button->setText(fpc ? QString::fromLatin1(kFpcCaptions[static_cast<std::size_t>(*option)])
-                        : button->property("designedCaption").toString());
-  }
+std::string BuildPage::AdditionalFlags() const { return ToBytes(editAdd_->text()); }
+
+void BuildPage::SetAdditionalFlags(const std::string& flags) { editAdd_->setText(FromBytes(flags)); }
+
+void BuildPage::FollowDialect(compose::Dialect dialect) {
   const std::pair<QWidget*, compose::Setting> settings[] = {
       {comboSyntaxMode_, compose::Setting::SyntaxMode},
       {comboDebugInfo_, compose::Setting::DebugInfo},
@@ -146,27 +120,7 @@ void MainWindow::FollowDialectOnPages() {
       {editLibraryDirs_, compose::Setting::LibraryDirectories},
   };
   for (const auto& [widget, setting] : settings)
-    widget->setEnabled(compose::SettingApplicable(input_.dialect, setting));
-}
-
-void MainWindow::FollowSourceKind() {
-  if (input_.dialect != compose::Dialect::FreePascal) return;
-  QFile file(FromBytes(input_.sourcePath));
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QByteArray head = file.read(kSourceHeadBytes);
-  const auto type = compose::TargetTypeOfSource(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
-  if (!type) return;
-  compose::TargetButton wanted = compose::TargetButton::Program;
-  if (*type == compose::TargetType::Unit) wanted = compose::TargetButton::Unit;
-  if (*type == compose::TargetType::Dll) wanted = compose::TargetButton::Dll;
-  for (const OptionControl& control : optionControls_) {
-    const auto* button = std::get_if<compose::TargetButton>(&control.option);
-    if (button && *button == wanted) control.button->setChecked(true);
-  }
-}
-
-void MainWindow::RefuseUnusable(const std::string& reason) {
-  if (!reason.empty()) throw InOutError(reason);
+    widget->setEnabled(compose::SettingApplicable(dialect, setting));
 }
 
 }  // namespace velmoran::ui
