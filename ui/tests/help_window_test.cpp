@@ -16,6 +16,7 @@
 #include <QTreeWidgetItemIterator>
 #include <memory>
 
+#include "readers/chm_file.h"
 #include "ui/help/help_window.h"
 #include "ui/window/main_window.h"
 #include "test_platform.h"
