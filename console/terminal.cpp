@@ -1,5 +1,7 @@
 #include "console/terminal.h"
 
+#include "compose/project_settings.h"
+
 namespace velmoran::console {
 namespace {
 
@@ -14,7 +16,33 @@ constexpr const char* kHoldScript =
     "dd bs=1 count=1 >/dev/null 2>&1; stty \"$saved\"; "
     "else read -r _; fi";
 
+constexpr const char* kDefaultTerminal = "x-terminal-emulator";
+
 }  // namespace
+
+TerminalChoice ChooseTerminal(std::string_view terminalVariable,
+                              const std::function<std::string(const std::string&)>& find) {
+  TerminalChoice choice;
+  compose::SplitWords split = compose::SplitShellWords(terminalVariable);
+  std::vector<std::string>& words = split.words;
+  std::string why;
+  if (!split.error.empty()) {
+    why = "$TERMINAL (" + std::string(terminalVariable) + ") cannot be split into words: " + split.error;
+  } else if (!words.empty()) {
+    std::string found = find(words.front());
+    if (!found.empty()) {
+      words.front() = std::move(found);
+      choice.command = std::move(words);
+      return choice;
+    }
+    why = "$TERMINAL names " + words.front() + ", which is not found";
+  }
+  if (std::string found = find(kDefaultTerminal); !found.empty()) choice.command = {std::move(found)};
+  if (!why.empty())
+    choice.note = why + (choice.command.empty() ? ": the program's output comes into the output list instead."
+                                                : std::string(": ") + kDefaultTerminal + " is used instead.");
+  return choice;
+}
 
 bool IsConsoleProgram(const std::string& path, const LaunchHost& host, bool guiTarget) {
   if (!host.IsWindowsImage(path)) return !guiTarget;

@@ -30,6 +30,18 @@ std::string LowerAscii(std::string_view text) {
   return out;
 }
 
+// Where `lowerNeedle` (lower case) first stands in `text` from `from` on,
+// whatever the letter case there; npos when nowhere.
+std::size_t FindNoCase(std::string_view text, std::string_view lowerNeedle, std::size_t from) {
+  if (lowerNeedle.empty() || text.size() < lowerNeedle.size()) return std::string_view::npos;
+  for (std::size_t i = from; i + lowerNeedle.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < lowerNeedle.size() && Lower(text[i + k]) == lowerNeedle[k]) ++k;
+    if (k == lowerNeedle.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
 void AppendUtf8(std::string& out, unsigned long code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -52,10 +64,14 @@ void AppendUtf8(std::string& out, unsigned long code) {
 std::string DecodeEntities(std::string_view text) {
   static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
       {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
+  // An entity is short: its ";" is looked for only that far, so a page of
+  // many "&" without one costs what its length does.
+  constexpr std::size_t kLongestEntity = 10;
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::size_t end = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
-    if (end == std::string_view::npos || end - i > 10) {
+    const std::size_t end =
+        text[i] == '&' ? text.substr(0, std::min(text.size(), i + kLongestEntity + 1)).find(';', i) : std::string_view::npos;
+    if (end == std::string_view::npos) {
       out += text[i];
       continue;
     }
@@ -214,11 +230,13 @@ std::string SearchableText(std::string_view html) {
     if (end == std::string_view::npos) break;
     const std::string lower = LowerAscii(html.substr(at, std::min<std::size_t>(end - at, 8)));
     at = end + 1;
-    // What scripts and style sheets hold is no text of the page.
+    // What scripts and style sheets hold is no text of the page. Their end
+    // is looked for from here on, never from the start again, so a page of
+    // many scripts costs what its length does.
     for (std::string_view skipped : {"script", "style"}) {
       if (lower.starts_with("<" + std::string(skipped))) {
-        const std::size_t close = LowerAscii(html.substr(at)).find("</" + std::string(skipped));
-        at = close == std::string::npos ? html.size() : at + close;
+        const std::size_t close = FindNoCase(html, "</" + std::string(skipped), at);
+        at = close == std::string_view::npos ? html.size() : close;
       }
     }
     text += ' ';

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cerrno>
 
 #include "base/posix.h"
@@ -37,9 +38,22 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// Real project files nest a dozen levels at most. Deeper elements are not
+// looked at, so that a hostile file costs no more than its length.
+constexpr qsizetype kMaxDepth = 64;
+
+// A line of the output console names this many items at most; the rest are
+// counted.
+constexpr std::size_t kMaxListed = 100;
+
 std::string Joined(const std::vector<std::string>& items) {
   std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
+  const std::size_t listed = std::min(items.size(), kMaxListed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (i > 0) text += "; ";
+    text += items[i];
+  }
+  if (listed < items.size()) text += "; and " + std::to_string(items.size() - listed) + " more";
   return text;
 }
 
@@ -55,13 +69,19 @@ std::optional<shell::LazarusOptions> ReadLazarusProject(const std::string& path,
   shell::LazarusOptions options;
   QXmlStreamReader xml(QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));
   QStringList stack;
+  qsizetype depth = 0;  // the stack holds the first kMaxDepth names
+  bool tooDeep = false;
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     if (token == QXmlStreamReader::EndElement) {
-      stack.removeLast();
+      if (depth-- <= kMaxDepth) stack.removeLast();
       continue;
     }
     if (token != QXmlStreamReader::StartElement) continue;
+    if (++depth > kMaxDepth) {
+      tooDeep = true;
+      continue;
+    }
     stack << xml.name().toString();
     const auto attribute = [&xml](const char* name) { return xml.attributes().value(QLatin1String(name)).toString(); };
     const QString value = attribute("Value");
@@ -97,6 +117,7 @@ std::optional<shell::LazarusOptions> ReadLazarusProject(const std::string& path,
     error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString()).toStdString();
     return std::nullopt;
   }
+  if (tooDeep) options.others.push_back("elements nested deeper than " + std::to_string(kMaxDepth) + " levels (not read)");
   return options;
 }
 

@@ -36,12 +36,29 @@ inline constexpr std::size_t kMaxReadSize = std::size_t{16} << 20;
 // regular file, EFBIG when it is too large.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// The same under a shared lock on the file's lock file (see UpdateFile), so
-// that a write in place by another Velmoran is never seen half done. A lock that cannot be
-// had within a few seconds is not waited for.
+// The same under a shared lock on the file itself, which a write in place
+// holds exclusively (see UpdateFile), so that such a write by another
+// Velmoran is never seen half done. A lock that cannot be had within a few
+// seconds is not waited for. Nothing is made in the folder.
 std::optional<std::string> ReadWholeFileLocked(const std::string& path);
 
-enum class WriteResult { Ok, CreateFailed, WriteFailed, ReadFailed };
+// What reading a file kept beside a source found.
+struct BesideRead {
+  std::optional<std::string> text;  // nullopt when it was not read
+  int error = 0;                    // the errno of a read that failed (ENOENT: absent)
+  // The name is a symbolic link: such a file is never written.
+  bool link = false;
+  // ... and it leads out of the folder, or nowhere: it was not read (ELOOP).
+  bool outside = false;
+};
+
+// Reads the file `path` names in its folder, as ReadWholeFileLocked does,
+// when it is a regular file there, or a symbolic link to a file inside that
+// folder (or a folder below it); a link that leads anywhere else is not
+// followed. Nothing is made in the folder, no lock file either.
+BesideRead ReadFileBeside(const std::string& path);
+
+enum class WriteResult { Ok, CreateFailed, WriteFailed, ReadFailed, BackupFailed };
 
 // The new content of a file from its current one (nullopt when there is no
 // file yet).
@@ -51,7 +68,7 @@ using ContentChange = std::function<std::string(const std::optional<std::string>
 // takes, so concurrent writers never lose each other's changes. The lock is
 // an flock on ".<name>.velmoran-lock" beside the file, mode 0600 and ours
 // (no other user can open it, so none can hold the writes up); the writer
-// removes it when done. A name taken by another user's file or link gives
+// removes it when done. Readers take no part in it. A name taken by another user's file or link gives
 // no lock: the write goes on without it and leaves stale temporaries alone.
 // `change` is given the content read under that lock, right before the write
 // (only when `readOld`). A symbolic link is followed to the file it names
@@ -62,7 +79,9 @@ using ContentChange = std::function<std::string(const std::optional<std::string>
 // old file whole. Where that rename would change what the user set up (the
 // file has other hard links, or its owner or group cannot be given to the
 // new file) or is not allowed (the folder is not writable, or sticky), the
-// file itself is written instead, after its space has been reserved.
+// file itself is written instead, after its space has been reserved, under
+// the file's own exclusive lock (which readers share; one held longer than
+// a few seconds is not waited for).
 // Temporaries of the same file left by a killed writer are removed after
 // each successful write.
 //
@@ -71,6 +90,17 @@ using ContentChange = std::function<std::string(const std::optional<std::string>
 // CreateFailed with errno set. WriteFailed: the writing stopped short;
 // ReadFailed: the old content could not be read.
 WriteResult UpdateFile(const std::string& path, bool readOld, const ContentChange& change);
+
+// UpdateFile for a file Velmoran keeps beside a source on its own account:
+// the file, its lock and its temporaries are made and written in the folder
+// `path` names and nowhere else. A symbolic link by that name is never
+// written through (CreateFailed, ELOOP), and a file with other hard links is
+// parted from them by the rename, or not written (EMLINK), since they may be
+// anywhere. With `backupName`, an existing file is first copied to that
+// name in the same folder (a link there is replaced, not followed);
+// BackupFailed, with nothing changed, when the copy cannot be made.
+WriteResult UpdateFileBeside(const std::string& path, bool readOld, const ContentChange& change,
+                             const std::string& backupName = {});
 
 // UpdateFile with fixed content.
 WriteResult ReplaceFile(const std::string& path, std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <tuple>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "shell/lazarus_macros.h"
@@ -24,6 +25,20 @@ bool IsAbsolute(std::string_view path) {
          (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
 }
 
+// A list that takes each entry once, in the order first met, however long
+// it grows: a hostile file may name a hundred thousand of them.
+class UniqueList {
+ public:
+  explicit UniqueList(std::vector<std::string>& items) : items_(items), seen_(items.begin(), items.end()) {}
+  void Add(std::string item) {
+    if (seen_.insert(item).second) items_.push_back(std::move(item));
+  }
+
+ private:
+  std::vector<std::string>& items_;
+  std::unordered_set<std::string> seen_;
+};
+
 // `entry` expanded (when `macros` knows its macros); nullopt when it cannot be.
 std::optional<std::string> Expanded(std::string_view entry, const LazarusMacros* macros) {
   if (entry.find("$(") == std::string_view::npos) return std::string(entry);
@@ -33,7 +48,7 @@ std::optional<std::string> Expanded(std::string_view entry, const LazarusMacros*
 // Adds each ";"-separated folder once. One with a macro of the other tool
 // ("$(TargetCPU)") is expanded when `macros` knows it; otherwise it has no
 // meaning to the compiler and is listed instead.
-void AddFolders(std::vector<std::string>& list, std::string_view joined, std::string_view folder,
+void AddFolders(UniqueList& list, std::string_view joined, std::string_view folder,
                 std::string_view what, std::vector<std::string>& unmapped, const LazarusMacros* macros = nullptr) {
   while (!joined.empty()) {
     const std::size_t semicolon = joined.find(';');
@@ -45,8 +60,7 @@ void AddFolders(std::vector<std::string>& list, std::string_view joined, std::st
       unmapped.push_back(std::string(what) + " " + std::string(entry));
       continue;
     }
-    std::string resolved = ResolveForeignFolder(*expanded, folder);
-    if (std::find(list.begin(), list.end(), resolved) == list.end()) list.push_back(std::move(resolved));
+    list.Add(ResolveForeignFolder(*expanded, folder));
   }
 }
 
@@ -69,11 +83,23 @@ std::string JoinFolders(const std::vector<std::string>& folders) {
 }
 
 // Each symbol once: a .dof and its .cfg usually name the same ones.
-void AddDefines(std::string& defines, std::string_view more) {
-  const std::vector<std::string> known = compose::SplitDefines(defines);
-  for (const std::string& symbol : compose::SplitDefines(more))
-    if (std::find(known.begin(), known.end(), symbol) == known.end()) defines += (defines.empty() ? "" : ";") + symbol;
-}
+class Defines {
+ public:
+  explicit Defines(std::string& defines) : defines_(defines) {
+    for (std::string& symbol : compose::SplitDefines(defines)) seen_.insert(std::move(symbol));
+  }
+  void Add(std::string_view more) {
+    for (std::string& symbol : compose::SplitDefines(more)) {
+      if (!seen_.insert(symbol).second) continue;
+      if (!defines_.empty()) defines_ += ';';
+      defines_ += symbol;
+    }
+  }
+
+ private:
+  std::string& defines_;
+  std::unordered_set<std::string> seen_;
+};
 
 // Delphi's local symbols ($L) go with its debug information ($D): our debug
 // setting turns both on or both off, so only a different $L is listed.
@@ -109,9 +135,27 @@ void AddFlags(std::string& flags, std::string_view more) {
 
 bool IsTrue(std::string_view value) { return base::EqualsNoCase(value, "True") || value == "1"; }
 
+// What a Delphi project's lines are mapped into.
+struct DelphiMapping {
+  explicit DelphiMapping(ImportedProject& imported)
+      : s(imported.settings),
+        unmapped(imported.unmapped),
+        units(imported.settings.unitDirectories),
+        includes(imported.settings.includeDirectories),
+        defines(imported.settings.build.defines) {}
+  ProjectSettings& s;
+  std::vector<std::string>& unmapped;
+  UniqueList units;
+  UniqueList includes;
+  Defines defines;
+  LocalSymbols localSymbols;
+};
+
 // One switch line of a .cfg; false when it has no place among our settings.
-bool ApplyCfgSwitch(std::string_view line, ProjectSettings& s, std::string_view folder,
-                    std::vector<std::string>& unmapped, LocalSymbols& localSymbols) {
+bool ApplyCfgSwitch(std::string_view line, DelphiMapping& m, std::string_view folder) {
+  ProjectSettings& s = m.s;
+  std::vector<std::string>& unmapped = m.unmapped;
+  LocalSymbols& localSymbols = m.localSymbols;
   const auto quotedArgument = [](std::string_view rest) {
     rest = Trim(rest);
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
@@ -159,15 +203,15 @@ bool ApplyCfgSwitch(std::string_view line, ProjectSettings& s, std::string_view 
   if (line.starts_with("-N") && (line.size() == 2 || std::string_view("SOHB").find(line[2]) == std::string_view::npos))
     return SetFolder(build.unitOutputDirectory, quotedArgument(line.substr(2)), folder);
   if (line.starts_with("-D") || line.starts_with("-d")) {
-    AddDefines(build.defines, quotedArgument(line.substr(2)));
+    m.defines.Add(quotedArgument(line.substr(2)));
     return true;
   }
   if (line.starts_with("-U") || line.starts_with("-u")) {
-    AddFolders(s.unitDirectories, quotedArgument(line.substr(2)), folder, "unit folder", unmapped);
+    AddFolders(m.units, quotedArgument(line.substr(2)), folder, "unit folder", unmapped);
     return true;
   }
   if (line.starts_with("-I") || line.starts_with("-i")) {
-    AddFolders(s.includeDirectories, quotedArgument(line.substr(2)), folder, "include folder", unmapped);
+    AddFolders(m.includes, quotedArgument(line.substr(2)), folder, "include folder", unmapped);
     return true;
   }
   return false;
@@ -202,10 +246,10 @@ void MapLazarusDebugging(const LazarusOptions& o, compose::ProjectSettings& buil
 
 // Each thing once, in the order first met.
 void Unique(std::vector<std::string>& items) {
-  std::vector<std::string> seen;
-  for (std::string& item : items)
-    if (std::find(seen.begin(), seen.end(), item) == seen.end()) seen.push_back(std::move(item));
-  items = std::move(seen);
+  std::vector<std::string> kept;
+  UniqueList unique(kept);
+  for (std::string& item : items) unique.Add(std::move(item));
+  items = std::move(kept);
 }
 
 }  // namespace
@@ -231,10 +275,13 @@ ImportedProject MapLazarusOptions(const LazarusOptions& o, std::string_view fold
   // The unit output folder first: $(ProjOutDir) in the other paths is it.
   const bool unitOutput = SetFolder(build.unitOutputDirectory, o.unitOutputDirectory, folder, &macros);
   macros.projectOutputFolder = build.unitOutputDirectory;
-  AddFolders(s.unitDirectories, o.otherUnitFiles, folder, "unit folder", unmapped, &macros);
-  AddFolders(s.includeDirectories, o.includeFiles, folder, "include folder", unmapped, &macros);
+  UniqueList units(s.unitDirectories);
+  UniqueList includes(s.includeDirectories);
+  AddFolders(units, o.otherUnitFiles, folder, "unit folder", unmapped, &macros);
+  AddFolders(includes, o.includeFiles, folder, "include folder", unmapped, &macros);
   std::vector<std::string> libraries;
-  AddFolders(libraries, o.libraries, folder, "library folder", unmapped, &macros);
+  UniqueList libraryList(libraries);
+  AddFolders(libraryList, o.libraries, folder, "library folder", unmapped, &macros);
   build.libraryDirectories = JoinFolders(libraries);
   if (!o.graphicApplication.empty()) SetTarget(s.options, IsTrue(o.graphicApplication));
   if (!unitOutput) unmapped.push_back("unit output folder " + o.unitOutputDirectory);
@@ -273,10 +320,11 @@ ImportedProject MapLazarusOptions(const LazarusOptions& o, std::string_view fold
 ImportedProject MapDelphiProject(std::optional<std::string_view> dof, std::optional<std::string_view> cfg,
                                  std::string_view folder) {
   ImportedProject imported;
+  DelphiMapping m(imported);
   ProjectSettings& s = imported.settings;
   compose::ProjectSettings& build = s.build;
   std::vector<std::string>& unmapped = imported.unmapped;
-  LocalSymbols localSymbols;
+  LocalSymbols& localSymbols = m.localSymbols;
   if (dof) {
     const auto value = [&](const char* section, const char* key) {
       return FindProfileValue(*dof, section, key);
@@ -290,15 +338,15 @@ ImportedProject MapDelphiProject(std::optional<std::string_view> dof, std::optio
     if (const auto map = value("Linker", "MapFile")) s.options[Option::DetailedMapFile] = *map == "3";
     if (const auto search = value("Directories", "SearchPath")) {
       // Delphi looks for units and include files along the one search path.
-      AddFolders(s.unitDirectories, *search, folder, "search folder", unmapped);
-      AddFolders(s.includeDirectories, *search, folder, "search folder", unmapped);
+      AddFolders(m.units, *search, folder, "search folder", unmapped);
+      AddFolders(m.includes, *search, folder, "search folder", unmapped);
     }
     const std::pair<const char*, std::string*> folders[] = {{"OutputDir", &build.outputDirectory},
                                                              {"UnitOutputDir", &build.unitOutputDirectory}};
     for (const auto& [key, setting] : folders)
       if (const auto v = value("Directories", key); v && !SetFolder(*setting, *v, folder))
         unmapped.push_back(item("Directories", key, *v));
-    if (const auto conditionals = value("Directories", "Conditionals")) AddDefines(build.defines, *conditionals);
+    if (const auto conditionals = value("Directories", "Conditionals")) m.defines.Add(*conditionals);
     if (const auto run = value("Parameters", "RunParams")) s.runArguments = *run;
     if (const auto o = value("Compiler", "O")) {
       if (*o == "0" || *o == "1")
@@ -323,7 +371,7 @@ ImportedProject MapDelphiProject(std::optional<std::string_view> dof, std::optio
       const std::string_view line = Trim(text.substr(0, end));
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
       if (line.empty()) continue;
-      if (!ApplyCfgSwitch(line, s, folder, unmapped, localSymbols)) unmapped.emplace_back(line);
+      if (!ApplyCfgSwitch(line, m, folder)) unmapped.emplace_back(line);
     }
   }
   localSymbols.Check(build.debugInfo, unmapped);

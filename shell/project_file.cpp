@@ -1,5 +1,7 @@
 #include "shell/project_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <variant>
 
@@ -136,8 +138,8 @@ std::vector<Entry> Flatten(const ProjectSettings& settings, std::string_view sou
   return entries;
 }
 
-std::string Note(const std::string& path, const std::string& reason) {
-  return "Project file " + path + " " + reason + ": the default settings are used.";
+std::string Note(const std::string& path, const std::string& reason, const std::string& more = {}) {
+  return "Project file " + path + " " + reason + ": the default settings are used" + more + ".";
 }
 
 }  // namespace
@@ -236,36 +238,98 @@ std::string WriteProject(std::string_view old, const ProjectSettings& settings,
 ProjectLoad LoadProject(const std::string& sourcePath) {
   ProjectLoad load;
   const std::string path = ProjectPathFor(sourcePath);
-  errno = 0;
-  const std::optional<std::string> text = ReadWholeFileLocked(path);
-  if (!text) {
-    const int error = errno;
-    if (error == ENOENT) return load;
+  const BesideRead read = ReadFileBeside(path);
+  if (read.link) {
+    // Never written through: it may lead to a file of someone else's, or
+    // one that a shell reads.
+    load.sessionOnly = true;
+    if (read.outside) {
+      load.note = "Project file " + path +
+                  " is a symbolic link that does not lead to a file of its folder: it is ignored, and the"
+                  " settings are kept for this session only.";
+      return load;
+    }
+  }
+  const std::string linkNote = read.link ? ", and the settings are kept for this session only" : "";
+  if (!read.text) {
+    const int error = read.error;
+    if (error == ENOENT && !read.link) return load;
     load.found = true;
-    load.replace = error == EFBIG;
-    load.note = Note(path, error == EINVAL || error == EISDIR ? "is not a regular file"
-                           : error == EFBIG ? "is larger than 16 MiB"
-                                            : "cannot be read (" + base::SystemErrorText(error) + ")");
+    load.replace = error == EFBIG && !read.link;
+    load.note = Note(path, (read.link ? "is a symbolic link and " : "") +
+                               std::string(error == EINVAL || error == EISDIR ? "is not a regular file"
+                                           : error == EFBIG ? "is larger than 16 MiB"
+                                                            : "cannot be read (" + base::SystemErrorText(error) + ")"),
+                     linkNote);
     return load;
   }
   load.found = true;
-  if (text->find('\0') != std::string::npos) {
-    load.replace = true;
-    load.note = Note(path, "holds binary data, not settings");
+  if (read.text->find('\0') != std::string::npos) {
+    load.replace = !read.link;
+    load.note = Note(path, std::string(read.link ? "is a symbolic link and " : "") + "holds binary data, not settings",
+                     linkNote);
     return load;
   }
-  load.settings = ParseProject(*text, sourcePath);
+  load.settings = ParseProject(*read.text, sourcePath);
+  if (read.link)
+    load.note = "Project file " + path + " is a symbolic link: its settings are used, and kept for this session only.";
   return load;
 }
 
-void SaveProject(const std::string& sourcePath, const ProjectSettings& settings, bool replace) {
+std::string StoreProject(const std::string& sourcePath, const ProjectSettings& settings, bool replace) {
   const std::string path = ProjectPathFor(sourcePath);
-  // Made first: a value that cannot be written fails before the file is touched.
-  const std::string fresh = WriteProject({}, settings, sourcePath, path);
-  const WriteResult result = UpdateFile(path, !replace, [&](const std::optional<std::string>& old) {
+  const std::string backup = std::string(compose::FileNamePart(path)) + ".bak";
+  const auto unstored = [&](const std::string& why) {
+    return "The settings could not be stored in " + path + " (" + why + "): they are kept for this session only.";
+  };
+  std::string fresh;
+  try {
+    // Made first: a value that cannot be written fails before the file is touched.
+    fresh = WriteProject({}, settings, sourcePath, path);
+  } catch (const InOutError&) {
+    return unstored("a value holds a line break");
+  }
+  const auto change = [&](const std::optional<std::string>& old) {
     return replace || !old ? fresh : WriteProject(*old, settings, sourcePath, path);
-  });
-  if (result != WriteResult::Ok) throw InOutError("Unable to write to " + path);
+  };
+  errno = 0;
+  const WriteResult result = UpdateFileBeside(path, !replace, change, replace ? backup : std::string());
+  const int error = errno;
+  switch (result) {
+    case WriteResult::Ok:
+      return {};
+    case WriteResult::BackupFailed:
+      return unstored("the damaged file could not be kept as " + backup + " first: " + base::SystemErrorText(error));
+    case WriteResult::WriteFailed:
+      return unstored("writing stopped short: " + base::SystemErrorText(error));
+    case WriteResult::ReadFailed:
+      return unstored("it cannot be read: " + base::SystemErrorText(error));
+    case WriteResult::CreateFailed:
+      break;
+  }
+  switch (error) {
+    case ELOOP:
+      return unstored("it is a symbolic link");
+    case EISDIR:
+      return unstored("it is a folder");
+    case EINVAL:
+      return unstored("it is not a regular file");
+    case EMLINK:
+      return unstored("it has other hard links");
+    case EACCES:
+    case EPERM:
+    case EROFS: {
+      struct stat st {};
+      return unstored(::lstat(path.c_str(), &st) == 0 ? "it is read-only" : "its folder is read-only");
+    }
+    default:
+      return unstored(base::SystemErrorText(error));
+  }
+}
+
+void SaveProject(const std::string& sourcePath, const ProjectSettings& settings, bool replace) {
+  if (!StoreProject(sourcePath, settings, replace).empty())
+    throw InOutError("Unable to write to " + ProjectPathFor(sourcePath));
 }
 
 }  // namespace velmoran::shell

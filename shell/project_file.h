@@ -60,14 +60,24 @@ struct ProjectLoad {
   bool replace = false;
   // One line for the output console when the file was there but could not be
   // used (unreadable, not a regular file, too large, binary junk); the
-  // settings are then the defaults.
+  // settings are then the defaults. Also for a file that is a symbolic link.
   std::string note;
+  // The file is a symbolic link, which is never written through: the
+  // settings are kept for this session only. One that leads out of the
+  // source's folder (or nowhere) is not read, and counts as not found.
+  bool sessionOnly = false;
 };
 ProjectLoad LoadProject(const std::string& sourcePath);
 
 // Writes the settings into the source's project file under the write lock,
-// keeping what else the file holds; `replace` writes a fresh file instead,
-// for one that was damaged. Throws InOutError("Unable to write to <path>").
+// keeping what else the file holds, in the source's folder only and never
+// through a symbolic link; `replace` writes a fresh file instead, for one
+// that was damaged, after keeping that one as "<name>.bak" beside it.
+// Empty when stored; otherwise one line for the output console that says
+// why the settings could not be stored.
+std::string StoreProject(const std::string& sourcePath, const ProjectSettings& settings, bool replace);
+// StoreProject, throwing InOutError("Unable to write to <path>") when the
+// settings could not be stored.
 void SaveProject(const std::string& sourcePath, const ProjectSettings& settings, bool replace);
 
 }  // namespace velmoran::shell

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "base/errors.h"
+#include "base/posix.h"
 #include "shell/files.h"
 #include "shell/profile.h"
 
@@ -46,6 +48,16 @@ std::vector<std::string> WithRecentSource(std::vector<std::string> sources, cons
 std::vector<std::string> WithoutRecentSource(std::vector<std::string> sources, const std::string& path) {
   std::erase(sources, path);
   return sources;
+}
+
+std::string RecentSourceProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    return error == ENOENT || error == ENOTDIR ? "no longer exists"
+                                               : "cannot be reached (" + base::SystemErrorText(error) + ")";
+  }
+  return S_ISREG(st.st_mode) ? std::string() : "is not a regular file";
 }
 
 std::vector<std::string> LoadRecentSources(const std::string& iniPath) {

@@ -19,6 +19,11 @@ std::string WriteRecentSources(std::string_view iniText, const std::vector<std::
 std::vector<std::string> WithRecentSource(std::vector<std::string> sources, const std::string& path);
 std::vector<std::string> WithoutRecentSource(std::vector<std::string> sources, const std::string& path);
 
+// Why a recent source can no longer be opened ("no longer exists", "is
+// not a regular file" for a device, a FIFO or a folder), or empty when it
+// can. Nothing is opened to tell.
+std::string RecentSourceProblem(const std::string& path);
+
 // Reads the list from the configuration file; empty when it cannot be read.
 std::vector<std::string> LoadRecentSources(const std::string& iniPath);
 // Stores the list under the configuration file's write lock. Only an

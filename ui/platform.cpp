@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/terminal.h"
 #include "ui/application.h"
 
 extern char** environ;
@@ -84,13 +85,15 @@ void Platform::StartDetached(const QString& program, const QStringList& argument
   }).detach();
 }
 
-std::optional<QString> Platform::FindTerminal() {
-  for (const QString& name : {qEnvironmentVariable("TERMINAL"), QStringLiteral("x-terminal-emulator")}) {
-    if (name.isEmpty()) continue;
-    const QString found = QStandardPaths::findExecutable(name);
-    if (!found.isEmpty()) return found;
-  }
-  return std::nullopt;
+QStringList Platform::FindTerminal(QString& note) {
+  const console::TerminalChoice choice =
+      console::ChooseTerminal(ToBytes(qEnvironmentVariable("TERMINAL")), [](const std::string& name) {
+        return ToBytes(QStandardPaths::findExecutable(FromBytes(name)));
+      });
+  note = FromBytes(choice.note);
+  QStringList command;
+  for (const std::string& word : choice.command) command << FromBytes(word);
+  return command;
 }
 
 Platform& CurrentPlatform() {

@@ -40,9 +40,11 @@ class Platform {
   virtual void OpenUrl(const QUrl& url);
   // Starts a program detached, without a shell; failures show nothing.
   virtual void StartDetached(const QString& program, const QStringList& arguments);
-  // The desktop's terminal emulator: the program $TERMINAL names, else
-  // x-terminal-emulator; nullopt when neither is found.
-  virtual std::optional<QString> FindTerminal();
+  // The desktop's terminal emulator, as its program and the words it takes
+  // before ours: $TERMINAL as the user wrote it ("xterm -fa Mono"), else
+  // x-terminal-emulator; empty when neither is found. `note` says why
+  // $TERMINAL, when set, was not used.
+  virtual QStringList FindTerminal(QString& note);
 };
 
 // The object in use; the desktop's own unless a test installed another.

@@ -100,5 +100,43 @@ TEST(TerminalArguments, RunsTheProgramWithItsWordsAndHoldsForAKey) {
             (std::vector<std::string>{"env", "VELMORAN_X=one two", program}));
 }
 
+// $TERMINAL is used as the user wrote it, its own words kept; one that
+// names a missing program or does not split is reported, never replaced
+// without a word.
+TEST(ChooseTerminal, UsesTheUsersWordsOrSaysWhyNot) {
+  struct Case {
+    const char* name;
+    const char* variable;
+    bool defaultThere;
+    std::vector<std::string> command;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"unset", "", true, {"/usr/bin/x-terminal-emulator"}, ""},
+      {"a program", "xterm", true, {"/usr/bin/xterm"}, ""},
+      {"with arguments", "xterm -fa 'DejaVu Sans Mono' -x", true, {"/usr/bin/xterm", "-fa", "DejaVu Sans Mono", "-x"}, ""},
+      {"a path", "/opt/kitty/bin/kitty --hold", true, {"/opt/kitty/bin/kitty", "--hold"}, ""},
+      {"missing", "no-such-term -x", true, {"/usr/bin/x-terminal-emulator"},
+       "$TERMINAL names no-such-term, which is not found: x-terminal-emulator is used instead."},
+      {"missing, and no default", "no-such-term", false, {},
+       "$TERMINAL names no-such-term, which is not found: the program's output comes into the output list instead."},
+      {"a quote left open", "xterm -T 'Run", true, {"/usr/bin/x-terminal-emulator"},
+       "$TERMINAL (xterm -T 'Run) cannot be split into words: unbalanced single quote: x-terminal-emulator is used "
+       "instead."},
+      {"neither", "", false, {}, ""},
+  };
+  for (const Case& c : cases) {
+    const auto find = [&](const std::string& name) -> std::string {
+      if (name == "xterm") return "/usr/bin/xterm";
+      if (name == "/opt/kitty/bin/kitty") return name;
+      if (name == "x-terminal-emulator" && c.defaultThere) return "/usr/bin/x-terminal-emulator";
+      return {};
+    };
+    const TerminalChoice choice = ChooseTerminal(c.variable, find);
+    EXPECT_EQ(choice.command, c.command) << c.name;
+    EXPECT_EQ(choice.note, c.note) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace velmoran::console

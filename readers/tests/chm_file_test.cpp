@@ -42,6 +42,13 @@ class ChmFileTest : public QObject {
     QVERIFY(text.find("hidden") == std::string::npos);
     QVERIFY(text.find("<p>") == std::string::npos);
     QCOMPARE(velmoran::ui::PageTitle("<p>no title</p>"), std::string());
+    // A script ends at its closing tag in any letter case, and an entity is
+    // decoded only where its ";" follows closely.
+    QCOMPARE(velmoran::ui::SearchableText("<SCRIPT>hidden</ScRiPt>one<script>hidden</script>two"),
+             std::string("  one  two"));
+    QCOMPARE(velmoran::ui::SearchableText("<style>hidden"), std::string(" "));
+    QCOMPARE(velmoran::ui::SearchableText("&amp;&amp x&ampxxxxxxxxxxxxx;&#x41;"),
+             std::string("&&amp x&ampxxxxxxxxxxxxx;a"));
   }
 };
 

@@ -355,15 +355,25 @@ TEST_F(LockTest, AnotherUserHoldingTheFolderHoldsNoWriteUp) {
   EXPECT_NO_THROW(SaveFileReplacing(path, "new"));
   EXPECT_EQ(ReadWholeFileLocked(path), "new");
   EXPECT_FALSE(std::filesystem::exists(Path(".velmoran.INI.velmoran-Zz99Yy")));
-  // The read leaves the lock file: ours, 0600, and closed to the other user.
+  // While a write goes on, its lock file is ours, 0600, and closed to the
+  // other user; the write takes it away again, and a read makes none.
   const std::string lock = Path(".velmoran.INI.velmoran-lock");
   struct stat st {};
-  ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+  int lockStat = -1;
+  int otherOpens = -1;
+  EXPECT_EQ(UpdateFile(path, false,
+                       [&](const std::optional<std::string>&) {
+                         lockStat = ::lstat(lock.c_str(), &st);
+                         otherOpens = AsNobody([&] { return ::open(lock.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; });
+                         return std::string("newer");
+                       }),
+            WriteResult::Ok);
+  ASSERT_EQ(lockStat, 0);
   EXPECT_EQ(st.st_mode & 07777, 0600U);
   EXPECT_EQ(st.st_uid, ::geteuid());
-  EXPECT_EQ(AsNobody([&] { return ::open(lock.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }), 0);
-  // A write takes it away again.
-  SaveFileReplacing(path, "newer");
+  EXPECT_EQ(otherOpens, 0);
+  EXPECT_FALSE(std::filesystem::exists(lock));
+  EXPECT_EQ(ReadWholeFileLocked(path), "newer");
   EXPECT_FALSE(std::filesystem::exists(lock));
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
@@ -400,12 +410,40 @@ TEST_F(LockTest, ALockFileThatIsNotOursGivesNoLock) {
 namespace velmoran::shell {
 namespace {
 
-// A source without a project file is read at every opening: reading what is
-// not there must leave nothing behind, no lock file either.
-TEST(ReadWholeFileLocked, AMissingFileLeavesTheFolderAsItWas) {
+// A source is read at every opening: reading must leave nothing behind, no
+// lock file either, whether the file is there or not.
+TEST(ReadWholeFileLocked, LeavesTheFolderAsItWas) {
   testing::TempDir dir;
   EXPECT_EQ(ReadWholeFileLocked(dir.Path("Hello.velmoran")), std::nullopt);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 0);
+  dir.Write("Hello.velmoran", "[Options]\r\n");
+  EXPECT_EQ(ReadWholeFileLocked(dir.Path("Hello.velmoran")), "[Options]\r\n");
+  EXPECT_EQ(ReadFileBeside(dir.Path("Hello.velmoran")).text, "[Options]\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+// A file written in place (it has another hard link) is never read half
+// written: the read waits for the write, which holds the file's own lock.
+TEST(ReadWholeFileLocked, NeverSeesAWriteInPlaceHalfDone) {
+  testing::TempDir dir;
+  const std::string path = dir.Path("velmoran.INI");
+  const std::string first(1 << 16, 'a');
+  const std::string second(1 << 20, 'b');
+  dir.Write("velmoran.INI", first);
+  std::filesystem::create_hard_link(path, dir.Path("partner.INI"));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (int i = 0;; ++i) ReplaceFile(path, i % 2 == 0 ? second : first);
+  }
+  int torn = 0;
+  for (int i = 0; i < 500; ++i) {
+    const std::optional<std::string> now = ReadWholeFileLocked(path);
+    if (!now || (*now != first && *now != second)) ++torn;
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
 }
 
 }  // namespace

@@ -31,15 +31,21 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
   setObjectName(QStringLiteral("HelpBrowser"));
   setOpenLinks(false);
-  // Pages inside the file are followed here; web addresses go to the desktop.
+  // Pages inside the file are followed here; web addresses go to the
+  // desktop, and nothing else a page may name is opened.
   connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
     if (link.scheme() == kScheme || link.isRelative()) setSource(source().resolved(link));
-    else CurrentPlatform().OpenUrl(link);
+    else if (link.scheme() == u"http" || link.scheme() == u"https" || link.scheme() == u"mailto")
+      CurrentPlatform().OpenUrl(link);
   });
 }
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& url) {
-  if (!file_ || url.scheme() != kScheme) return QTextBrowser::loadResource(type, url);
+  // Only the help file's own pages, pictures and style sheets: a page that
+  // names anything else (file:///dev/zero) gets nothing read for it.
+  // An empty value, not a null one: for a null one the text document would
+  // read a local file itself.
+  if (!file_ || url.scheme() != kScheme) return QByteArray();
   const auto bytes = file_->Read(url.path().toStdString());
   if (!bytes) return {};
   const QByteArray content(bytes->data(), static_cast<qsizetype>(bytes->size()));

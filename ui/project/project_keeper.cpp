@@ -55,13 +55,9 @@ void ProjectKeeper::Apply(const shell::ProjectSettings& settings) {
 }
 
 void ProjectKeeper::Leave() {
-  // The old source's settings are kept even when writing them fails; the
-  // new source opens all the same.
-  try {
-    SaveNow();
-  } catch (...) {
-    ShowCurrentException();
-  }
+  // The old source's settings are kept when they can be; the new source
+  // opens all the same.
+  SaveNow();
   timer_->stop();
   source_.clear();
 }
@@ -82,28 +78,40 @@ void ProjectKeeper::Enter(bool adopt) {
   Apply(settings);
   // Without a project, fpc's target is what the source's first word says.
   if (!load.found) options_.FollowSourceKind(input.dialect, input.sourcePath);
-  // What the file holds; a source without one holds the defaults, so
-  // settings made before it was opened, or taken from another tool's
-  // project, are written for it.
+  // What the file holds; a source without one holds the defaults. Settings
+  // made before the source was opened, or taken from another tool's
+  // project, are written for it once the user changes one or compiles.
   saved_ = load.settings;
   replace_ = load.replace;
+  sessionOnly_ = load.sessionOnly;
+  opened_ = Current();
+  changedByUser_ = false;
+  told_ = false;
   source_ = input.sourcePath;
-  if (!shell::SameSettings(settings, saved_)) Changed();
 }
 
 void ProjectKeeper::Changed() {
-  if (!source_.empty()) timer_->start();
+  if (!source_.empty() && !sessionOnly_) timer_->start();
 }
 
-void ProjectKeeper::SaveNow() {
+std::string ProjectKeeper::SaveNow(bool compiling) {
   timer_->stop();
   // A source that is not there gets no project file beside it.
-  if (source_.empty() || !QFileInfo(FromBytes(source_)).isFile()) return;
+  if (source_.empty() || sessionOnly_ || !QFileInfo(FromBytes(source_)).isFile()) return {};
   const shell::ProjectSettings current = Current();
-  if (shell::SameSettings(current, saved_)) return;
-  shell::SaveProject(source_, current, replace_);
+  if (!changedByUser_ && !compiling && shell::SameSettings(current, opened_)) return {};
+  changedByUser_ = true;
+  if (shell::SameSettings(current, saved_)) return {};
+  std::string unstored = shell::StoreProject(source_, current, replace_);
+  if (!unstored.empty()) {
+    // One line, not one per change: the settings stay in the window.
+    if (!compiling && !told_) Q_EMIT Said(unstored);
+    told_ = true;
+    return unstored;
+  }
   saved_ = current;
   replace_ = false;
+  return {};
 }
 
 }  // namespace velmoran::ui

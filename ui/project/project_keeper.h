@@ -35,10 +35,16 @@ class ProjectKeeper final : public QObject {
   void Enter(bool adopt);
   // Whether a source's settings are kept.
   bool HasSource() const noexcept { return !source_.empty(); }
-  // A setting changed: the project file is written soon, once for a burst.
+  // A setting may have changed: the project file is written soon, once for
+  // a burst.
   void Changed();
-  // Writes the project file now when the settings differ from it.
-  void SaveNow();
+  // Writes the project file now when the settings differ from it and the
+  // user has changed them since the source was opened, or `compiling`:
+  // opening a source writes nothing by itself, not even what an import
+  // found. Returns why the settings could not be stored, empty when they
+  // were (or needed not be). Without `compiling` that reason is also said
+  // in the output console, once for the source.
+  std::string SaveNow(bool compiling = false);
 
  Q_SIGNALS:
   // A line for the output console.
@@ -58,6 +64,15 @@ class ProjectKeeper final : public QObject {
   std::string source_;
   shell::ProjectSettings saved_;
   bool replace_ = false;
+  // The settings as the source was opened with them, and whether the user
+  // has changed them since.
+  shell::ProjectSettings opened_;
+  bool changedByUser_ = false;
+  // The project file is a symbolic link: nothing is written, the settings
+  // stay for this session.
+  bool sessionOnly_ = false;
+  // Why the settings could not be stored has been said for this source.
+  bool told_ = false;
   QTimer* timer_ = nullptr;
 };
 

@@ -55,10 +55,10 @@ void RecentSourcesMenu::Remember(const std::string& path) {
 void RecentSourcesMenu::Open(std::size_t index) {
   if (index >= sources_.size()) return;
   const std::string path = sources_[index];
-  if (!QFileInfo(FromBytes(path)).isFile()) {
+  if (const std::string problem = shell::RecentSourceProblem(path); !problem.empty()) {
     sources_ = shell::WithoutRecentSource(std::move(sources_), path);
     Show();
-    Q_EMIT Said("Recent source " + path + " no longer exists; it is taken off the list.");
+    Q_EMIT Said("Recent source " + path + " " + problem + "; it is taken off the list.");
     shell::StoreRecentSources(iniPath_, sources_);
     return;
   }

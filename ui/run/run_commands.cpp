@@ -91,8 +91,11 @@ void RunCommands::Compile() {
   }
   // Additional Flags that do not split are refused before anything runs.
   RefuseUnusable(composition_.ComposeCommandLine().settingsError);
-  project_.SaveNow();
+  // Settings that cannot be stored hold no compile up; the run's output
+  // says so once.
+  const std::string unstored = project_.SaveNow(true);
   panel_.Clear();
+  if (!unstored.empty()) panel_.Say(unstored);
   // A program's run may have shown its output decoded otherwise.
   panel_.ClassifyCompiler(input.compilerPath);
   panel_.NoteBeforeCompile();
@@ -163,17 +166,21 @@ void RunCommands::Run() {
   }
   // A console program's output must be seen: in a terminal that waits for
   // a key at the end, or in the output list.
-  if (const std::optional<QString> terminal = CurrentPlatform().FindTerminal()) {
+  QString note;
+  const QStringList terminal = CurrentPlatform().FindTerminal(note);
+  if (!terminal.isEmpty()) {
+    if (!note.isEmpty()) panel_.Say(ToBytes(note));
     const console::LaunchPlan plan = console::PlanLaunch(path, arguments_, host);
-    CurrentPlatform().StartDetached(*terminal, toList(console::TerminalArguments(plan), 0));
+    CurrentPlatform().StartDetached(terminal.front(), terminal.mid(1) + toList(console::TerminalArguments(plan), 0));
     return;
   }
-  RunInOutputList(path);
+  RunInOutputList(path, ToBytes(note));
 }
 
-void RunCommands::RunInOutputList(const std::string& path) {
+void RunCommands::RunInOutputList(const std::string& path, const std::string& note) {
   if (panel_.Running()) return;
   panel_.Clear();
+  if (!note.empty()) panel_.Say(note);
   wineKeeper_.BeforeRun(path);
   const auto started = std::chrono::steady_clock::now();
   const QString name = QFileInfo(FromBytes(path)).fileName();

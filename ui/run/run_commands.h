@@ -64,7 +64,8 @@ class RunCommands final : public QObject {
                                                     std::chrono::steady_clock::time_point started);
   // A console program without a terminal at hand runs like a compile: its
   // output in the output list, live, and Stop ends it.
-  void RunInOutputList(const std::string& path);
+  // `note` is said first, when not empty.
+  void RunInOutputList(const std::string& path, const std::string& note = {});
 
   CompositionKeeper& composition_;
   ProjectKeeper& project_;

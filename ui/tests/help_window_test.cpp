@@ -10,11 +10,13 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
 
+#include "readers/chm_file.h"
 #include "ui/help/help_window.h"
 #include "ui/window/main_window.h"
 #include "test_platform.h"
@@ -52,6 +54,15 @@ struct Fixture {
   }
   HelpWindow* Help() const { return form->findChild<HelpWindow*>(QStringLiteral("HelpWindow")); }
 };
+
+// The bytes this process has read so far, as the kernel counts them.
+qint64 BytesRead() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return 0;
+}
 
 QString ShownText(const HelpWindow& help) {
   return test::Find<HelpBrowser>(help, "HelpBrowser")->toPlainText();
@@ -142,6 +153,47 @@ class HelpWindowTest : public QObject {
     QVERIFY(browser->loadResource(QTextDocument::HtmlResource,
                                   HelpWindow::PageUrl(QStringLiteral("no-such-page.html")))
                 .isNull());
+  }
+
+  // A page names a local file, as a picture, a style sheet or a link: the
+  // help window reads nothing of it (a picture of /dev/zero grew the window
+  // past a gigabyte), and opens no such link either. Web links still go to
+  // the desktop.
+  void nothingBesideTheHelpFileIsRead() {
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.png"));
+    {
+      QFile file(big);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(file.resize(qint64{64} << 20));
+    }
+    std::string error;
+    const std::unique_ptr<velmoran::ui::ChmFile> chm = velmoran::ui::ChmFile::Open(VELMORAN_CHM, error);
+    QVERIFY2(chm, error.c_str());
+    test::ScriptedPlatform platform;
+    HelpBrowser browser;
+    browser.SetFile(chm.get());
+    const QString url = QUrl::fromLocalFile(big).toString();
+    const qint64 before = BytesRead();
+    browser.setHtml(QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body>"
+                                   "<img src=\"%1\"><img src=\"%2\"><a href=\"%1\">local</a></body></html>")
+                        .arg(url, big));
+    browser.resize(400, 300);
+    browser.show();
+    QVERIFY(browser.document()->size().width() > 0);
+    for (const QUrl& name : {QUrl(url), QUrl(big)})
+      for (const int type : {QTextDocument::ImageResource, QTextDocument::StyleSheetResource, QTextDocument::HtmlResource})
+        browser.document()->resource(type, name);
+    QVERIFY2(BytesRead() - before < (qint64{16} << 20), qPrintable(QString::number(BytesRead() - before)));
+    Q_EMIT browser.anchorClicked(QUrl(url));
+    QVERIFY(platform.urls.isEmpty());
+    Q_EMIT browser.anchorClicked(QUrl(QStringLiteral("https://example.org/")));
+    QCOMPARE(platform.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/"))});
+    // The file's own pictures still show.
+    QCOMPARE(browser.loadResource(QTextDocument::ImageResource, HelpWindow::PageUrl(QStringLiteral("velmoran.png")))
+                 .value<QImage>()
+                 .size(),
+             QSize(32, 32));
   }
 
   void f1OpensThePageOfTheTabShowing() {

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <sys/stat.h>
 #include <memory>
 
 #include "test_platform.h"
@@ -301,6 +304,139 @@ class ProjectWindowTest : public QObject {
     f.Control<QCheckBox>("CheckBoxQuiet")->click();
     f.form->close();
     QVERIFY(ReadAll(f.Path("Hello.velmoran")).startsWith("[Velmoran]\r\nFormat=1\r\n"));
+  }
+
+  // Opening a source writes nothing by itself, not even what an import
+  // found (a cloned repository stays clean, no lock file is left); the
+  // import is stored once the user changes a setting.
+  void openingASourceWritesNothing() {
+    Fixture f;
+    QDir().mkpath(f.Path("repo"));
+    WriteFile(f.Path("repo/Hello.lpr"), "program Hello;\nbegin\nend.\n");
+    WriteFile(f.Path("repo/Hello.lpi"),
+              "<?xml version=\"1.0\"?><CONFIG><CompilerOptions><SearchPaths>"
+              "<OtherUnitFiles Value=\"units;lib\"/></SearchPaths></CompilerOptions></CONFIG>");
+    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+    const auto gitIn = [&](const QStringList& arguments) {
+      QProcess process;
+      process.setWorkingDirectory(f.Path("repo"));
+      process.start(git, QStringList{"-c", "user.name=t", "-c", "user.email=t@t"} + arguments);
+      process.waitForFinished();
+      return process.readAllStandardOutput();
+    };
+    if (!git.isEmpty()) {
+      gitIn({"init", "-q"});
+      gitIn({"add", "."});
+      gitIn({"commit", "-q", "-m", "x"});
+    }
+    const auto folder = [&] {
+      return QDir(f.Path("repo")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = folder();
+    f.OpenNew("repo/Hello.lpr");
+    QCOMPARE(f.Entries("ListBoxUnits"), (QStringList{f.Path("repo/units"), f.Path("repo/lib")}));
+    QCOMPARE(f.Output().value(0), "Settings taken from " + f.Path("repo/Hello.lpi") + ".");
+    QTest::qWait(900);  // past the write delay
+    QVERIFY(f.form->close());
+    QCOMPARE(folder(), before);
+    if (!git.isEmpty()) QCOMPARE(gitIn({"status", "--porcelain", "--ignored"}), QByteArray());
+
+    f.NewWindow();
+    f.OpenNew("repo/Hello.lpr");
+    f.Control<QCheckBox>("CheckBoxQuiet")->click();
+    const QString project = f.Path("repo/Hello.velmoran");
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(project); }, 3000));
+    QVERIFY2(ReadAll(project).contains("Unit1=$(SourceDir)/units\r\n"), ReadAll(project).constData());
+    QVERIFY(ReadAll(project).contains("Quiet=1\r\n"));
+  }
+
+  // A project file that cannot be written holds nothing up: one line says
+  // why, however many changes follow, no box is shown, and Compile runs
+  // and says it again in its output.
+  void aProjectFileThatCannotBeWrittenHoldsNoCompileUp_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a FIFO") << "fifo" << "it is not a regular file";
+    QTest::newRow("a folder") << "folder" << "it is a folder";
+  }
+  void aProjectFileThatCannotBeWrittenHoldsNoCompileUp() {
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    Fixture f("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    const QString project = f.Path("Hello.velmoran");
+    if (kind == u"fifo") QCOMPARE(::mkfifo(QFile::encodeName(project).constData(), 0644), 0);
+    else QVERIFY(QDir().mkpath(project));
+    f.OpenNew("Hello.dpr");
+    const QString unstored = QStringLiteral("The settings could not be stored in %1 (%2): they are kept for this "
+                                            "session only.").arg(project, why);
+    for (const char* box : {"CheckBoxQuiet", "CheckBoxHints", "CheckBoxWarnings"}) {
+      f.Control<QCheckBox>(box)->click();
+      QTest::qWait(700);
+    }
+    QCOMPARE(f.Output().count(unstored), 1);
+    f.Control<QPushButton>("ButtonCompile")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !f.form->Compiling(); }, 20000));
+    const QStringList output = f.Output();
+    QCOMPARE(output.value(0), unstored);
+    QCOMPARE(output.count(unstored), 1);
+    QVERIFY2(output.size() > 1, qPrintable(output.join('\n')));  // the compiler ran
+    QVERIFY(f.platform.messages.empty());
+    QFileInfo kept(project);
+    QVERIFY(kind == u"fifo" ? !kept.isFile() && kept.exists() : kept.isDir());
+    QVERIFY(f.form->close());
+    QVERIFY(f.platform.messages.empty());
+  }
+
+  // A project file that is a symbolic link is never written through: one
+  // that leads out of the folder (here nowhere, to a file a shell would
+  // read) is ignored and a good .lpi beside it is imported; one that leads
+  // to a file of the folder is read. The settings stay for the session,
+  // with one line saying so.
+  void aLinkedProjectFileKeepsTheSettingsForTheSession_data() {
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("out of the folder") << false;
+    QTest::newRow("to a file of the folder") << true;
+  }
+  void aLinkedProjectFileKeepsTheSettingsForTheSession() {
+    QFETCH(bool, inside);
+    Fixture f("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    QTemporaryDir elsewhere;
+    QDir().mkpath(elsewhere.filePath("profile.d"));
+    const QString target = inside ? f.Path("shared.velmoran") : elsewhere.filePath("profile.d/velmoran.sh");
+    if (inside) WriteFile(target, "[Options]\r\nHints=0\r\n");
+    WriteFile(f.Path("Hello.lpi"), "<?xml version=\"1.0\"?><CONFIG><CompilerOptions><Other>"
+                                   "<CustomOptions Value=\"-dA;touch PWNED;#\"/></Other></CompilerOptions></CONFIG>");
+    const QString project = f.Path("Hello.velmoran");
+    QVERIFY(QFile::link(target, project));
+    f.OpenNew("Hello.dpr");
+    QVERIFY(f.Output().value(0).contains("is a symbolic link"));
+    QVERIFY(f.Output().value(0).contains("for this session only"));
+    QCOMPARE(f.Control<QCheckBox>("CheckBoxHints")->isChecked(), !inside);
+    QCOMPARE(f.Control<QLineEdit>("EditAdd")->text().isEmpty(), inside);  // the .lpi only when not read
+    f.Control<QCheckBox>("CheckBoxQuiet")->click();
+    QTest::qWait(700);
+    f.Control<QPushButton>("ButtonCompile")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !f.form->Compiling(); }, 20000));
+    QVERIFY(f.form->close());
+    QVERIFY(QFileInfo(project).isSymLink());
+    QCOMPARE(QFileInfo::exists(target), inside);
+    if (inside) QCOMPARE(ReadAll(target), QByteArray("[Options]\r\nHints=0\r\n"));
+    QVERIFY(f.platform.messages.empty());
+    QVERIFY(QDir(elsewhere.filePath("profile.d")).isEmpty());
+  }
+
+  // A recent source that is there but no file (a device, a FIFO) is taken
+  // off with that reason.
+  void aRecentSourceThatIsNoRegularFileSaysSo() {
+    const QString fifo = QDir::temp().filePath(QStringLiteral("velmoran-recent-%1.dpr").arg(QCoreApplication::applicationPid()));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    Fixture f(("[APPS]\r\nDCC32=DCC32.EXE\r\n[RECENT]\r\nFILE1=/dev/zero\r\nFILE2=" + fifo + "\r\n").toLocal8Bit());
+    f.Action("MenuItemRecent1")->trigger();
+    f.Action("MenuItemRecent1")->trigger();
+    QFile::remove(fifo);
+    QCOMPARE(f.Output(), (QStringList{"Recent source /dev/zero is not a regular file; it is taken off the list.",
+                                      "Recent source " + fifo + " is not a regular file; it is taken off the list."}));
+    QVERIFY(f.Control<QLineEdit>("EditSource")->text().isEmpty());
   }
 
   // The File menu lists the last eight sources, newest first, kept across

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "test_platform.h"
+#include "ui/platform.h"
 #include "ui/window/main_window.h"
 #include "ui/output/output_list.h"
 
@@ -138,6 +139,54 @@ class RunWindowTest : public QObject {
         QCOMPARE(started.second, QStringList({target, QStringLiteral("one"), QStringLiteral("two three")}));
     }
     QVERIFY(f.Control<OutputList>("ListBoxConsole")->Lines().empty());
+  }
+
+  // $TERMINAL's own words go before ours; one that is not used says why,
+  // whether another terminal or the output list takes the program.
+  void theTerminalIsUsedAsTheUserWroteIt() {
+    for (const bool terminalThere : {true, false}) {
+      Fixture f;
+      if (!terminalThere) f.platform.terminal.reset();
+      f.platform.terminalWords = {QStringLiteral("-fa"), QStringLiteral("Mono")};
+      f.platform.terminalNote = QStringLiteral("$TERMINAL names gone, which is not found: x.");
+      MainWindow& form = f.Shown();
+      const QString target = f.Target(kPrintArguments);
+      f.Control<QPushButton>("ButtonRun")->click();
+      QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+      const Lines lines = f.Control<OutputList>("ListBoxConsole")->Lines();
+      QVERIFY(!lines.empty());
+      QCOMPARE(lines.front(), std::string("$TERMINAL names gone, which is not found: x."));
+      QCOMPARE(f.platform.started.size(), std::size_t{terminalThere ? 1 : 0});
+      if (!terminalThere) continue;
+      const QStringList arguments = f.platform.started[0].second;
+      QCOMPARE(arguments.mid(0, 3), (QStringList{"-fa", "Mono", "-e"}));
+      QCOMPARE(test::StartedProgram({f.platform.started[0].first, arguments.mid(2)}).first, target);
+    }
+  }
+
+  // The desktop's own answer: $TERMINAL split into words, its program found
+  // in PATH; a missing one is reported.
+  void theDesktopsTerminalFollowsTerminal() {
+    QTemporaryDir bin;
+    WriteFile(bin.filePath(QStringLiteral("myterm")), "#!/bin/sh\n", true);
+    WriteFile(bin.filePath(QStringLiteral("x-terminal-emulator")), "#!/bin/sh\n", true);
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray terminal = qgetenv("TERMINAL");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const std::pair<const char*, QStringList> cases[] = {
+        {"myterm -x 'a b'", {bin.filePath(QStringLiteral("myterm")), "-x", "a b"}},
+        {"", {bin.filePath(QStringLiteral("x-terminal-emulator"))}},
+        {"missing -x", {bin.filePath(QStringLiteral("x-terminal-emulator"))}},
+    };
+    for (const auto& [value, command] : cases) {
+      qputenv("TERMINAL", value);
+      QString note;
+      QCOMPARE(Platform().FindTerminal(note), command);
+      QCOMPARE(note.isEmpty(), QByteArray(value) != "missing -x");
+    }
+    qputenv("PATH", path);
+    if (terminal.isNull()) qunsetenv("TERMINAL");
+    else qputenv("TERMINAL", terminal);
   }
 
   void withoutTerminalTheOutputListShowsTheProgram() {

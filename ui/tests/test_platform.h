@@ -110,10 +110,16 @@ class ScriptedPlatform final : public Platform {
   void StartDetached(const QString& program, const QStringList& arguments) override {
     started.emplace_back(program, arguments);
   }
-  // The terminal Run finds; none sends a console program's output to the
+  // The terminal Run finds, with the words the user gave it and the note
+  // of a $TERMINAL not used; none sends a console program's output to the
   // output list.
   std::optional<QString> terminal = QStringLiteral("/usr/bin/x-terminal-emulator");
-  std::optional<QString> FindTerminal() override { return terminal; }
+  QStringList terminalWords;
+  QString terminalNote;
+  QStringList FindTerminal(QString& note) override {
+    note = terminalNote;
+    return terminal ? QStringList{*terminal} + terminalWords : QStringList{};
+  }
 };
 
 // What a start ran: a start through the terminal unwrapped to the program
