@@ -1,5 +1,7 @@
 #include "console/launch.h"
 
+#include <algorithm>
+
 #include "base/errors.h"
 #include "base/text.h"
 
@@ -146,6 +148,42 @@ std::string WineCommandLine(const std::string& windowsProgram, const std::vector
   return line;
 }
 
+namespace {
+
+// A Windows console program `found` under Wine that is to see `exact` as
+// its command line: through the exact launcher when there is one, unless
+// Wine's own quoting of `words` gives that very line (the launcher, a second
+// Wine process, is then skipped); without it, Wine quotes `words` anew.
+LaunchPlan PlanWine(const std::string& wine, const std::string& found, const std::optional<std::string>& launcher,
+                    const std::string& program, const std::string& exact, std::vector<std::string> words) {
+  LaunchPlan plan;
+  if (launcher) {
+    if (WineCommandLine(program, words) != exact) {
+      plan.argv = {wine, *launcher};
+      plan.environment = {{kExactProgramVariable, HexBytes(program)}, {kExactCommandLineVariable, HexBytes(exact)}};
+      return plan;
+    }
+  }
+  plan.argv = {wine, found};
+  for (std::string& word : words) plan.argv.push_back(std::move(word));
+  return plan;
+}
+
+// The Windows rule for a file that is no native program: refused as on the
+// older line, which runs no DOS programs (Wine cannot either); probed only
+// where the rule itself would probe. The Wine to run it with.
+std::string CheckWindowsProgram(const std::string& fileName, const std::optional<std::string>& found,
+                                const LaunchHost& host) {
+  const std::string ext = UpperExtension(fileName);
+  ImageKind kind = ImageKind::Dos;
+  std::int32_t subsystem = 0;
+  if (found && (ext.empty() || ext == ".EXE")) host.Probe(*found, kind, subsystem);
+  LaunchCommand(fileName, std::string(), PlatformLine::Older, found, kind, subsystem);
+  return FindWineOrThrow(host, fileName);
+}
+
+}  // namespace
+
 LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host) {
   const std::string ext = UpperExtension(fileName);
   LaunchPlan plan;
@@ -163,28 +201,19 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
     return plan;
   }
 
-  // The Windows rule as on the older line, which runs no DOS programs: Wine
-  // cannot either. Probed only where the rule itself would probe.
-  ImageKind kind = ImageKind::Dos;
-  std::int32_t subsystem = 0;
-  if (found && (ext.empty() || ext == ".EXE")) host.Probe(*found, kind, subsystem);
-  LaunchCommand(fileName, params, PlatformLine::Older, found, kind, subsystem);
-
-  const std::string wine = FindWineOrThrow(host, fileName);
+  const std::string wine = CheckWindowsProgram(fileName, found, host);
   const std::string windowsParams = host.WindowsParams(params);
-  if (const std::optional<std::string> launcher = host.FindExactLauncher()) {
-    const std::string program = host.WindowsPath(*found);
-    const std::string exact = Quoted(program, windowsParams);
-    if (WineCommandLine(program, SplitWindowsCommandLine(windowsParams)) != exact) {
-      plan.argv = {wine, *launcher};
-      plan.environment = {{kExactProgramVariable, HexBytes(program)},
-                          {kExactCommandLineVariable, HexBytes(exact)}};
-      return plan;
-    }
-  }
-  plan.argv = {wine, *found};
-  AppendArguments(plan.argv, windowsParams);
-  return plan;
+  const std::optional<std::string> launcher = host.FindExactLauncher();
+  const std::string program = launcher ? host.WindowsPath(*found) : std::string();
+  return PlanWine(wine, *found, launcher, program, Quoted(program, windowsParams),
+                  SplitWindowsCommandLine(windowsParams));
+}
+
+std::string PascalArgument(const std::string& word) {
+  const bool quote = word.empty() || std::any_of(word.begin(), word.end(), [](char c) {
+                       return c >= 1 && c <= ' ';
+                     });
+  return quote ? "\"" + word + "\"" : word;
 }
 
 namespace {
@@ -228,11 +257,33 @@ LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& ho
       return plan;
     }
   }
-  // Anything else takes the Windows rule, through a command line that
-  // splits back into the same arguments.
-  std::string params;
-  for (std::size_t i = 1; i < argv.size(); ++i) AppendWindowsArgument(params, argv[i]);
-  return PlanLaunch(argv.front(), params, host);
+  if (ext == ".BAT" || ext == ".CMD") {
+    // The command interpreter, through a command line that splits back into
+    // the same arguments.
+    std::string params;
+    for (std::size_t i = 1; i < argv.size(); ++i) AppendWindowsArgument(params, argv[i]);
+    return PlanLaunch(argv.front(), params, host);
+  }
+  // A Windows program (a Free Pascal compiler): each word in the drive form
+  // on its own, whatever the other words hold, then quoted as its runtime
+  // reads a command line back.
+  const std::optional<std::string> found = host.Search(argv.front());
+  const std::string wine = CheckWindowsProgram(argv.front(), found, host);
+  std::vector<std::string> words;
+  std::string exactWords;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    if (argv[i].find('"') != std::string::npos) {
+      throw InOutError("A Windows program cannot be handed an argument with a double quote in it: " + argv[i]);
+    }
+    std::string word = host.WindowsParams("\"" + argv[i] + "\"");
+    word = word.substr(1, word.size() - 2);
+    exactWords += ' ';
+    exactWords += PascalArgument(word);
+    words.push_back(std::move(word));
+  }
+  const std::optional<std::string> launcher = host.FindExactLauncher();
+  const std::string program = launcher ? host.WindowsPath(*found) : std::string();
+  return PlanWine(wine, *found, launcher, program, "\"" + program + "\"" + exactWords, std::move(words));
 }
 
 void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDebug) {

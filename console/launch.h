@@ -124,8 +124,20 @@ class LaunchHost {
 // Throws InOutError, or what the probe throws.
 LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host);
 // The same launch of `argv[0]` for an argument list that is already split
-// (a native compiler's): the arguments follow the plan's own as they are.
+// (a Free Pascal compiler's): a native program gets the arguments as they
+// are. A Windows program sees `"<its Windows path>"` and each argument, its
+// Linux paths in drive form word by word, quoted with PascalArgument: as
+// Free Pascal's and Delphi's Windows runtimes read a command line, which
+// knows no escape, so an argument holding a double quote cannot be handed
+// over and is refused (InOutError) before anything starts.
 LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& host);
+
+// One word of a command line as Free Pascal's Windows runtime splits it
+// back: any byte from 1 to 32 separates words outside double quotes, a
+// double quote switches quoting on and off, "" adds nothing, a backslash is
+// just a backslash. So a word that is empty or holds such a byte is put in
+// double quotes, any other stays as it is. `word` holds no double quote.
+std::string PascalArgument(const std::string& word);
 
 // Wine's own diagnostics off (WINEDEBUG=-all) in a plan that starts `wine`,
 // unless the user's environment sets WINEDEBUG: a compiler's list is no
