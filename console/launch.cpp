@@ -1,6 +1,7 @@
 #include "console/launch.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -293,7 +294,17 @@ void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDeb
 
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host) {
   if (!host.IsWindowsImage(path)) return {path};
-  return {FindWineOrThrow(host, path), path};
+  std::string wine = FindWineOrThrow(host, path);
+  if (std::getenv("WINEDEBUG") != nullptr) return {std::move(wine), path};
+  return {"env", "WINEDEBUG=-all", std::move(wine), path};
+}
+
+LaunchPlan PlanRun(const std::string& path, const std::string& params, const LaunchHost& host) {
+  LaunchPlan plan = PlanLaunch(path, params, host);
+  if (const std::optional<std::string> wine = host.FindWine()) {
+    QuietenWine(plan, *wine, std::getenv("WINEDEBUG") != nullptr);
+  }
+  return plan;
 }
 
 }  // namespace velmoran::console

@@ -145,9 +145,16 @@ std::string PascalArgument(const std::string& word);
 void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDebug);
 
 // The detached start of a program at an exact path, with no arguments and no
-// shell (Run): a Windows image through Wine; anything else directly, so
-// that the system's start decides. Throws InOutError("Wine is needed to run <path>") as the launch does.
+// shell (Run): a Windows image through Wine, quiet unless the user's
+// environment sets WINEDEBUG (`env WINEDEBUG=-all wine <path>`); anything
+// else directly, so that the system's start decides. Throws
+// InOutError("Wine is needed to run <path>") as the launch does.
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host);
+
+// Run's plan for a console program (in a terminal): PlanLaunch, with Wine
+// quiet unless the user's environment sets WINEDEBUG, so that Wine's own
+// notices do not come before the program's output.
+LaunchPlan PlanRun(const std::string& path, const std::string& params, const LaunchHost& host);
 
 // The host of this machine.
 const LaunchHost& SystemLaunchHost();

@@ -326,8 +326,16 @@ TEST(PlanDetachedStart, WindowsImagesThroughWineEverythingElseDirectly) {
   // Any MZ image goes to Wine, which refuses what it cannot run itself.
   host.windows = {{"/src/Hello.exe", true}, {"/src/My Dos.EXE", true}};
 
+  const char* saved = std::getenv("WINEDEBUG");
+  const std::optional<std::string> user = saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::setenv("WINEDEBUG", "+loaddll", 1);  // Wine's quiet start is the next test's
   EXPECT_EQ(StartText(host, "/src/Hello.exe"), "</usr/bin/wine></src/Hello.exe>");
   EXPECT_EQ(StartText(host, "/src/My Dos.EXE"), "</usr/bin/wine></src/My Dos.EXE>");  // never split at blanks
+  if (user) {
+    ::setenv("WINEDEBUG", user->c_str(), 1);
+  } else {
+    ::unsetenv("WINEDEBUG");
+  }
   EXPECT_EQ(StartText(host, "/src/hello"), "</src/hello>");
   EXPECT_EQ(StartText(host, "/src/notes.txt"), "</src/notes.txt>");  // the system's start decides
   EXPECT_TRUE(host.probed.empty()) << "a start by exact path searches and probes nothing";
@@ -412,26 +420,37 @@ TEST(FindExactLauncherFrom, BesideTheProgramFirstThenTheInstalledPlace) {
   EXPECT_EQ(FindExactLauncherFrom(dir.Path("copy")), std::nullopt);
 }
 
-// Wine is quiet in a run unless the user asks for its chatter; a native
-// program's environment is never touched; the folder rides along.
+// Wine is quiet in a run, in Run's terminal and in Run's detached start
+// unless the user asks for its chatter; a native program's environment is
+// never touched; the folder rides along.
 TEST(RunPlan, WineQuietUnlessTheUserSetsWineDebug) {
   FakeHost host;
   host.files = {{"dcc32", "/opt/bin/dcc32.exe"}, {"fpc", "/usr/bin/fpc"}};
   host.native = {{"/usr/bin/fpc", true}};
   host.images = {{"/opt/bin/dcc32.exe", {ImageKind::Win32, 3}}};
-  const auto text = [&](const std::string& program) {
-    const LaunchPlan plan = detail::RunPlan(PlanLaunch(program, "-B", host), host, "/src", true);
-    std::string out = plan.folder + ":";
+  host.windows = {{"/opt/bin/dcc32.exe", true}};
+  const auto variables = [](const LaunchPlan& plan) {
+    std::string out;
     for (const auto& [name, value] : plan.environment) out += " " + name + "=" + value;
     return out;
   };
+  const auto text = [&](const std::string& program) {
+    const LaunchPlan plan = detail::RunPlan(PlanLaunch(program, "-B", host), host, "/src", true);
+    return plan.folder + ":" + variables(plan);
+  };
+  const auto run = [&](const std::string& program) { return variables(PlanRun(program, "-B", host)); };
   const char* saved = std::getenv("WINEDEBUG");
   const std::optional<std::string> user = saved ? std::optional<std::string>(saved) : std::nullopt;
   ::unsetenv("WINEDEBUG");
   EXPECT_EQ(text("dcc32"), "/src: WINEDEBUG=-all");
   EXPECT_EQ(text("fpc"), "/src:");
+  EXPECT_EQ(run("dcc32"), " WINEDEBUG=-all");
+  EXPECT_EQ(run("fpc"), "");
+  EXPECT_EQ(StartText(host, "/opt/bin/dcc32.exe"), "<env><WINEDEBUG=-all></usr/bin/wine></opt/bin/dcc32.exe>");
   ::setenv("WINEDEBUG", "+relay", 1);
   EXPECT_EQ(text("dcc32"), "/src:");
+  EXPECT_EQ(run("dcc32"), "");
+  EXPECT_EQ(StartText(host, "/opt/bin/dcc32.exe"), "</usr/bin/wine></opt/bin/dcc32.exe>");
   if (user) {
     ::setenv("WINEDEBUG", user->c_str(), 1);
   } else {
