@@ -210,6 +210,12 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
                   SplitWindowsCommandLine(windowsParams));
 }
 
+std::string WindowsArgument(const std::string& word, const LaunchHost& host) {
+  // In double quotes the mapping reads the whole word as one, blanks and all.
+  const std::string mapped = host.WindowsParams("\"" + word + "\"");
+  return mapped.size() >= 2 ? mapped.substr(1, mapped.size() - 2) : word;
+}
+
 std::string PascalArgument(const std::string& word) {
   const bool quote = word.empty() || std::any_of(word.begin(), word.end(), [](char c) {
                        return c >= 1 && c <= ' ';
@@ -276,8 +282,7 @@ LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& ho
     if (argv[i].find('"') != std::string::npos) {
       throw InOutError("A Windows program cannot be handed an argument with a double quote in it: " + argv[i]);
     }
-    std::string word = host.WindowsParams("\"" + argv[i] + "\"");
-    word = word.substr(1, word.size() - 2);
+    std::string word = WindowsArgument(argv[i], host);
     exactWords += ' ';
     exactWords += PascalArgument(word);
     words.push_back(std::move(word));

@@ -132,6 +132,11 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
 // over and is refused (InOutError) before anything starts.
 LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& host);
 
+// One argument for a Windows program: its absolute Linux paths (at its
+// start, after a switch's letters, after each ";") in the Wine prefix's
+// drive form, whatever other arguments hold. `word` holds no double quote.
+std::string WindowsArgument(const std::string& word, const LaunchHost& host);
+
 // One word of a command line as Free Pascal's Windows runtime splits it
 // back: any byte from 1 to 32 separates words outside double quotes, a
 // double quote switches quoting on and off, "" adds nothing, a backslash is
