@@ -375,6 +375,10 @@ void MainWindow::ClassifyCompiler() {
   const console::LaunchHost& host = console::SystemLaunchHost();
   const std::optional<std::string> found = host.Search(input_.compilerPath);
   windowsCompiler_ = found && host.IsWindowsImage(*found);
+  // fpc.exe's makefile and script start it through Wine, as the window does.
+  input_.throughWine.reset();
+  if (windowsCompiler_ && input_.dialect == compose::Dialect::FreePascal)
+    input_.throughWine = shell::WineStartFor(input_.compilerPath);
   if (windowsCompiler_)
     listBoxConsole_->SetCodePage(codePage_);
   else

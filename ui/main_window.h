@@ -150,9 +150,11 @@ class MainWindow final : public QMainWindow {
   // Raises the reason the composition cannot be used, if there is one.
   static void RefuseUnusable(const std::string& reason);
   // The compiler's target (main_window_target.cpp): a Free Pascal compiler
-  // is asked off this thread; an answer that does not come within
-  // shell::kFpcTargetWait leaves the machine's own target, said once in the
-  // output console. The question ends when the window closes.
+  // is asked off this thread, once Wine is up for a Windows one; an answer
+  // that does not come within shell::kFpcTargetWait of the compiler's start
+  // leaves the machine's own target for the time being, said once in the
+  // output console, and is applied when it comes. The question ends when
+  // the window closes.
   void AskCompilerTarget();
   void TakeTargetAnswer(std::uint64_t question);
   void UseTarget(std::uint64_t question, const compose::TargetPlatform& target);
@@ -194,6 +196,10 @@ class MainWindow final : public QMainWindow {
     std::function<std::uint32_t(console::LineList*, console::RunControl&)> run;
   };
   RunRequest CompileRequest() const;
+  // `run` preceded, on the run's thread, by the Wine keeper's look for
+  // `program` (main_window_run.cpp).
+  using Job = std::function<std::uint32_t(console::LineList*, console::RunControl&)>;
+  Job KeepingWineWarm(const std::string& program, Job run);
   // The end shared by a compile and a program's run in the output list:
   // the window is released; a failure is shown (nullopt), otherwise the
   // time the run took.

@@ -90,12 +90,9 @@ void MainWindow::Compile() {
       Say("Velmoran: made the output folder " + made);
   }
   const RunRequest request = CompileRequest();
-  // A Wine server started inside the run would die with the compiler's
-  // group when the run is stopped; it is started outside it.
-  wineKeeper_.BeforeRun(request.program);
   const auto started = std::chrono::steady_clock::now();
   // Each line shows as it arrives, while the window stays live.
-  listBoxConsole_->StartRun(request.run, [this, started](const OutputList::RunResult& result) {
+  listBoxConsole_->StartRun(KeepingWineWarm(request.program, request.run), [this, started](const OutputList::RunResult& result) {
     const auto elapsed = EndOfRun(result, started);
     if (!elapsed) return;
     // The run reports a compiler that outlived the wait with the exit code
@@ -116,6 +113,18 @@ void MainWindow::Compile() {
   });
   HoldForRun(true);
   StartRunClock(QStringLiteral("Compiling..."));
+}
+
+MainWindow::Job MainWindow::KeepingWineWarm(const std::string& program, Job run) {
+  // On the run's thread, before the program: a Windows program's first run
+  // brings Wine up (half a minute for a new prefix) while the window stays
+  // live. Wine's server and services start in their own process groups, so
+  // a stopped run never takes them along.
+  return [keeper = &wineKeeper_, program, run = std::move(run)](console::LineList* lines,
+                                                                console::RunControl& control) {
+    keeper->BeforeRun(program, &control);
+    return run(lines, control);
+  };
 }
 
 void MainWindow::StartRunClock(const QString& what) {
@@ -251,7 +260,7 @@ void MainWindow::Run() {
   // A console program's output must be seen: in a terminal that waits for
   // a key at the end, or in the output list.
   if (const std::optional<QString> terminal = CurrentPlatform().FindTerminal()) {
-    const console::LaunchPlan plan = console::PlanLaunch(path, runArguments_, host);
+    const console::LaunchPlan plan = console::PlanRun(path, runArguments_, host);
     CurrentPlatform().StartDetached(*terminal, toList(console::TerminalArguments(plan), 0));
     return;
   }
@@ -263,7 +272,6 @@ void MainWindow::RunInOutputList(const std::string& path) {
   listBoxConsole_->Clear();
   labelSummary_->clear();
   labelSummary_->setAccessibleName(QString());
-  wineKeeper_.BeforeRun(path);
   const auto started = std::chrono::steady_clock::now();
   const QString name = QFileInfo(FromBytes(path)).fileName();
   // A Windows program ends its lines with CR LF and writes in the code
@@ -279,7 +287,7 @@ void MainWindow::RunInOutputList(const std::string& path) {
     argv.insert(argv.begin(), path);
     job = OutputList::Arguments(std::move(argv));
   }
-  listBoxConsole_->StartRun(std::move(job), [this, started, name](const OutputList::RunResult& result) {
+  listBoxConsole_->StartRun(KeepingWineWarm(path, std::move(job)), [this, started, name](const OutputList::RunResult& result) {
     const auto elapsed = EndOfRun(result, started);
     if (!elapsed) return;
     QString end = QStringLiteral("exit code %1").arg(result.exitCode);

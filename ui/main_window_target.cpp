@@ -20,10 +20,17 @@ void MainWindow::AskCompilerTarget() {
   const std::uint64_t question = ++targetQuestions_;
   QPointer<MainWindow> self(this);
   // The answer comes on the question's thread; it is taken on this one.
-  targetQuestion_ = std::make_unique<shell::FpcTargetQuestion>(input_.compilerPath, [self, question] {
-    QMetaObject::invokeMethod(
-        self.data(), [self, question] { if (self) self->TakeTargetAnswer(question); }, Qt::QueuedConnection);
-  });
+  // A Windows compiler is asked once Wine is up; the keeper's look costs a
+  // native one nothing. The question is ended before the keeper goes.
+  targetQuestion_ = std::make_unique<shell::FpcTargetQuestion>(
+      input_.compilerPath,
+      [self, question] {
+        QMetaObject::invokeMethod(
+            self.data(), [self, question] { if (self) self->TakeTargetAnswer(question); }, Qt::QueuedConnection);
+      },
+      [keeper = &wineKeeper_, path = input_.compilerPath](const console::RunControl& control) {
+        keeper->BeforeRun(path, &control);
+      });
   QTimer::singleShot(shell::kFpcTargetWait, this, [this, question] { GiveUpTargetQuestion(question); });
 }
 
@@ -48,11 +55,17 @@ void MainWindow::UseTarget(std::uint64_t question, const compose::TargetPlatform
 }
 
 void MainWindow::GiveUpTargetQuestion(std::uint64_t question) {
-  if (question != targetQuestions_ || !targetQuestion_) return;
-  targetQuestion_->Stop();
-  ++targetQuestions_;  // a late answer counts for nothing
-  // The thread ends within the stop's grace time; it is waited for when the
-  // next question starts or the window goes.
+  if (question != targetQuestions_ || !targetQuestion_ || targetQuestion_->Answer()) return;
+  // The wait counts from the compiler's start, not from Wine's.
+  const auto asked = targetQuestion_->AskedAt();
+  const auto now = std::chrono::steady_clock::now();
+  if (!asked || now - *asked < shell::kFpcTargetWait) {
+    const auto left = asked ? shell::kFpcTargetWait - (now - *asked) : std::chrono::steady_clock::duration(shell::kFpcTargetWait);
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(left), this,
+                       [this, question] { GiveUpTargetQuestion(question); });
+    return;
+  }
+  // The question goes on: its answer is applied when it comes.
   Note(shell::FpcTargetNote(input_.compilerPath));
 }
 
