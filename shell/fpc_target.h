@@ -32,6 +32,10 @@ std::optional<compose::TargetPlatform> ProbeFpcTarget(const std::string& compile
 // start (FpcTargetQuestion::AskedAt), before it takes the machine's own
 // target (compose::TargetPlatform{}) for the time being.
 inline constexpr std::chrono::seconds kFpcTargetWait{3};
+// How long an answer is waited for at all, counted the same way: one that
+// comes later counts for nothing, and the question's process is stopped
+// (a compiler that never answers holds nothing for long).
+inline constexpr std::chrono::seconds kFpcTargetGiveUp{15};
 
 // The output console's line when the answer did not come in time.
 std::string FpcTargetNote(const std::string& compilerPath);
