@@ -7,6 +7,8 @@
 // every dialect shares.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +113,15 @@ struct CompositionInput {
   TargetPlatform target;
   // Syntax mode, Additional Flags, defines, debug, optimisation, folders.
   ProjectSettings settings;
+  // Free Pascal dialect: set when the compiler is a Windows program that
+  // runs through Wine. The makefile and the shell script then start it as
+  // the window does: `wine` before it, and each argument as the window hands
+  // it over (its Linux paths in the Wine prefix's drive form).
+  struct ThroughWine {
+    std::string wine;
+    std::function<std::string(const std::string&)> argument;
+  };
+  std::optional<ThroughWine> throughWine;
 };
 
 // What the compiler is started with. The parameter string is the tail of the

@@ -58,6 +58,17 @@ std::string JoinQuoted(const std::vector<std::string>& arguments, std::size_t be
   return out;
 }
 
+// The compiler and its arguments as the window hands them to a Windows
+// compiler under Wine: the compiler by its own path, every argument through
+// the input's mapping.
+std::vector<std::string> WineWords(const CompositionInput& input, const std::vector<std::string>& args) {
+  std::vector<std::string> words = args;
+  if (input.throughWine && input.throughWine->argument) {
+    for (std::size_t i = 1; i < words.size(); ++i) words[i] = input.throughWine->argument(args[i]);
+  }
+  return words;
+}
+
 // `folder`/`name`; `name` alone when the folder is empty.
 std::string InFolder(std::string_view folder, std::string_view name) {
   std::string path(folder);
@@ -191,10 +202,20 @@ class FreePascal final : public DialectRules {
 
     std::vector<std::string> lines;
     lines.reserve(18);
-    lines.push_back("CC=" + MakeValueText(ShellQuote(input.compilerPath)));
-    lines.push_back("CFLAGS=" + MakeValueText(commandLine.OptionSwitches()));
-    if (includeBegin < unitBegin) lines.push_back("INC=" + JoinQuoted(args, includeBegin, unitBegin));
-    if (unitBegin < args.size() - 1) lines.push_back("UNITS=" + JoinQuoted(args, unitBegin, args.size() - 1));
+    if (input.throughWine) {
+      // Started as the window starts it: through Wine, with the arguments
+      // as Wine's programs read paths.
+      const std::vector<std::string> words = WineWords(input, args);
+      lines.push_back("CC=" + MakeValueText(ShellQuote(input.throughWine->wine) + ' ' + ShellQuote(args[0])));
+      lines.push_back("CFLAGS=" + JoinQuoted(words, 1, includeBegin));
+      if (includeBegin < unitBegin) lines.push_back("INC=" + JoinQuoted(words, includeBegin, unitBegin));
+      if (unitBegin < args.size() - 1) lines.push_back("UNITS=" + JoinQuoted(words, unitBegin, args.size() - 1));
+    } else {
+      lines.push_back("CC=" + MakeValueText(ShellQuote(input.compilerPath)));
+      lines.push_back("CFLAGS=" + MakeValueText(commandLine.OptionSwitches()));
+      if (includeBegin < unitBegin) lines.push_back("INC=" + JoinQuoted(args, includeBegin, unitBegin));
+      if (unitBegin < args.size() - 1) lines.push_back("UNITS=" + JoinQuoted(args, unitBegin, args.size() - 1));
+    }
     if (!target.empty()) lines.push_back("TARGET=" + MakeFileName(target));
     lines.emplace_back();
     // The target is always remade: fpc itself checks which units changed.
@@ -245,7 +266,15 @@ class FreePascal final : public DialectRules {
     if (const std::string_view folder = FolderPart(input.sourcePath); !folder.empty()) {
       script += "cd -- " + ShellQuote(folder) + " || exit\n";
     }
-    script.append(commandLine);
+    if (input.throughWine) {
+      // The line the window runs, not the compiler's own line it shows.
+      const std::vector<std::string> args = CommandLine(input).arguments;
+      const std::vector<std::string> words = WineWords(input, args);
+      script += ShellQuote(input.throughWine->wine);
+      for (const std::string& word : words) script += ' ' + ShellQuote(word);
+    } else {
+      script.append(commandLine);
+    }
     script += '\n';
     return script;
   }

@@ -1,5 +1,8 @@
 #include "console/launch.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "base/errors.h"
 #include "base/text.h"
 
@@ -146,6 +149,42 @@ std::string WineCommandLine(const std::string& windowsProgram, const std::vector
   return line;
 }
 
+namespace {
+
+// A Windows console program `found` under Wine that is to see `exact` as
+// its command line: through the exact launcher when there is one, unless
+// Wine's own quoting of `words` gives that very line (the launcher, a second
+// Wine process, is then skipped); without it, Wine quotes `words` anew.
+LaunchPlan PlanWine(const std::string& wine, const std::string& found, const std::optional<std::string>& launcher,
+                    const std::string& program, const std::string& exact, std::vector<std::string> words) {
+  LaunchPlan plan;
+  if (launcher) {
+    if (WineCommandLine(program, words) != exact) {
+      plan.argv = {wine, *launcher};
+      plan.environment = {{kExactProgramVariable, HexBytes(program)}, {kExactCommandLineVariable, HexBytes(exact)}};
+      return plan;
+    }
+  }
+  plan.argv = {wine, found};
+  for (std::string& word : words) plan.argv.push_back(std::move(word));
+  return plan;
+}
+
+// The Windows rule for a file that is no native program: refused as on the
+// older line, which runs no DOS programs (Wine cannot either); probed only
+// where the rule itself would probe. The Wine to run it with.
+std::string CheckWindowsProgram(const std::string& fileName, const std::optional<std::string>& found,
+                                const LaunchHost& host) {
+  const std::string ext = UpperExtension(fileName);
+  ImageKind kind = ImageKind::Dos;
+  std::int32_t subsystem = 0;
+  if (found && (ext.empty() || ext == ".EXE")) host.Probe(*found, kind, subsystem);
+  LaunchCommand(fileName, std::string(), PlatformLine::Older, found, kind, subsystem);
+  return FindWineOrThrow(host, fileName);
+}
+
+}  // namespace
+
 LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host) {
   const std::string ext = UpperExtension(fileName);
   LaunchPlan plan;
@@ -163,28 +202,25 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
     return plan;
   }
 
-  // The Windows rule as on the older line, which runs no DOS programs: Wine
-  // cannot either. Probed only where the rule itself would probe.
-  ImageKind kind = ImageKind::Dos;
-  std::int32_t subsystem = 0;
-  if (found && (ext.empty() || ext == ".EXE")) host.Probe(*found, kind, subsystem);
-  LaunchCommand(fileName, params, PlatformLine::Older, found, kind, subsystem);
-
-  const std::string wine = FindWineOrThrow(host, fileName);
+  const std::string wine = CheckWindowsProgram(fileName, found, host);
   const std::string windowsParams = host.WindowsParams(params);
-  if (const std::optional<std::string> launcher = host.FindExactLauncher()) {
-    const std::string program = host.WindowsPath(*found);
-    const std::string exact = Quoted(program, windowsParams);
-    if (WineCommandLine(program, SplitWindowsCommandLine(windowsParams)) != exact) {
-      plan.argv = {wine, *launcher};
-      plan.environment = {{kExactProgramVariable, HexBytes(program)},
-                          {kExactCommandLineVariable, HexBytes(exact)}};
-      return plan;
-    }
-  }
-  plan.argv = {wine, *found};
-  AppendArguments(plan.argv, windowsParams);
-  return plan;
+  const std::optional<std::string> launcher = host.FindExactLauncher();
+  const std::string program = launcher ? host.WindowsPath(*found) : std::string();
+  return PlanWine(wine, *found, launcher, program, Quoted(program, windowsParams),
+                  SplitWindowsCommandLine(windowsParams));
+}
+
+std::string WindowsArgument(const std::string& word, const LaunchHost& host) {
+  // In double quotes the mapping reads the whole word as one, blanks and all.
+  const std::string mapped = host.WindowsParams("\"" + word + "\"");
+  return mapped.size() >= 2 ? mapped.substr(1, mapped.size() - 2) : word;
+}
+
+std::string PascalArgument(const std::string& word) {
+  const bool quote = word.empty() || std::any_of(word.begin(), word.end(), [](char c) {
+                       return c >= 1 && c <= ' ';
+                     });
+  return quote ? "\"" + word + "\"" : word;
 }
 
 namespace {
@@ -228,11 +264,32 @@ LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& ho
       return plan;
     }
   }
-  // Anything else takes the Windows rule, through a command line that
-  // splits back into the same arguments.
-  std::string params;
-  for (std::size_t i = 1; i < argv.size(); ++i) AppendWindowsArgument(params, argv[i]);
-  return PlanLaunch(argv.front(), params, host);
+  if (ext == ".BAT" || ext == ".CMD") {
+    // The command interpreter, through a command line that splits back into
+    // the same arguments.
+    std::string params;
+    for (std::size_t i = 1; i < argv.size(); ++i) AppendWindowsArgument(params, argv[i]);
+    return PlanLaunch(argv.front(), params, host);
+  }
+  // A Windows program (a Free Pascal compiler): each word in the drive form
+  // on its own, whatever the other words hold, then quoted as its runtime
+  // reads a command line back.
+  const std::optional<std::string> found = host.Search(argv.front());
+  const std::string wine = CheckWindowsProgram(argv.front(), found, host);
+  std::vector<std::string> words;
+  std::string exactWords;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    if (argv[i].find('"') != std::string::npos) {
+      throw InOutError("A Windows program cannot be handed an argument with a double quote in it: " + argv[i]);
+    }
+    std::string word = WindowsArgument(argv[i], host);
+    exactWords += ' ';
+    exactWords += PascalArgument(word);
+    words.push_back(std::move(word));
+  }
+  const std::optional<std::string> launcher = host.FindExactLauncher();
+  const std::string program = launcher ? host.WindowsPath(*found) : std::string();
+  return PlanWine(wine, *found, launcher, program, "\"" + program + "\"" + exactWords, std::move(words));
 }
 
 void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDebug) {
@@ -242,7 +299,17 @@ void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDeb
 
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host) {
   if (!host.IsWindowsImage(path)) return {path};
-  return {FindWineOrThrow(host, path), path};
+  std::string wine = FindWineOrThrow(host, path);
+  if (std::getenv("WINEDEBUG") != nullptr) return {std::move(wine), path};
+  return {"env", "WINEDEBUG=-all", std::move(wine), path};
+}
+
+LaunchPlan PlanRun(const std::string& path, const std::string& params, const LaunchHost& host) {
+  LaunchPlan plan = PlanLaunch(path, params, host);
+  if (const std::optional<std::string> wine = host.FindWine()) {
+    QuietenWine(plan, *wine, std::getenv("WINEDEBUG") != nullptr);
+  }
+  return plan;
 }
 
 }  // namespace velmoran::console

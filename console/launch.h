@@ -124,8 +124,25 @@ class LaunchHost {
 // Throws InOutError, or what the probe throws.
 LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, const LaunchHost& host);
 // The same launch of `argv[0]` for an argument list that is already split
-// (a native compiler's): the arguments follow the plan's own as they are.
+// (a Free Pascal compiler's): a native program gets the arguments as they
+// are. A Windows program sees `"<its Windows path>"` and each argument, its
+// Linux paths in drive form word by word, quoted with PascalArgument: as
+// Free Pascal's and Delphi's Windows runtimes read a command line, which
+// knows no escape, so an argument holding a double quote cannot be handed
+// over and is refused (InOutError) before anything starts.
 LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& host);
+
+// One argument for a Windows program: its absolute Linux paths (at its
+// start, after a switch's letters, after each ";") in the Wine prefix's
+// drive form, whatever other arguments hold. `word` holds no double quote.
+std::string WindowsArgument(const std::string& word, const LaunchHost& host);
+
+// One word of a command line as Free Pascal's Windows runtime splits it
+// back: any byte from 1 to 32 separates words outside double quotes, a
+// double quote switches quoting on and off, "" adds nothing, a backslash is
+// just a backslash. So a word that is empty or holds such a byte is put in
+// double quotes, any other stays as it is. `word` holds no double quote.
+std::string PascalArgument(const std::string& word);
 
 // Wine's own diagnostics off (WINEDEBUG=-all) in a plan that starts `wine`,
 // unless the user's environment sets WINEDEBUG: a compiler's list is no
@@ -133,9 +150,16 @@ LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& ho
 void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDebug);
 
 // The detached start of a program at an exact path, with no arguments and no
-// shell (Run): a Windows image through Wine; anything else directly, so
-// that the system's start decides. Throws InOutError("Wine is needed to run <path>") as the launch does.
+// shell (Run): a Windows image through Wine, quiet unless the user's
+// environment sets WINEDEBUG (`env WINEDEBUG=-all wine <path>`); anything
+// else directly, so that the system's start decides. Throws
+// InOutError("Wine is needed to run <path>") as the launch does.
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host);
+
+// Run's plan for a console program (in a terminal): PlanLaunch, with Wine
+// quiet unless the user's environment sets WINEDEBUG, so that Wine's own
+// notices do not come before the program's output.
+LaunchPlan PlanRun(const std::string& path, const std::string& params, const LaunchHost& host);
 
 // The host of this machine.
 const LaunchHost& SystemLaunchHost();

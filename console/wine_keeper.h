@@ -1,11 +1,21 @@
 #pragma once
 // A warm Wine: once Windows programs run, a Wine server stays for the Wine
 // prefix while the window is open, so that later compiles do not pay Wine's
-// start-up again.
+// start-up again; and Wine's own services never hold a run's output.
+//
+// The first Windows program of a Wine session starts the prefix's services
+// (services.exe, winedevice.exe, plugplay.exe, svchost.exe, rpcss.exe,
+// explorer.exe). They inherit that program's standard streams and live as
+// long as the session's server: started inside a run, they would hold its
+// pipe open and its output would never end. So they are started first, by a
+// small Windows program of our own with its streams on /dev/null.
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace velmoran::console {
+
+class RunControl;
 
 // Whether a Wine server runs for `prefix` now: one holds the lock in its
 // server folder.
@@ -20,6 +30,17 @@ bool RunsThroughWine(const std::string& fileName);
 // its exit status, or -1 when it could not be started or did not exit.
 int RunWineTool(const std::vector<std::string>& args, const std::string& prefix);
 
+// Starts a Wine session's services for `prefix` detached from every run: a
+// Windows program that does nothing runs in a session of its own with its
+// standard streams on /dev/null (a missing prefix is made by Wine then, which
+// takes half a minute). Waits until it has ended, or until `control` is
+// stopped (it then finishes on its own). False when it could not be started
+// or failed.
+bool StartWineServices(const std::string& prefix, const RunControl* control = nullptr);
+
+// Keeps the server warm. Safe to call from any thread; a second caller
+// waits for the first one's start-up, so no Windows program starts while
+// Wine's services are still coming up.
 class WineKeeper {
  public:
   WineKeeper() = default;
@@ -28,18 +49,22 @@ class WineKeeper {
   ~WineKeeper() { Stop(); }
 
   // Before a run of `fileName`: when it runs through Wine, KeepWarm().
-  void BeforeRun(const std::string& fileName);
-  // Starts a persistent server (`wineserver -p`) for the prefix in use
-  // unless one runs there already; only the first call looks. A server that
-  // was there before is left to whoever started it.
-  void KeepWarm();
+  void BeforeRun(const std::string& fileName, const RunControl* control = nullptr);
+  // Makes sure a server runs for the prefix in use and stays: when there is
+  // none (the first time, or the one there before has gone), starts a
+  // persistent one (`wineserver -p`) and its services with
+  // StartWineServices. A server that another program started is left to it;
+  // the first time one is found, the services are started anyway, since
+  // that server may be ending or may have none. Every call looks again.
+  void KeepWarm(const RunControl* control = nullptr);
   // Ends the server KeepWarm started (`wineserver -k` for its prefix), with
   // whatever Windows programs still run in it; nothing when it started none.
   void Stop() noexcept;
 
-  bool OwnsServer() const noexcept { return owned_; }
+  bool OwnsServer() const noexcept;
 
  private:
+  mutable std::mutex mutex_;
   std::string prefix_;
   bool looked_ = false;
   bool owned_ = false;

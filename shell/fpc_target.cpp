@@ -46,8 +46,20 @@ std::string FpcTargetNote(const std::string& compilerPath) {
          own.cpu + ", this machine's own.";
 }
 
-FpcTargetQuestion::FpcTargetQuestion(std::string compilerPath, std::function<void()> answered) {
-  thread_ = std::thread([this, path = std::move(compilerPath), answered = std::move(answered)] {
+FpcTargetQuestion::FpcTargetQuestion(std::string compilerPath, std::function<void()> answered, Prepare prepare) {
+  thread_ = std::thread([this, path = std::move(compilerPath), answered = std::move(answered),
+                         prepare = std::move(prepare)] {
+    if (prepare) {
+      try {
+        prepare(control_);
+      } catch (const std::exception&) {
+        // The question itself then says what it can.
+      }
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      askedAt_ = std::chrono::steady_clock::now();
+    }
     std::optional<compose::TargetPlatform> target = Probe(path, &control_);
     {
       const std::lock_guard lock(mutex_);
@@ -65,6 +77,11 @@ FpcTargetQuestion::~FpcTargetQuestion() {
 std::optional<std::optional<compose::TargetPlatform>> FpcTargetQuestion::Answer() const {
   const std::lock_guard lock(mutex_);
   return answer_;
+}
+
+std::optional<std::chrono::steady_clock::time_point> FpcTargetQuestion::AskedAt() const {
+  const std::lock_guard lock(mutex_);
+  return askedAt_;
 }
 
 }  // namespace velmoran::shell

@@ -28,9 +28,14 @@ std::optional<compose::TargetPlatform> ParseFpcTarget(const std::vector<std::str
 // then keeps the platform it runs on (compose::TargetPlatform{}).
 std::optional<compose::TargetPlatform> ProbeFpcTarget(const std::string& compilerPath);
 
-// How long the window waits for the answer before it takes the machine's
-// own target (compose::TargetPlatform{}).
+// How long the window waits for the answer, counted from the compiler's
+// start (FpcTargetQuestion::AskedAt), before it takes the machine's own
+// target (compose::TargetPlatform{}) for the time being.
 inline constexpr std::chrono::seconds kFpcTargetWait{3};
+// How long an answer is waited for at all, counted the same way: one that
+// comes later counts for nothing, and the question's process is stopped
+// (a compiler that never answers holds nothing for long).
+inline constexpr std::chrono::seconds kFpcTargetGiveUp{15};
 
 // The output console's line when the answer did not come in time.
 std::string FpcTargetNote(const std::string& compilerPath);
@@ -41,20 +46,31 @@ std::string FpcTargetNote(const std::string& compilerPath);
 // question stops it and waits for its thread (at most the stop's grace time).
 class FpcTargetQuestion {
  public:
+  // What runs on the question's thread before the compiler starts, such as
+  // bringing up Wine for a Windows compiler (half a minute for a prefix
+  // made anew); it is handed the question's control and should end soon
+  // once that is stopped.
+  using Prepare = std::function<void(const console::RunControl&)>;
+
   // Starts asking at once. `answered` is called on the question's thread
-  // when the question has ended, whatever its outcome.
-  FpcTargetQuestion(std::string compilerPath, std::function<void()> answered);
+  // when the question has ended, whatever its outcome. An answer that comes
+  // after the window's wait is kept all the same.
+  FpcTargetQuestion(std::string compilerPath, std::function<void()> answered, Prepare prepare = {});
   ~FpcTargetQuestion();
   FpcTargetQuestion(const FpcTargetQuestion&) = delete;
   FpcTargetQuestion& operator=(const FpcTargetQuestion&) = delete;
 
   // nullopt while the question runs; then what ProbeFpcTarget would give.
   std::optional<std::optional<compose::TargetPlatform>> Answer() const;
+  // When the compiler was started, once the preparation has ended: the wait
+  // for the answer counts from here. Unset before.
+  std::optional<std::chrono::steady_clock::time_point> AskedAt() const;
   void Stop() noexcept { control_.Stop(); }
 
  private:
   mutable std::mutex mutex_;
   std::optional<std::optional<compose::TargetPlatform>> answer_;
+  std::optional<std::chrono::steady_clock::time_point> askedAt_;
   console::RunControl control_;
   std::thread thread_;
 };

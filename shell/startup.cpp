@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "compose/paths.h"
+#include "console/launch.h"
 #include "shell/files.h"
 #include "shell/profile.h"
 
@@ -95,6 +96,16 @@ Refresh RefreshState(const compose::CompositionInput& input) {
   r.runAvailable = !input.sourcePath.empty() && FileExistsDated(r.targetExe);
   r.compileAvailable = FileExistsDated(input.sourcePath);
   return r;
+}
+
+std::optional<compose::CompositionInput::ThroughWine> WineStartFor(const std::string& compilerPath) {
+  const console::LaunchHost& host = console::SystemLaunchHost();
+  const std::optional<std::string> found = host.Search(compilerPath);
+  if (!found || host.IsNativeProgram(*found) || !host.IsWindowsImage(*found)) return std::nullopt;
+  std::optional<std::string> wine = host.FindWine();
+  if (!wine) return std::nullopt;
+  return compose::CompositionInput::ThroughWine{
+      *std::move(wine), [&host](const std::string& word) { return console::WindowsArgument(word, host); }};
 }
 
 }  // namespace velmoran::shell

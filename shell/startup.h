@@ -76,6 +76,12 @@ Refresh RefreshState(const compose::CompositionInput& input);
 // showing the command line of the names as typed.
 compose::CompositionInput CompileInput(const compose::CompositionInput& input);
 
+// How the makefile and the shell script start `compilerPath` when it is a
+// Windows program run through Wine (found as a run finds it, Wine found in
+// PATH): Wine's path, and each argument mapped as a run hands it over.
+// Unset for a native compiler, a missing one or no Wine.
+std::optional<compose::CompositionInput::ThroughWine> WineStartFor(const std::string& compilerPath);
+
 // The program that Run starts for a source path in the DCC32 dialect.
 std::string TargetExeFor(const std::string& sourcePath);
 

@@ -178,6 +178,41 @@ TEST(FpcMakefile, NoDirectoriesNoTargetLeavesThoseLinesOut) {
   EXPECT_EQ(c.makefile.size(), 14U);
 }
 
+// A Windows compiler: make and the script start it through Wine, with the
+// arguments as the window hands them over (here every "/" marked, as the
+// window's drive mapping would change it); the clean rule stays Linux's.
+TEST(FpcMakefile, WindowsCompilerStartsThroughWineInTheMakefileAndTheScript) {
+  CompositionInput in = Fpc(OptionState::Defaults(), kWin64);
+  in.compilerPath = "/opt/fpc/ppcx64.exe";
+  in.options[TargetButton::Unit] = false;
+  in.options[TargetButton::Program] = true;
+  in.includeDirectories.Add("inc");
+  in.unitDirectories.Add("/home/me/my lib");
+  in.settings.outputDirectory = "/home/me/out";
+  in.sourcePath = "/home/me/src/Hello.dpr";
+  in.throughWine = CompositionInput::ThroughWine{"/usr/bin/wine", [](const std::string& word) {
+                                                   std::string out = word;
+                                                   for (char& c : out) c = c == '/' ? '\\' : c;
+                                                   return out;
+                                                 }};
+  const Composition c = Compose(in);
+  // What the window shows and runs is the compiler's own line.
+  EXPECT_EQ(c.arguments.front(), "/opt/fpc/ppcx64.exe");
+  EXPECT_EQ(c.makefile.at(0), "CC=/usr/bin/wine /opt/fpc/ppcx64.exe");
+  EXPECT_EQ(c.makefile.at(1).substr(0, 7), "CFLAGS=");
+  EXPECT_NE(c.makefile.at(1).find(R"(-FE\home\me\out)"), std::string::npos) << c.makefile.at(1);
+  EXPECT_EQ(c.makefile.at(2), "INC=-Fiinc");
+  EXPECT_EQ(c.makefile.at(3), R"(UNITS='-Fu\home\me\my lib')");
+  EXPECT_EQ(c.makefile.at(4), "TARGET=/home/me/out/Hello.exe");
+  EXPECT_EQ(c.makefile.at(11), "\t$(CC) $(CFLAGS) $(INC) $(UNITS) Hello.dpr");
+  EXPECT_EQ(c.makefile.at(14).substr(0, 33), "\trm -f -- /home/me/out/Hello.exe ");
+
+  const std::string script = BatchFileBytes(in, c.commandLine);
+  EXPECT_EQ(script.substr(0, script.find('\n', 10) + 1), "#!/bin/sh\ncd -- /home/me/src || exit\n");
+  EXPECT_TRUE(script.find("\n/usr/bin/wine /opt/fpc/ppcx64.exe ") != std::string::npos) << script;
+  EXPECT_TRUE(script.ends_with(R"( -Fiinc '-Fu\home\me\my lib' '\home\me\src\Hello.dpr')" "\n")) << script;
+}
+
 TEST(TargetFileName, PerDialectTargetAndType) {
   struct Case {
     Dialect dialect;

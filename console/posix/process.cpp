@@ -28,6 +28,8 @@
 #include "console/os_calls.h"
 #include "console/posix/child_start.h"
 #include "console/run_redirected.h"
+#include "console/wine_keeper.h"
+#include "console/wine_paths.h"
 
 extern char** environ;
 
@@ -395,23 +397,47 @@ std::uint32_t RunPlannedWith(OsCalls& os, const LaunchPlan& plan, LineList* line
 
 }  // namespace detail
 
+namespace {
+
+// Before a program started through Wine, when no server runs for the
+// prefix: the program would be the first of a Wine session and the
+// session's services would take its output's pipe with them, so they are
+// started first, apart from it. With a server kept warm this costs a look.
+LaunchPlan PreparedForWine(LaunchPlan plan, const LaunchHost& host, RunControl* control) {
+  const std::optional<std::string> wine = host.FindWine();
+  if (!wine || plan.argv.empty() || plan.argv.front() != *wine) return plan;
+  const std::string prefix = WinePrefix();
+  if (!WineServerRunning(prefix)) StartWineServices(prefix, control);
+  return plan;
+}
+
+}  // namespace
+
 std::uint32_t RunRedirected(const std::string& fileName, const std::string& params, LineList* lines,
                             const LineCallback& onLine) {
-  return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine);
+  const LaunchHost& host = SystemLaunchHost();
+  return detail::RunPlannedWith(
+      detail::SystemOsCalls(),
+      detail::RunPlan(PreparedForWine(PlanLaunch(fileName, params, host), host, nullptr), host, {}, false), lines,
+      onLine);
 }
 
 std::uint32_t RunRedirectedStoppable(const std::string& fileName, const std::string& params, LineList* lines,
                                      const LineCallback& onLine, RunControl& control, const std::string& folder) {
-  return detail::RunRedirectedWith(detail::SystemOsCalls(), SystemLaunchHost(), fileName, params, lines, onLine,
-                                   std::chrono::seconds(5), &control, folder, true);
+  const LaunchHost& host = SystemLaunchHost();
+  return detail::RunPlannedWith(
+      detail::SystemOsCalls(),
+      detail::RunPlan(PreparedForWine(PlanLaunch(fileName, params, host), host, &control), host, folder, true), lines,
+      onLine, std::chrono::seconds(5), &control);
 }
 
 std::uint32_t RunRedirectedArguments(const std::vector<std::string>& argv, LineList* lines,
                                      const LineCallback& onLine, RunControl* control, const std::string& folder) {
   const LaunchHost& host = SystemLaunchHost();
   // A native compiler ends its lines with LF alone.
-  return detail::RunPlannedWith(detail::SystemOsCalls(), detail::RunPlan(PlanLaunch(argv, host), host, folder, true),
-                                lines, onLine, std::chrono::seconds(5), control, LineEnds::LineFeed);
+  return detail::RunPlannedWith(
+      detail::SystemOsCalls(), detail::RunPlan(PreparedForWine(PlanLaunch(argv, host), host, control), host, folder, true),
+      lines, onLine, std::chrono::seconds(5), control, LineEnds::LineFeed);
 }
 
 }  // namespace velmoran::console

@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "console/os_calls.h"
+#include "console/wine_paths.h"
 #include "testing/case_name.h"
 #include "testing/temp_dir.h"
 
@@ -142,7 +143,11 @@ class FakeHost final : public LaunchHost {
   std::optional<std::string> FindWine() const override { return wine; }
   std::string WindowsPath(const std::string& path) const override { return "Z:" + path; }
   // Marks what it was handed, so that the plans show where the mapping went.
-  std::string WindowsParams(const std::string& params) const override { return params.empty() ? "" : params + " {w}"; }
+  std::string WindowsParams(const std::string& params) const override {
+    if (realParams) return ToWindowsParams(params, DefaultWineDrives());
+    return params.empty() ? "" : params + " {w}";
+  }
+  bool realParams = false;  // the real mapping with Z: as the root
   std::optional<std::string> launcher;
   std::optional<std::string> FindExactLauncher() const override { return launcher; }
 };
@@ -259,22 +264,49 @@ TEST(PlanLaunch, ArgumentListFollowsTheProgramsOwnPlan) {
   host.files = {{"fpc", "/usr/bin/fpc"}, {"ppc.exe", "/opt/ppc.exe"}};
   host.native = {{"/usr/bin/fpc", true}};
   host.images = {{"/opt/ppc.exe", {ImageKind::Win32, 3}}};
-  const std::vector<std::string> args = {"-Mdelphi", "-Fu/a b", R"("x")", R"(C:\dir\)", R"(a\"b)", "", R"(\\srv\s)"};
-  const auto plan = [&](const std::string& program) {
+  host.realParams = true;
+  const auto plan = [&](const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    return PlanLaunch(argv, host).argv;
+    return PlanLaunch(argv, host);
   };
+  // A native compiler gets its arguments as they are, quotes and all.
+  const std::vector<std::string> native = {"-Mdelphi", "-Fu/a b", R"("x")", R"(a\"b)", "", "/src/x.pas"};
   std::vector<std::string> expected{"/usr/bin/fpc"};
-  expected.insert(expected.end(), args.begin(), args.end());
-  EXPECT_EQ(plan("fpc"), expected);
-  // A Windows compiler gets a command line that its start-up code splits
-  // back into the same arguments (the fake host marks its translation {w}).
+  expected.insert(expected.end(), native.begin(), native.end());
+  EXPECT_EQ(plan("fpc", native).argv, expected);
+
+  // A Windows compiler: each word's paths in drive form on its own (a word
+  // ending in a backslash or holding a blank changes nothing for the next).
+  const std::vector<std::string> args = {"-Mdelphi", "-Fu/a b/", R"(C:\dir\)", "", R"(\\srv\s)",
+                                         "-Fi/x;/y z", "tab\there", "/src/x.pas"};
+  const std::vector<std::string> words = {"-Mdelphi", R"(-FuZ:\a b\)", R"(C:\dir\)", "", R"(\\srv\s)",
+                                          R"(-FiZ:\x;Z:\y z)", "tab\there", R"(Z:\src\x.pas)"};
   expected = {"/usr/bin/wine", "/opt/ppc.exe"};
-  expected.insert(expected.end(), args.begin(), args.end());
-  expected.emplace_back("{w}");
-  EXPECT_EQ(plan("ppc.exe"), expected);
-  EXPECT_THROW(plan("missing"), InOutError);
+  expected.insert(expected.end(), words.begin(), words.end());
+  EXPECT_EQ(plan("ppc.exe", args).argv, expected);  // no launcher: Wine quotes them
+  // With the launcher the line is quoted as Free Pascal's runtime reads it:
+  // no backslash doubled before a closing quote, the tab quoted.
+  host.launcher = "/usr/lib/velmoran/exact_launch.exe";
+  const LaunchPlan exact = plan("ppc.exe", args);
+  EXPECT_EQ(exact.argv, (std::vector<std::string>{"/usr/bin/wine", *host.launcher}));
+  ASSERT_EQ(exact.environment.size(), 2U);
+  EXPECT_EQ(exact.environment[1].second,
+            HexBytes(R"("Z:/opt/ppc.exe" -Mdelphi "-FuZ:\a b\" C:\dir\ "" \\srv\s "-FiZ:\x;Z:\y z" "tab)"
+                     "\t"
+                     R"(here" Z:\src\x.pas)"));
+  // Where Wine's own quoting gives the same line, no launcher is needed.
+  EXPECT_EQ(plan("ppc.exe", {"-Mdelphi", "a b", "/src/x.pas"}).argv,
+            (std::vector<std::string>{"/usr/bin/wine", "/opt/ppc.exe", "-Mdelphi", "a b", R"(Z:\src\x.pas)"}));
+
+  // A double quote inside a word has no spelling there: refused, not altered.
+  try {
+    plan("ppc.exe", {"-Mdelphi", R"(-dX"Y)", "/src/x.pas"});
+    ADD_FAILURE() << "not refused";
+  } catch (const InOutError& e) {
+    EXPECT_STREQ(e.what(), R"(A Windows program cannot be handed an argument with a double quote in it: -dX"Y)");
+  }
+  EXPECT_THROW(plan("missing", {}), InOutError);
   EXPECT_THROW(PlanLaunch(std::vector<std::string>{}, host), InOutError);
 }
 
@@ -294,8 +326,16 @@ TEST(PlanDetachedStart, WindowsImagesThroughWineEverythingElseDirectly) {
   // Any MZ image goes to Wine, which refuses what it cannot run itself.
   host.windows = {{"/src/Hello.exe", true}, {"/src/My Dos.EXE", true}};
 
+  const char* saved = std::getenv("WINEDEBUG");
+  const std::optional<std::string> user = saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::setenv("WINEDEBUG", "+loaddll", 1);  // Wine's quiet start is the next test's
   EXPECT_EQ(StartText(host, "/src/Hello.exe"), "</usr/bin/wine></src/Hello.exe>");
   EXPECT_EQ(StartText(host, "/src/My Dos.EXE"), "</usr/bin/wine></src/My Dos.EXE>");  // never split at blanks
+  if (user) {
+    ::setenv("WINEDEBUG", user->c_str(), 1);
+  } else {
+    ::unsetenv("WINEDEBUG");
+  }
   EXPECT_EQ(StartText(host, "/src/hello"), "</src/hello>");
   EXPECT_EQ(StartText(host, "/src/notes.txt"), "</src/notes.txt>");  // the system's start decides
   EXPECT_TRUE(host.probed.empty()) << "a start by exact path searches and probes nothing";
@@ -380,26 +420,37 @@ TEST(FindExactLauncherFrom, BesideTheProgramFirstThenTheInstalledPlace) {
   EXPECT_EQ(FindExactLauncherFrom(dir.Path("copy")), std::nullopt);
 }
 
-// Wine is quiet in a run unless the user asks for its chatter; a native
-// program's environment is never touched; the folder rides along.
+// Wine is quiet in a run, in Run's terminal and in Run's detached start
+// unless the user asks for its chatter; a native program's environment is
+// never touched; the folder rides along.
 TEST(RunPlan, WineQuietUnlessTheUserSetsWineDebug) {
   FakeHost host;
   host.files = {{"dcc32", "/opt/bin/dcc32.exe"}, {"fpc", "/usr/bin/fpc"}};
   host.native = {{"/usr/bin/fpc", true}};
   host.images = {{"/opt/bin/dcc32.exe", {ImageKind::Win32, 3}}};
-  const auto text = [&](const std::string& program) {
-    const LaunchPlan plan = detail::RunPlan(PlanLaunch(program, "-B", host), host, "/src", true);
-    std::string out = plan.folder + ":";
+  host.windows = {{"/opt/bin/dcc32.exe", true}};
+  const auto variables = [](const LaunchPlan& plan) {
+    std::string out;
     for (const auto& [name, value] : plan.environment) out += " " + name + "=" + value;
     return out;
   };
+  const auto text = [&](const std::string& program) {
+    const LaunchPlan plan = detail::RunPlan(PlanLaunch(program, "-B", host), host, "/src", true);
+    return plan.folder + ":" + variables(plan);
+  };
+  const auto run = [&](const std::string& program) { return variables(PlanRun(program, "-B", host)); };
   const char* saved = std::getenv("WINEDEBUG");
   const std::optional<std::string> user = saved ? std::optional<std::string>(saved) : std::nullopt;
   ::unsetenv("WINEDEBUG");
   EXPECT_EQ(text("dcc32"), "/src: WINEDEBUG=-all");
   EXPECT_EQ(text("fpc"), "/src:");
+  EXPECT_EQ(run("dcc32"), " WINEDEBUG=-all");
+  EXPECT_EQ(run("fpc"), "");
+  EXPECT_EQ(StartText(host, "/opt/bin/dcc32.exe"), "<env><WINEDEBUG=-all></usr/bin/wine></opt/bin/dcc32.exe>");
   ::setenv("WINEDEBUG", "+relay", 1);
   EXPECT_EQ(text("dcc32"), "/src:");
+  EXPECT_EQ(run("dcc32"), "");
+  EXPECT_EQ(StartText(host, "/opt/bin/dcc32.exe"), "</usr/bin/wine></opt/bin/dcc32.exe>");
   if (user) {
     ::setenv("WINEDEBUG", user->c_str(), 1);
   } else {

@@ -69,6 +69,13 @@ RunCommands::Request RunCommands::CompileRequest() const {
           }};
 }
 
+RunCommands::Job RunCommands::KeepingWineWarm(const std::string& program, Job run) {
+  return [this, program, run = std::move(run)](console::LineList* lines, console::RunControl& control) {
+    KeepWineWarm(program, control);
+    return run(lines, control);
+  };
+}
+
 std::optional<std::chrono::milliseconds> RunCommands::EndOfRun(const RunResult& result,
                                                                 std::chrono::steady_clock::time_point started) {
   panel_.HoldForRun(false);
@@ -108,12 +115,9 @@ void RunCommands::Compile() {
       panel_.Say("Velmoran: made the output folder " + made);
   }
   const Request request = CompileRequest();
-  // A Wine server started inside the run would die with the compiler's
-  // group when the run is stopped; it is started outside it.
-  wineKeeper_.BeforeRun(request.program);
   const auto started = std::chrono::steady_clock::now();
   // Each line shows as it arrives, while the window stays live.
-  panel_.List().StartRun(request.run, [this, started](const OutputList::RunResult& result) {
+  panel_.List().StartRun(KeepingWineWarm(request.program, request.run), [this, started](const OutputList::RunResult& result) {
     const auto elapsed = EndOfRun(result, started);
     if (!elapsed) return;
     // The run reports a compiler that outlived the wait with the exit code
@@ -170,7 +174,7 @@ void RunCommands::Run() {
   const QStringList terminal = CurrentPlatform().FindTerminal(note);
   if (!terminal.isEmpty()) {
     if (!note.isEmpty()) panel_.Say(ToBytes(note));
-    const console::LaunchPlan plan = console::PlanLaunch(path, arguments_, host);
+    const console::LaunchPlan plan = console::PlanRun(path, arguments_, host);
     CurrentPlatform().StartDetached(terminal.front(), terminal.mid(1) + toList(console::TerminalArguments(plan), 0));
     return;
   }
@@ -181,7 +185,6 @@ void RunCommands::RunInOutputList(const std::string& path, const std::string& no
   if (panel_.Running()) return;
   panel_.Clear();
   if (!note.empty()) panel_.Say(note);
-  wineKeeper_.BeforeRun(path);
   const auto started = std::chrono::steady_clock::now();
   const QString name = QFileInfo(FromBytes(path)).fileName();
   // A Windows program ends its lines with CR LF and writes in the code
@@ -198,7 +201,7 @@ void RunCommands::RunInOutputList(const std::string& path, const std::string& no
     argv.insert(argv.begin(), path);
     job = OutputList::Arguments(std::move(argv));
   }
-  list.StartRun(std::move(job), [this, started, name](const OutputList::RunResult& result) {
+  list.StartRun(KeepingWineWarm(path, std::move(job)), [this, started, name](const OutputList::RunResult& result) {
     const auto elapsed = EndOfRun(result, started);
     if (!elapsed) return;
     QString end = QStringLiteral("exit code %1").arg(result.exitCode);

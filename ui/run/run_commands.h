@@ -36,6 +36,11 @@ class RunCommands final : public QObject {
   void Run();
   // As the window closes, after the run ended: a Wine server started for it goes.
   void StopWine() { wineKeeper_.Stop(); }
+  // Before a Windows program runs, off the window's thread: Wine brought up
+  // and kept (see console::WineKeeper). Costs a native program a look.
+  void KeepWineWarm(const std::string& program, const console::RunControl& control) {
+    wineKeeper_.BeforeRun(program, &control);
+  }
 
   // TOOLS/OUTPUTLIMIT in MiB; 0: none.
   void SetOutputLimit(std::uint64_t mib) { outputLimitMiB_ = mib; }
@@ -57,6 +62,12 @@ class RunCommands final : public QObject {
     std::function<std::uint32_t(console::LineList*, console::RunControl&)> run;
   };
   Request CompileRequest() const;
+  using Job = std::function<std::uint32_t(console::LineList*, console::RunControl&)>;
+  // `run` preceded on the run's thread by KeepWineWarm for `program`: a
+  // first Windows run brings Wine up (half a minute for a new prefix) while
+  // the window stays live. Wine's server and services start in process
+  // groups of their own, so a stopped run never takes them along.
+  Job KeepingWineWarm(const std::string& program, Job run);
   // The end shared by a compile and a program's run in the output list:
   // the window is released; a failure is shown (nullopt), otherwise the
   // time the run took.

@@ -126,8 +126,14 @@ class ScriptedPlatform final : public Platform {
 // and its arguments (after "-e sh -c <script>" and env's variables).
 inline std::pair<QString, QStringList> StartedProgram(const std::pair<QString, QStringList>& start) {
   QStringList words = start.second;
-  if (words.size() < 5 || words[0] != QLatin1String("-e") || words[1] != QLatin1String("sh")) return start;
-  words = words.mid(4);
+  if (start.first == QLatin1String("env")) {
+    // Started directly with variables of its own.
+    words.prepend(start.first);
+  } else if (words.size() < 5 || words[0] != QLatin1String("-e") || words[1] != QLatin1String("sh")) {
+    return start;
+  } else {
+    words = words.mid(4);
+  }
   if (words.value(0) == QLatin1String("env")) {
     words.removeFirst();
     while (!words.isEmpty() && words.front().contains(u'=')) words.removeFirst();

@@ -142,9 +142,10 @@ class WindowHardeningTest : public QObject {
   }
 
   // The window comes at once whatever the compiler does with its target
-  // question, and Set Compiler returns at once; after the bound the window
-  // takes this machine's target, says so once in the output console and
-  // ends the question's process. Closing the window first ends it too.
+  // question, and Set Compiler returns at once; after the first bound the
+  // window takes this machine's target and says so once in the output
+  // console (a late answer would still count); after the last one it ends
+  // the question's process. Closing the window first ends it too.
   void aHungTargetQuestionHoldsNothingUp() {
     for (const bool closeFirst : {false, true}) {
       QTemporaryDir dir;
@@ -172,7 +173,9 @@ class WindowHardeningTest : public QObject {
       }
       QTRY_VERIFY_WITH_TIMEOUT(output->LineCount() > 0, 15000);
       QCOMPARE(output->Lines(), std::vector<std::string>{velmoran::shell::FpcTargetNote(fpc)});
-      QTRY_VERIFY_WITH_TIMEOUT(test::Ended(question), 10000);
+      QVERIFY(!test::Ended(question));
+      QTRY_VERIFY_WITH_TIMEOUT(test::Ended(question), 25000);
+      QCOMPARE(output->Lines(), std::vector<std::string>{velmoran::shell::FpcTargetNote(fpc)});
       // Said once: the next compile shows only the compiler's lines.
       WriteFile(folder + "/Hello.dpr", "program Hello; begin end.\n");
       platform.fileAnswers << QString::fromStdString(folder + "/Hello.dpr");

@@ -47,6 +47,10 @@ void CompositionKeeper::UseCompiler(const std::string& path) {
   input_.compilerPath = path;
   input_.dialect = compose::DialectForCompiler(path);
   input_.target = compose::TargetPlatform{};
+  // A Windows fpc: the makefile and the script start it through Wine, as
+  // the window does. Looked at when the compiler is set, never at idle.
+  input_.throughWine.reset();
+  if (input_.dialect == compose::Dialect::FreePascal) input_.throughWine = shell::WineStartFor(path);
 }
 
 void CompositionKeeper::Start(QTabWidget* pages) {

@@ -285,7 +285,11 @@ void MainWindow::CreateControls() {
   run_ = std::make_unique<RunCommands>(*composition_, *project_, *runPanel_, editRunArguments);
   project_->KeepArguments(*run_);
   messages_ = std::make_unique<MessageOpener>(*runPanel_, *composition_);
-  target_ = std::make_unique<CompilerTarget>([this] { return Compiling(); });
+  target_ = std::make_unique<CompilerTarget>(
+      [this] { return Compiling(); },
+      [run = run_.get()](const std::string& compiler, const console::RunControl& control) {
+        run->KeepWineWarm(compiler, control);
+      });
   export_ = std::make_unique<ExportCommands>(*composition_, *project_, *dialogs_);
   help_ = std::make_unique<HelpCommands>(*this, notebook_);
 }
