@@ -207,6 +207,8 @@ void MainWindow::OpenSource() {
 void MainWindow::SetSource(const std::string& path) {
   const bool adopt = projectSource_.empty();
   LeaveProject();
+  // A failed compile of another source says nothing of this one's program.
+  lastCompileFailed_ = false;
   // The source keeps its bytes (a name that is no UTF-8 included) and shows
   // them escaped.
   input_.sourcePath = path;
@@ -320,29 +322,43 @@ bool HasLocation(const messages::Message& message) {
 
 }  // namespace
 
+shell::MessageFileSearch MainWindow::MessageSearch(int row) const {
+  shell::MessageFileSearch search;
+  if (compiledSearch_) {
+    search = *compiledSearch_;
+  } else {
+    search.sourcePath = input_.sourcePath;
+    search.unitFolders = input_.unitDirectories.Entries();
+    search.includeFolders = input_.includeDirectories.Entries();
+  }
+  messages::OutputDecoder decoder(listBoxConsole_->CodePage());
+  for (int above = 0; above < row; ++above) {
+    const std::string line = listBoxConsole_->Line(static_cast<std::size_t>(above));
+    if (const std::string_view file = messages::CompiledFile(line); !file.empty())
+      search.compiledFiles.push_back(decoder.DecodeName(file));
+  }
+  return search;
+}
+
 bool MainWindow::OpenMessage(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= listBoxConsole_->LineCount()) return false;
   const std::string line = listBoxConsole_->Line(static_cast<std::size_t>(row));
   const messages::Message message = messages::ParseMessage(line);
   if (!HasLocation(message)) return false;
+  unopenedFirstMessage_ = -1;
   // Wine gives Linux names in UTF-8; the compiler printed them in its code
   // page. Looked up by the line's bytes, never by the display's escapes.
   const std::string file = messages::OutputDecoder(listBoxConsole_->CodePage()).DecodeName(message.file);
-  // fpc names a unit's file without its folder: the folders the compiler
-  // searched are searched too, units first.
-  std::vector<std::string> searched = input_.unitDirectories.Entries();
-  const std::vector<std::string>& includes = input_.includeDirectories.Entries();
-  searched.insert(searched.end(), includes.begin(), includes.end());
-  const auto path = LocateMessageFile(file, input_.sourcePath, windowsPathMapper_, searched);
-  if (!path) return true;
-  // An editor would create the missing file there, empty, and the compiler
-  // would then find it before the real unit.
-  if (!shell::FileExistsDated(*path)) {
+  // An editor would create a missing file, empty, where the compiler would
+  // then find it before the real unit; another file of the name would be
+  // the wrong one. Neither is opened.
+  const auto path = shell::LocateMessageFile(file, MessageSearch(row), windowsPathMapper_);
+  if (!path) {
     ShowNotice(QStringLiteral("File not found: %1").arg(FromBytes(file)));
     return true;
   }
   const std::vector<std::string> argv =
-      EditorArguments(editorCommand_, *path, message.line, message.column);
+      shell::EditorArguments(editorCommand_, *path, message.line, message.column);
   if (argv.empty()) {
     CurrentPlatform().OpenUrl(LocalFileUrl(*path));
     return true;
@@ -356,6 +372,11 @@ bool MainWindow::OpenMessage(int row) {
 void MainWindow::GoToMessage(int step) {
   const int rows = listBoxConsole_->model()->rowCount();
   const QModelIndex current = listBoxConsole_->currentIndex();
+  // The message a compile made current is opened by the first F8, so that
+  // Compile, F8, F8 ... walks every error from the first.
+  if (step > 0 && current.isValid() && current.row() == unopenedFirstMessage_ &&
+      listBoxConsole_->RowShown(current.row()) && OpenMessage(current.row()))
+    return;
   int row = current.isValid() ? current.row() + step : (step > 0 ? 0 : rows - 1);
   for (; row >= 0 && row < rows; row += step) {
     if (!listBoxConsole_->RowShown(row)) continue;  // the filter hides it

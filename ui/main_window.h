@@ -23,11 +23,12 @@
 #include <vector>
 
 #include "compose/compose.h"
+#include "console/run_start.h"
 #include "console/wine_keeper.h"
 #include "messages/summary.h"
 #include "shell/fpc_target.h"
 #include "shell/project_file.h"
-#include "ui/message_files.h"
+#include "shell/message_files.h"
 
 class QAbstractButton;
 class QAction;
@@ -67,7 +68,7 @@ class MainWindow final : public QMainWindow {
 
   // Maps the Windows drive paths of a compiler run under Wine back to Linux
   // paths when a message is opened; by default through the Wine prefix in use.
-  void SetWindowsPathMapper(WindowsPathMapper mapper) { windowsPathMapper_ = std::move(mapper); }
+  void SetWindowsPathMapper(shell::WindowsPathMapper mapper) { windowsPathMapper_ = std::move(mapper); }
   // Shows the one-line summary of the run that just ended: the counts of the
   // output list's messages, `elapsed` and how the compiler ended.
   void ShowRunSummary(std::chrono::milliseconds elapsed, messages::RunEnd end);
@@ -215,7 +216,7 @@ class MainWindow final : public QMainWindow {
   void Run();
   // A console program without a terminal at hand runs like a compile: its
   // output in the output list, live, and Stop ends it.
-  void RunInOutputList(const std::string& path);
+  void RunInOutputList(const std::string& program, const console::RunStart& start);
   void SetCompiler();
   void SetMake();
   void PickUnitDirectory();
@@ -232,8 +233,15 @@ class MainWindow final : public QMainWindow {
   // editor or with the desktop's default application; false when the line
   // has no location.
   bool OpenMessage(int row);
-  // Selects and opens the next (or previous) message with a location.
+  // Selects and opens the next (or previous) message with a location; the
+  // first F8 after a compile opens the message the compile made current.
   void GoToMessage(int step);
+  // The search for the file of a message at `row`: the compile's source and
+  // folders and the files of its "Compiling" lines above the row.
+  shell::MessageFileSearch MessageSearch(int row) const;
+  // Run after a failed compile: whether the user wants the earlier
+  // build's `program` started all the same.
+  bool RunEarlierBuild(const std::string& program);
   // Sets the output list's code page after the compiler path changed.
   void ClassifyCompiler();
   void PickFolder(FileDialogKind kind, QLineEdit* edit);
@@ -291,7 +299,17 @@ class MainWindow final : public QMainWindow {
   std::string runArguments_;   // as shown in EditRunArguments
   int codePage_ = 1252;        // TOOLS/CODEPAGE
   std::uint64_t outputLimitMiB_ = 1024;  // TOOLS/OUTPUTLIMIT; 0: none
-  WindowsPathMapper windowsPathMapper_ = MapThroughWinePrefix;
+  shell::WindowsPathMapper windowsPathMapper_ = shell::MapThroughWinePrefix;
+  // What the output's messages are looked up against: the source and the
+  // folders of the compile that printed them (another source may be open
+  // by now); empty before the first compile, when the window's own count.
+  std::optional<shell::MessageFileSearch> compiledSearch_;
+  // The message a compile made current, until it is opened or left: the
+  // first F8 after a compile opens it rather than the one after it.
+  int unopenedFirstMessage_ = -1;
+  // The last compile in this window failed, so the program on disk is an
+  // earlier build's: Run asks before it starts it.
+  bool lastCompileFailed_ = false;
   std::string commandLine_;                 // as shown in MemoCommandline
   bool commandLineShown_ = true;            // MemoCommandline holds commandLine_
   bool commandLineDue_ = false;             // commandLine_ waits for its page

@@ -3,6 +3,8 @@
 // and the source's kind: the option captions, the controls that mean
 // nothing to the compiler, and the target button.
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -40,10 +42,38 @@ constexpr std::array<const char*, compose::kOptionCount> kFpcCaptions{{
 // The source's first bytes are enough for its first word.
 constexpr qint64 kSourceHeadBytes = 64 * 1024;
 
+// A choice heard by its label, its entry as its value. On Linux the
+// toolkit names a combo box by its current entry, so the three choices at
+// their defaults would all be heard as "Compiler default".
+constexpr const char* kNamedChoice = "velmoranNamedChoice";
+
+class NamedChoiceAccessible final : public QAccessibleWidget {
+ public:
+  explicit NamedChoiceAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+  QString text(QAccessible::Text t) const override {
+    const auto* box = static_cast<const QComboBox*>(widget());
+    if (t == QAccessible::Name) return box->accessibleName();
+    if (t == QAccessible::Value) return box->currentText();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* CreateNamedChoice(const QString& className, QObject* object) {
+  if (className != QLatin1String("QComboBox")) return nullptr;
+  auto* box = qobject_cast<QComboBox*>(object);
+  return box && box->property(kNamedChoice).toBool() ? new NamedChoiceAccessible(box) : nullptr;
+}
+
 template <std::size_t N>
 QComboBox* MakeChoice(QWidget* page, const char* name, int top, const std::array<const char*, N>& captions) {
   auto* combo = Make<QComboBox>(page, name, 112, top, 160, 21);
   for (const char* caption : captions) combo->addItem(QString::fromLatin1(caption));
+  static const bool named = [] {
+    QAccessible::installFactory(&CreateNamedChoice);
+    return true;
+  }();
+  (void)named;
+  combo->setProperty(kNamedChoice, true);
   return combo;
 }
 
@@ -73,7 +103,10 @@ void MainWindow::CreateBuildPage(QWidget* page) {
   for (std::size_t i = 0; i < std::size(labels); ++i) {
     QLabel* label = MakeLabel(page, labels[i].name, labels[i].left, labels[i].top, labels[i].caption);
     label->setBuddy(buddies[i]);
-    buddies[i]->setAccessibleName(label->text());
+    // A choice is heard as "Syntax mode" with its entry; a box by its label.
+    QString name = label->text();
+    if (qobject_cast<QComboBox*>(buddies[i]) && name.endsWith(u':')) name.chop(1);
+    buddies[i]->setAccessibleName(name);
   }
   auto* note = MakeLabel(page, "LabelBuildNote", 8, 130,
                          "Folders are taken from the source's folder; separate defines and library "

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <filesystem>
 
 #include "console/launch.h"
+#include "console/run_start.h"
 #include "console/terminal.h"
 #include "console/run_redirected.h"
 #include "messages/summary.h"
@@ -76,6 +78,14 @@ void MainWindow::Compile() {
   RefuseUnusable(ComposeCommandLine().settingsError);
   SaveProjectNow();
   listBoxConsole_->Clear();
+  unopenedFirstMessage_ = -1;
+  // Until it ends well, the program on disk is not this compile's.
+  lastCompileFailed_ = true;
+  // Its messages are looked up against what it compiled, whatever is
+  // opened afterwards.
+  compiledSearch_ = shell::MessageFileSearch{std::filesystem::absolute(input_.sourcePath).string(), {},
+                                             input_.unitDirectories.Entries(),
+                                             input_.includeDirectories.Entries()};
   labelSummary_->clear();
   labelSummary_->setAccessibleName(QString());
   // A program's run may have shown its output decoded otherwise.
@@ -109,8 +119,11 @@ void MainWindow::Compile() {
       end = {messages::RunEndKind::StillRunning, 0};
     }
     ShowRunSummary(*elapsed, end);
-    // The first error (or warning) in view, not the compiler's banner.
-    listBoxConsole_->GoToFirstProblem();
+    lastCompileFailed_ = end.kind != messages::RunEndKind::Exited || result.exitCode != 0 ||
+                         listBoxConsole_->CountMessages().errors > 0;
+    // The first error (or warning) in view, not the compiler's banner; the
+    // first F8 opens it.
+    if (listBoxConsole_->GoToFirstProblem()) unopenedFirstMessage_ = listBoxConsole_->currentIndex().row();
     // Run's availability follows the compile at once.
     RefreshNow();
   });
@@ -222,6 +235,16 @@ void MainWindow::SetRunArguments(const std::string& arguments) {
   editRunArguments_->setText(FromBytes(arguments));
 }
 
+bool MainWindow::RunEarlierBuild(const std::string& program) {
+  const QFileInfo file(FromBytes(program));
+  const QString text =
+      QStringLiteral("The last compile failed, so %1 is the program of the last good build (%2).\n\n"
+                     "Run it all the same?")
+          .arg(file.filePath(), file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  return CurrentPlatform().ShowMessage(this, QMessageBox::Question, QStringLiteral("Run"), text,
+                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void MainWindow::Run() {
   FlushRefresh();
   const std::string target = compose::RunTargetPath(input_);
@@ -236,48 +259,48 @@ void MainWindow::Run() {
   // Made absolute without folding "..", so a link in the path leads where
   // the kernel would go.
   const std::string path = std::filesystem::absolute(found).string();
-  const console::LaunchHost& host = console::SystemLaunchHost();
+  if (lastCompileFailed_ && !RunEarlierBuild(path)) return;
+  // In the program's own folder, with its arguments split for its kind.
+  const console::RunStart start =
+      console::PlanRun(path, runArguments_, input_.options[compose::Option::Gui], console::SystemLaunchHost());
   const auto toList = [](const std::vector<std::string>& words, std::size_t from) {
     QStringList list;
     for (std::size_t i = from; i < words.size(); ++i) list << FromBytes(words[i]);
     return list;
   };
-  if (!console::IsConsoleProgram(path, host, input_.options[compose::Option::Gui])) {
-    std::vector<std::string> argv = console::PlanDetachedStart(path, host);
-    for (std::string& word : console::SplitWindowsCommandLine(runArguments_)) argv.push_back(std::move(word));
-    CurrentPlatform().StartDetached(FromBytes(argv[0]), toList(argv, 1));
+  const QString folder = FromBytes(start.plan.folder);
+  if (!start.console) {
+    CurrentPlatform().StartDetached(FromBytes(start.plan.argv[0]), toList(start.plan.argv, 1), folder);
     return;
   }
   // A console program's output must be seen: in a terminal that waits for
   // a key at the end, or in the output list.
   if (const std::optional<QString> terminal = CurrentPlatform().FindTerminal()) {
-    const console::LaunchPlan plan = console::PlanLaunch(path, runArguments_, host);
-    CurrentPlatform().StartDetached(*terminal, toList(console::TerminalArguments(plan), 0));
+    CurrentPlatform().StartDetached(*terminal, toList(console::TerminalArguments(start.plan), 0), folder);
     return;
   }
-  RunInOutputList(path);
+  RunInOutputList(path, start);
 }
 
-void MainWindow::RunInOutputList(const std::string& path) {
+void MainWindow::RunInOutputList(const std::string& program, const console::RunStart& start) {
   if (Compiling()) return;
   listBoxConsole_->Clear();
+  unopenedFirstMessage_ = -1;
   labelSummary_->clear();
   labelSummary_->setAccessibleName(QString());
-  wineKeeper_.BeforeRun(path);
+  const bool windows = console::SystemLaunchHost().IsWindowsImage(program);
+  wineKeeper_.BeforeRun(program);
   const auto started = std::chrono::steady_clock::now();
-  const QString name = QFileInfo(FromBytes(path)).fileName();
+  const QString name = QFileInfo(FromBytes(program)).fileName();
   // A Windows program ends its lines with CR LF and writes in the code
   // page; a native one ends them with LF and writes UTF-8.
-  const bool windows = console::SystemLaunchHost().IsWindowsImage(path);
   OutputList::RunJob job;
   if (windows) {
     listBoxConsole_->SetCodePage(codePage_);
-    job = OutputList::Program(path, runArguments_);
+    job = OutputList::Program(program, runArguments_, start.plan.folder);
   } else {
     listBoxConsole_->SetNativeOutput();
-    std::vector<std::string> argv = console::SplitWindowsCommandLine(runArguments_);
-    argv.insert(argv.begin(), path);
-    job = OutputList::Arguments(std::move(argv));
+    job = OutputList::Arguments(start.plan.argv, start.plan.folder);
   }
   listBoxConsole_->StartRun(std::move(job), [this, started, name](const OutputList::RunResult& result) {
     const auto elapsed = EndOfRun(result, started);

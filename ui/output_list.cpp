@@ -2,6 +2,8 @@
 // counting the messages, repaints, and what assistive technology hears.
 #include "ui/output_list.h"
 
+#include "ui/output_list_accessible.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
@@ -22,6 +24,12 @@ OutputList::OutputList(QWidget* parent)
       }) {
   setModel(&model_);
   model_.SetRowShown([this](int row) { return RowShown(row); });
+  // Screen readers hear the rows the filter shows, not the model's.
+  static const bool heard = [] {
+    QAccessible::installFactory(&OutputListAccessible::Create);
+    return true;
+  }();
+  (void)heard;
   setUniformItemSizes(true);
   setWordWrap(false);
   setTextElideMode(Qt::ElideNone);
@@ -133,13 +141,12 @@ void OutputList::RepaintNow() {
   sinceRepaint_.restart();
 }
 
-// Assistive technology hears of the row by its number, which is its place
-// in the list.
+// Assistive technology hears of the row by its place among the rows shown.
 void OutputList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
 #if QT_CONFIG(accessibility)
   if (QAccessible::isActive() && current.isValid() && hasFocus()) {
     QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(current.row());
+    event.setChild(ShownRowOf(current.row()));
     QAccessible::updateAccessibility(&event);
   }
 #endif
@@ -150,15 +157,15 @@ void OutputList::selectionChanged(const QItemSelection& selected, const QItemSel
 #if QT_CONFIG(accessibility)
   if (QAccessible::isActive()) {
     const QModelIndex added = selected.indexes().value(0);
-    if (added.isValid()) {
+    if (added.isValid() && RowShown(added.row())) {
       QAccessibleEvent event(this, QAccessible::SelectionAdd);
-      event.setChild(added.row());
+      event.setChild(ShownRowOf(added.row()));
       QAccessible::updateAccessibility(&event);
     }
     const QModelIndex removed = deselected.indexes().value(0);
-    if (removed.isValid()) {
+    if (removed.isValid() && RowShown(removed.row())) {
       QAccessibleEvent event(this, QAccessible::SelectionRemove);
-      event.setChild(removed.row());
+      event.setChild(ShownRowOf(removed.row()));
       QAccessible::updateAccessibility(&event);
     }
   }

@@ -372,9 +372,15 @@ class RunWindowTest : public QObject {
     QCOMPARE(list->LineText(901), QStringLiteral("Hello.dpr(5) Error: E2003 first error"));
     QCOMPARE(list->currentIndex().row(), 901);
     QVERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
-    // F8 keeps its meaning: the next message from the current one.
+    // The first F8 opens the error the compile made current, each later one
+    // moves on and opens the next.
+    const QUrl source = QUrl::fromLocalFile(f.Path(QStringLiteral("Hello.dpr")));
+    QTest::keyClick(list, Qt::Key_F8);
+    QCOMPARE(list->currentIndex().row(), 901);
+    QCOMPARE(f.platform.urls, QList<QUrl>{source});
     QTest::keyClick(list, Qt::Key_F8);
     QCOMPARE(list->currentIndex().row(), 902);
+    QCOMPARE(f.platform.urls, (QList<QUrl>{source, source}));
     // Errors only, on its key: Shift+F8 skips the warning it hides.
     QTest::keyClick(list, Qt::Key_3, Qt::ControlModifier);
     QCOMPARE(list->Filter(), OutputList::SeverityFilter::Errors);
