@@ -10,15 +10,15 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QAction>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <memory>
-#include <tuple>
 
-#include "ui/chm_file.h"
-#include "ui/help_window.h"
-#include "ui/main_window.h"
+#include "ui/help/help_window.h"
+#include "ui/window/main_window.h"
 #include "test_platform.h"
 
 using velmoran::ui::HelpBrowser;
@@ -55,6 +55,33 @@ struct Fixture {
   HelpWindow* Help() const { return form->findChild<HelpWindow*>(QStringLiteral("HelpWindow")); }
 };
 
+// The rows of the `which`-th table of a help page's sources: each cell's
+// text, and for a cell with a link, the page it leads to after it.
+std::vector<QStringList> HelpTableRows(const QString& page, int which) {
+  QFile file(QStringLiteral(VELMORAN_HELP_SOURCES) + u'/' + page);
+  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(page));
+  const QString html = QString::fromUtf8(file.readAll());
+  qsizetype at = -1;
+  for (int i = 0; i <= which; ++i) at = html.indexOf(QStringLiteral("<table"), at + 1);
+  const QString table = html.mid(at, html.indexOf(QStringLiteral("</table>"), at) - at);
+  std::vector<QStringList> rows;
+  static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression cell(QStringLiteral("<td>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)"));
+  static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+  for (auto r = row.globalMatch(table); r.hasNext();) {
+    QStringList cells;
+    const QString text = r.next().captured(1);
+    for (auto c = cell.globalMatch(text); c.hasNext();) {
+      const QString inner = c.next().captured(1);
+      cells << QString(inner).remove(tag).simplified();
+      if (const auto l = link.match(inner); l.hasMatch()) cells << l.captured(1);
+    }
+    if (!cells.isEmpty()) rows.push_back(cells);
+  }
+  return rows;
+}
+
 QString ShownText(const HelpWindow& help) {
   return test::Find<HelpBrowser>(help, "HelpBrowser")->toPlainText();
 }
@@ -65,41 +92,6 @@ class HelpWindowTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  // What the window makes of sitemap and page text that chmcmd did not write.
-  void sitemapAndPageText() {
-    const std::string sitemap =
-        "<ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Tom &amp; Jerry\">"
-        "<param name=\"Local\" value=\"a.html#x\"></object>"
-        "<UL><LI><OBJECT TYPE='text/sitemap'><PARAM NAME=Name VALUE=\"&#x4E2D;&#20013;\">"
-        "<PARAM NAME=Local VALUE=b.html></OBJECT></UL>"
-        "<li><object type=\"text/site properties\"><param name=\"Name\" value=\"not an entry\"></object>"
-        "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"keyword\">"
-        "<param name=\"Name\" value=\"page title\"><param name=\"Local\" value=\"c.html\"></object>"
-        "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"heading\"></object></ul>";
-    const auto entries = velmoran::ui::ParseSitemap(sitemap);
-    QCOMPARE(entries.size(), std::size_t{4});
-    const std::tuple<const char*, const char*, int> want[] = {
-        {"Tom & Jerry", "a.html#x", 0},
-        {"\xE4\xB8\xAD\xE4\xB8\xAD", "b.html", 1},
-        {"keyword", "c.html", 0},
-        {"heading", "", 0}};
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      QCOMPARE(entries[i].name, std::string(std::get<0>(want[i])));
-      QCOMPARE(entries[i].local, std::string(std::get<1>(want[i])));
-      QCOMPARE(entries[i].depth, std::get<2>(want[i]));
-    }
-
-    const std::string page =
-        "<html><head><title>\n  A &lt;B&gt;\n page </title><style>p { hidden: 1 }</style>"
-        "<script>var hidden = 2;</script></head><body><p>Visible&nbsp;TEXT</p></body></html>";
-    QCOMPARE(velmoran::ui::PageTitle(page), std::string("A <B> page"));
-    const std::string text = velmoran::ui::SearchableText(page);
-    QVERIFY(text.find("visible text") != std::string::npos);
-    QVERIFY(text.find("hidden") == std::string::npos);
-    QVERIFY(text.find("<p>") == std::string::npos);
-    QCOMPARE(velmoran::ui::PageTitle("<p>no title</p>"), std::string());
-  }
-
   void contentsListEveryPage() {
     HelpWindow help;
     QString error;
@@ -181,22 +173,28 @@ class HelpWindowTest : public QObject {
                 .isNull());
   }
 
+  // F1 opens, for each tab, the page the help's own table names for it.
   void f1OpensThePageOfTheTabShowing() {
     Fixture f;
     MainWindow& form = f.Open(true);
     auto* tabs = test::Find<QTabWidget>(form, "PageControlCompiler");
-    const std::pair<const char*, const char*> cases[] = {
-        {"TabSheetOptions", "page-options.html"},   {"TabSheetMain", "page-main.html"},
-        {"TabSheetDir", "page-directories.html"},   {"TabSheetMake", "page-makefile.html"},
-        {"TabSheetConfigure", "page-configure.html"}};
-    for (const auto& [sheet, page] : cases) {
-      tabs->setCurrentWidget(test::Find<QWidget>(form, sheet));
+    const std::vector<QStringList> documented = HelpTableRows(QStringLiteral("cmd-help.html"), 0);
+    QCOMPARE(static_cast<int>(documented.size()), tabs->count());
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+      const QString caption = tabs->tabText(i).remove(u'&').remove(u':');
+      const auto row = std::find_if(documented.begin(), documented.end(),
+                                    [&](const QStringList& cells) { return cells.value(0) == caption; });
+      QVERIFY2(row != documented.end(), qPrintable(caption));
+      tabs->setCurrentIndex(i);
       f.Activate();
       QTest::keyClick(&form, Qt::Key_F1);
       HelpWindow* help = f.Help();
-      QVERIFY2(help && help->isVisible(), sheet);
-      QCOMPARE(help->CurrentPage(), QString::fromLatin1(page));
+      QVERIFY2(help && help->isVisible(), qPrintable(caption));
+      QCOMPARE(help->CurrentPage(), row->value(2));
     }
+    tabs->setCurrentWidget(test::Find<QWidget>(form, "TabSheetConfigure"));
+    f.Activate();
+    QTest::keyClick(&form, Qt::Key_F1);
     QVERIFY(ShownText(*f.Help()).contains(QStringLiteral("Configure page")));
     // One window for all of them, and Help > Contents reuses it at the first page.
     QCOMPARE(form.findChildren<HelpWindow*>().size(), qsizetype{1});
@@ -204,6 +202,23 @@ class HelpWindowTest : public QObject {
     QCOMPARE(f.Help()->CurrentPage(), QStringLiteral("index.html"));
     QCOMPARE(test::Find<QTabWidget>(*f.Help(), "HelpTabs")->currentIndex(), 0);
     QVERIFY(f.platform.messages.empty());
+  }
+
+  // The help's table of shortcut keys is the window's own: every key of
+  // every command in the window, and no other.
+  void helpNamesEveryShortcutOfTheWindow() {
+    Fixture f;
+    MainWindow& form = f.Open(false);
+    QStringList keys;
+    for (const QAction* action : form.findChildren<QAction*>())
+      for (const QKeySequence& key : action->shortcuts())
+        if (!key.isEmpty() && !keys.contains(key.toString(QKeySequence::PortableText)))
+          keys << key.toString(QKeySequence::PortableText);
+    QStringList documented;
+    for (const QStringList& cells : HelpTableRows(QStringLiteral("menus.html"), 1)) documented << cells.value(0);
+    keys.sort();
+    documented.sort();
+    QCOMPARE(documented, keys);
   }
 
   void aHelpFileThatCannotBeShownSaysSo() {

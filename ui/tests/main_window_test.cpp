@@ -36,10 +36,10 @@
 
 #include "compose/compose.h"
 #include "test_platform.h"
-#include "ui/output_list.h"
+#include "ui/output/output_list.h"
 #include "ui/application.h"
-#include "ui/about_box.h"
-#include "ui/main_window.h"
+#include "ui/window/about_box.h"
+#include "ui/window/main_window.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;
@@ -1121,6 +1121,10 @@ class MainWindowTest : public QObject {
     QTest::newRow("memo") << "MemoCommandline" << "The Commandline:";
     QTest::newRow("output") << "ListBoxConsole" << "Output Console:";
     QTest::newRow("edit") << "EditSource" << "Set the source:";
+    // The Build page's choices by their labels, not by their entries.
+    QTest::newRow("syntax mode") << "ComboBoxSyntaxMode" << "Syntax mode";
+    QTest::newRow("debug information") << "ComboBoxDebugInfo" << "Debug information";
+    QTest::newRow("optimization") << "ComboBoxOptimization" << "Optimization";
   }
   void accessibleNames() {
     QFETCH(QString, control);
@@ -1130,6 +1134,7 @@ class MainWindowTest : public QObject {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.findChild<QWidget*>(control));
     QVERIFY(face);
     QCOMPARE(face->text(QAccessible::Name), name);
+    if (control.startsWith(QLatin1String("ComboBox"))) QCOMPARE(face->text(QAccessible::Value), QStringLiteral("Compiler default"));
   }
 };
 

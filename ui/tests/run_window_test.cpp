@@ -4,11 +4,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,8 +22,8 @@
 #include <memory>
 
 #include "test_platform.h"
-#include "ui/main_window.h"
-#include "ui/output_list.h"
+#include "ui/window/main_window.h"
+#include "ui/output/output_list.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;
@@ -223,12 +225,33 @@ class RunWindowTest : public QObject {
     f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
     f.Control<QAction>("FileOpenAction")->trigger();
     auto* summary = f.Control<QLabel>("LabelSummary");
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     f.Control<QPushButton>("ButtonCompile")->click();
     QCOMPARE(summary->text(), QStringLiteral("Compiling... 0 s"));
     QCOMPARE(summary->accessibleName(), QStringLiteral("Compiling..."));
-    // Once a second, while the window stays live.
-    QVERIFY(QTest::qWaitFor([&] { return summary->text() == QStringLiteral("Compiling... 1 s"); }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return summary->text() == QStringLiteral("Compiling... 2 s"); }, 5000));
+    // The seconds grow while the window stays live, and never run ahead of
+    // the time that has passed. A busy machine may tick late and skip one.
+    const QString prefix = QStringLiteral("Compiling... ");
+    int seconds = 0;
+    QString wrong;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const QString text = summary->text();
+          const qint64 passedMs = sinceClick.elapsed();  // after the text was shown
+          bool number = false;
+          const int shown = text.startsWith(prefix) && text.endsWith(QStringLiteral(" s"))
+                                ? text.mid(prefix.size(), text.size() - prefix.size() - 2).toInt(&number)
+                                : -1;
+          if (!number || shown < seconds || shown * qint64{1000} > passedMs) {
+            wrong = QStringLiteral("\"%1\" after \"%2 s\", %3 ms after the click").arg(text).arg(seconds).arg(passedMs);
+            return true;
+          }
+          seconds = shown;
+          return seconds >= 2;
+        },
+        20000));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     f.Control<QAction>("ActionStop")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
     // The end's summary replaces it, and the clock stands still.
@@ -391,6 +414,90 @@ class RunWindowTest : public QObject {
     QCOMPARE(list->LineCount(), std::size_t{904});
     // Sideways: the window's list scrolls long lines.
     QVERIFY(list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+  }
+
+  // Run starts the program in its own folder (the Build page's program
+  // folder here), with a native program's arguments split as a shell
+  // splits words: in a terminal, and in the output list without one.
+  void runStartsInTheProgramsFolderWithShellWords() {
+    for (const bool terminal : {true, false}) {
+      Fixture f;
+      if (!terminal) f.platform.terminal.reset();
+      MainWindow& form = f.Shown();
+      QVERIFY(QDir(f.Path(QString())).mkpath(QStringLiteral("bin")));
+      WriteFile(f.Path(QStringLiteral("bin/Hello.EXE")),
+                "#!/bin/sh\npwd\nfor a; do printf '<%s>\\n' \"$a\"; done\n", true);
+      f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+      f.Control<QAction>("FileOpenAction")->trigger();
+      f.Control<QLineEdit>("EditOutputDir")->setText(QStringLiteral("bin"));
+      form.SetRunArguments(R"(one 'two words' "three \"four\"" a\ b)");
+      f.Control<QPushButton>("ButtonRun")->click();
+      const QString folder = f.Path(QStringLiteral("bin"));
+      const QStringList words = {QStringLiteral("one"), QStringLiteral("two words"), QStringLiteral("three \"four\""),
+                                 QStringLiteral("a b")};
+      if (terminal) {
+        QCOMPARE(f.platform.started.size(), std::size_t{1});
+        QCOMPARE(f.platform.startedIn, QStringList{folder});
+        QCOMPARE(test::StartedProgram(f.platform.started[0]), (std::pair{f.Path(QStringLiteral("bin/Hello.EXE")), words}));
+        // The terminal's script goes to the folder itself too.
+        QCOMPARE(f.platform.started[0].second.value(4), folder);
+      } else {
+        QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+        Lines expected{folder.toStdString()};
+        for (const QString& word : words) expected.push_back("<" + word.toStdString() + ">");
+        expected.push_back("");
+        QCOMPARE(f.Control<OutputList>("ListBoxConsole")->Lines(), expected);
+      }
+    }
+  }
+
+  // Run after a failed compile asks first, naming the program of the last
+  // good build; before any compile and after a good one it does not.
+  void runAfterAFailedCompileAsksFirst() {
+    Fixture f;
+    const QString compiler = f.Path(QStringLiteral("dcc32"));
+    WriteFile(compiler,
+              "#!/bin/sh\nif [ -e fail ]; then printf 'Hello.dpr(2) Error: E2003 broken\\r\\n'; exit 1; fi\n"
+              "printf '#!/bin/sh\\n' > Hello.EXE; chmod +x Hello.EXE\n",
+              true);
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" + compiler.toUtf8() + "\r\n");
+    WriteFile(f.Path(QStringLiteral("Hello.dpr")), "program Hello;\n");
+    f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+    f.Control<QAction>("FileOpenAction")->trigger();
+    f.Control<QRadioButton>("RadioButtonGUI")->click();  // started detached, seen in `started`
+    const auto compile = [&] {
+      f.Control<QPushButton>("ButtonCompile")->click();
+      QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    };
+    auto* run = f.Control<QPushButton>("ButtonRun");
+    compile();
+    run->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    QVERIFY(f.platform.messages.empty());
+
+    WriteFile(f.Path(QStringLiteral("fail")), "");
+    compile();
+    QVERIFY(run->isEnabled());  // the old program is still there
+    f.platform.messageAnswers = {QMessageBox::No};
+    run->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    QCOMPARE(f.platform.messages.size(), std::size_t{1});
+    const test::ShownMessage& asked = f.platform.messages[0];
+    QCOMPARE(asked.caption, QStringLiteral("Run"));
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY2(asked.text.startsWith(QStringLiteral("The last compile failed, so ") + f.Path(QStringLiteral("Hello.EXE")) +
+                                   QStringLiteral(" is the program of the last good build (")),
+             qPrintable(asked.text));
+    f.platform.messageAnswers = {QMessageBox::Yes};
+    run->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{2});
+
+    QFile::remove(f.Path(QStringLiteral("fail")));
+    compile();
+    f.platform.messages.clear();
+    run->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{3});
+    QVERIFY(f.platform.messages.empty());
   }
 };
 
