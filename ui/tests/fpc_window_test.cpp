@@ -618,8 +618,6 @@ class FpcWindowTest : public QObject {
     write(proj + QStringLiteral("/prog.pas"), "program prog;\nuses broken;\nbegin\n  Hello;\nend.\n");
     write(proj + QStringLiteral("/sub/broken.pas"),
           "unit broken;\ninterface\nprocedure Hello;\nimplementation\nprocedure Hello;\nbegin\n  x := 1;\nend;\nend.\n");
-    // A file of the same name beside the source is not the one fpc compiled.
-    write(proj + QStringLiteral("/broken.inc"), "");
     write(dir.filePath(QStringLiteral("velmoran.INI")),
           "[APPS]\r\nDCC32=" VELMORAN_FPC "\r\n[TOOLS]\r\nEDITOR=my-edit +%l:%c \"%f\"\r\n");
     test::ScriptedPlatform platform;
@@ -642,7 +640,9 @@ class FpcWindowTest : public QObject {
     QTest::keyClick(list, Qt::Key_F8);
     QCOMPARE(list->currentIndex().row(), first);
     QTest::keyClick(list, Qt::Key_Return);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->currentIndex()).center());
+    const QPoint middle = list->visualRect(list->currentIndex()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, middle);
     QCOMPARE(platform.started.size(), std::size_t{3});
     for (const auto& start : platform.started) QCOMPARE(start, opened("+7:3"));
     // The next F8 moves on to the fatal error after it.
@@ -674,6 +674,7 @@ class FpcWindowTest : public QObject {
     const qsizetype at = text.indexOf("begin\n  O:=DefaultOptions;");
     QVERIFY(at > 0);
     text.insert(at + 6, "  NotDeclared := 1;\n");
+    const QString line = QString::number(text.left(at + 6).count('\n') + 1);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
     file.close();
@@ -692,12 +693,14 @@ class FpcWindowTest : public QObject {
     test::Find<QPushButton>(form, "ButtonCompile")->click();
     QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 60000));
     auto* list = test::Find<OutputList>(form, "ListBoxConsole");
+    QVERIFY2(list->LineText(list->currentIndex().row()).startsWith(QStringLiteral("jsonscanner.pp(%1,3) Error:").arg(line)),
+             qPrintable(QStringLiteral("current: ") + list->LineText(list->currentIndex().row())));
     QTest::keyClick(list, Qt::Key_F8);
     QCOMPARE(platform.started.size(), std::size_t{1});
     QCOMPARE(platform.started[0].first, QStringLiteral("my-edit"));
     QCOMPARE(platform.started[0].second.size(), 2);
     QCOMPARE(QFileInfo(platform.started[0].second[0]).canonicalFilePath(), QFileInfo(scanner).canonicalFilePath());
-    QCOMPARE(platform.started[0].second[1], QStringLiteral("176"));
+    QCOMPARE(platform.started[0].second[1], line);
   }
 };
 

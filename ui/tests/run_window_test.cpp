@@ -430,7 +430,9 @@ class RunWindowTest : public QObject {
       f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
       f.Control<QAction>("FileOpenAction")->trigger();
       f.Control<QLineEdit>("EditOutputDir")->setText(QStringLiteral("bin"));
-      form.SetRunArguments(R"(one 'two words' "three \"four\"" a\ b)");
+      form.SetRunArguments("one 'two words' \"three \\\"four\\\"\" a\\ b");
+      // Run follows the program folder at the refresh the edit brings.
+      QTRY_VERIFY(f.Control<QPushButton>("ButtonRun")->isEnabled());
       f.Control<QPushButton>("ButtonRun")->click();
       const QString folder = f.Path(QStringLiteral("bin"));
       const QStringList words = {QStringLiteral("one"), QStringLiteral("two words"), QStringLiteral("three \"four\""),
