@@ -27,8 +27,14 @@ constexpr std::array<const char*, compose::kOptimizationCount> kOptimizationCapt
 
 // A choice heard by its label, its entry as its value. On Linux the
 // toolkit names a combo box by its current entry, so the three choices at
-// their defaults would all be heard as "Compiler default".
-constexpr const char* kNamedChoice = "velmoranNamedChoice";
+// their defaults would all be heard as "Compiler default". A class of its
+// own, since the toolkit's interface for every QComboBox comes first.
+class NamedChoice final : public QComboBox {
+  Q_OBJECT
+
+ public:
+  using QComboBox::QComboBox;
+};
 
 class NamedChoiceAccessible final : public QAccessibleWidget {
  public:
@@ -42,21 +48,20 @@ class NamedChoiceAccessible final : public QAccessibleWidget {
 };
 
 QAccessibleInterface* CreateNamedChoice(const QString& className, QObject* object) {
-  if (className != QLatin1String("QComboBox")) return nullptr;
-  auto* box = qobject_cast<QComboBox*>(object);
-  return box && box->property(kNamedChoice).toBool() ? new NamedChoiceAccessible(box) : nullptr;
+  if (className != QLatin1String(NamedChoice::staticMetaObject.className())) return nullptr;
+  auto* box = qobject_cast<NamedChoice*>(object);
+  return box ? new NamedChoiceAccessible(box) : nullptr;
 }
 
 template <std::size_t N>
 QComboBox* MakeChoice(QWidget* page, const char* name, int top, const std::array<const char*, N>& captions) {
-  auto* combo = Make<QComboBox>(page, name, 112, top, 160, 21);
-  for (const char* caption : captions) combo->addItem(QString::fromLatin1(caption));
   static const bool named = [] {
     QAccessible::installFactory(&CreateNamedChoice);
     return true;
   }();
   (void)named;
-  combo->setProperty(kNamedChoice, true);
+  QComboBox* combo = Make<NamedChoice>(page, name, 112, top, 160, 21);
+  for (const char* caption : captions) combo->addItem(QString::fromLatin1(caption));
   return combo;
 }
 
@@ -157,3 +162,5 @@ void BuildPage::FollowDialect(compose::Dialect dialect) {
 }
 
 }  // namespace velmoran::ui
+
+#include "build_page.moc"
