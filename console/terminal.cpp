@@ -5,11 +5,13 @@
 namespace velmoran::console {
 namespace {
 
-// Runs its arguments as they are ("$0" "$@"), reports the exit code, then
-// waits for a single key without echo; a terminal that cannot switch to
-// single keys waits for Enter instead.
+// Goes to the folder in "$0" (a terminal may start elsewhere than it was
+// asked to), runs its arguments as they are ("$@"), reports the exit code,
+// then waits for a single key without echo; a terminal that cannot switch
+// to single keys waits for Enter instead. A folder that has gone is said by
+// the shell and ends the run with code 1.
 constexpr const char* kHoldScript =
-    "\"$0\" \"$@\"; code=$?; "
+    "if cd -- \"$0\"; then \"$@\"; code=$?; else code=1; fi; "
     "printf '\\n[exit code %d] Press any key to close this window.' \"$code\"; "
     "saved=$(stty -g 2>/dev/null); "
     "if [ -n \"$saved\" ] && stty -icanon -echo min 1 2>/dev/null; then "
@@ -57,7 +59,7 @@ bool IsConsoleProgram(const std::string& path, const LaunchHost& host, bool guiT
 }
 
 std::vector<std::string> TerminalArguments(const LaunchPlan& plan) {
-  std::vector<std::string> arguments = {"-e", "sh", "-c", kHoldScript};
+  std::vector<std::string> arguments = {"-e", "sh", "-c", kHoldScript, plan.folder.empty() ? "." : plan.folder};
   if (!plan.environment.empty()) {
     arguments.emplace_back("env");
     for (const auto& [name, value] : plan.environment) arguments.push_back(name + "=" + value);

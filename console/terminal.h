@@ -19,10 +19,10 @@ inline constexpr std::int32_t kConsoleSubsystem = 3;
 // (a native executable carries no such mark).
 bool IsConsoleProgram(const std::string& path, const LaunchHost& host, bool guiTarget);
 
-// The arguments a terminal emulator gets to run `plan` and then wait for a
-// key: "-e", a small POSIX shell script, and the plan's program and
-// arguments as words of their own (its variables through env), never
-// joined into a command string.
+// The arguments a terminal emulator gets to run `plan` in its folder and
+// then wait for a key: "-e", a small POSIX shell script, the folder, and the
+// plan's program and arguments as words of their own (its variables
+// through env), never joined into a command string.
 std::vector<std::string> TerminalArguments(const LaunchPlan& plan);
 
 // The terminal emulator Run starts: the one $TERMINAL names, with the words

@@ -141,4 +141,13 @@ Message ParseMessage(std::string_view line) noexcept {
   return Message{};
 }
 
+std::string_view CompiledFile(std::string_view line) noexcept {
+  if (line.starts_with("(3104) ")) line.remove_prefix(7);
+  constexpr std::string_view kWord = "Compiling ";
+  if (!line.starts_with(kWord)) return {};
+  line.remove_prefix(kWord.size());
+  if (line.starts_with("resource ")) return {};
+  return line;
+}
+
 }  // namespace velmoran::messages

@@ -29,4 +29,10 @@ struct Message {
 // for 32 bits makes the line no message.
 Message ParseMessage(std::string_view line) noexcept;
 
+// The file of Free Pascal's "Compiling <file>" line (with or without the
+// "(3104) " that -vq puts first), as printed: relative to the folder the
+// compiler ran in, or whole. Empty for every other line, "Compiling
+// resource <file>" included, which names no Pascal file.
+std::string_view CompiledFile(std::string_view line) noexcept;
+
 }  // namespace velmoran::messages

@@ -88,6 +88,16 @@ const Row kRows[] = {
 constexpr std::string_view kTargetNames[] = {"Bpl", "Unit", "Dll", "Program"};
 constexpr std::string_view kNoTarget = "None";
 
+}  // namespace
+
+std::vector<ProjectKey> ProjectFileKeys() {
+  std::vector<ProjectKey> keys;
+  for (const Row& row : kRows) keys.push_back({row.section, row.key, std::holds_alternative<ListField>(row.field)});
+  return keys;
+}
+
+namespace {
+
 std::string_view SourceFolder(std::string_view sourcePath) {
   const std::size_t slash = sourcePath.rfind('/');
   return slash == std::string_view::npos ? std::string_view() : sourcePath.substr(0, slash);

@@ -31,6 +31,15 @@ struct ProjectSettings {
   compose::ProjectSettings build;
 };
 
+// The keys of a project file by section, in the order a new file lists
+// them; a numbered key is a list (Unit1, Unit2, ... up to the first missing).
+struct ProjectKey {
+  std::string_view section;
+  std::string_view key;
+  bool numbered = false;
+};
+std::vector<ProjectKey> ProjectFileKeys();
+
 // Whether two settings would write the same file.
 bool SameSettings(const ProjectSettings& a, const ProjectSettings& b);
 

@@ -13,9 +13,9 @@
 namespace velmoran::shell {
 namespace {
 
-constexpr std::string_view kSection = "RECENT";
+constexpr std::string_view kSection = kRecentSection;
 
-std::string Key(std::size_t index) { return "FILE" + std::to_string(index + 1); }
+std::string Key(std::size_t index) { return std::string(kRecentKeyPrefix) + std::to_string(index + 1); }
 
 }  // namespace
 

@@ -8,6 +8,9 @@
 namespace velmoran::shell {
 
 inline constexpr std::size_t kRecentSourceCount = 8;
+// The section, and the keys before their number.
+inline constexpr std::string_view kRecentSection = "RECENT";
+inline constexpr std::string_view kRecentKeyPrefix = "FILE";
 
 // The list a configuration file's text holds, up to the first missing key.
 std::vector<std::string> ParseRecentSources(std::string_view iniText);

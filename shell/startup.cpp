@@ -15,7 +15,6 @@ namespace velmoran::shell {
 namespace {
 constexpr std::string_view kApps = "APPS";
 constexpr std::string_view kWindow = "WINDOW";
-constexpr std::string_view kTools = "TOOLS";
 }  // namespace
 
 ProgramFiles ProgramFilesFor(const std::string& executablePath) {
@@ -36,10 +35,7 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   Configuration config;
   // A file that exists but cannot be read gives every default.
   const std::string text = ReadWholeFileLocked(path).value_or(std::string());
-  const ProfileKey keys[] = {{kApps, "DCC32"},  {kApps, "MAKE"},   {kWindow, "LEFT"},
-                             {kWindow, "TOP"},  {kTools, "EDITOR"}, {kTools, "CODEPAGE"},
-                             {kWindow, "WIDTH"}, {kWindow, "HEIGHT"}, {kTools, "OUTPUTLIMIT"}};
-  auto values = FindProfileValues(text, keys);
+  auto values = FindProfileValues(text, kConfigurationKeys);
   config.compilerPath = ProfileStringOr(std::move(values[0]), "DCC32.EXE");
   config.makePath = ProfileStringOr(std::move(values[1]), "MAKE.EXE");
   config.left = ProfileIntegerOr(values[2], config.left);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compose/compose.h"
+#include "shell/profile.h"
 
 namespace velmoran::shell {
 
@@ -38,6 +39,12 @@ struct Configuration {
   // than taking all memory.
   std::int32_t outputLimitMiB = 1024;
 };
+
+// The keys start-up reads, in the order of Configuration's fields above
+// (WIDTH and HEIGHT after the tools' first two).
+inline constexpr ProfileKey kConfigurationKeys[] = {
+    {"APPS", "DCC32"},   {"APPS", "MAKE"},     {"WINDOW", "LEFT"},   {"WINDOW", "TOP"},         {"TOOLS", "EDITOR"},
+    {"TOOLS", "CODEPAGE"}, {"WINDOW", "WIDTH"}, {"WINDOW", "HEIGHT"}, {"TOOLS", "OUTPUTLIMIT"}};
 
 // The file is found whatever the letter case of its name, as on Windows.
 // nullopt when the configuration file does not exist: the program then needs

@@ -57,7 +57,7 @@ void Platform::ExecDialog(QDialog& dialog) { dialog.exec(); }
 
 void Platform::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
-void Platform::StartDetached(const QString& program, const QStringList& arguments) {
+void Platform::StartDetached(const QString& program, const QStringList& arguments, const QString& folder) {
   // By the bytes the names carry (FromBytes): the toolkit's own start would
   // encode them anew and lose the bytes of a name that is no UTF-8.
   std::vector<std::string> argv{ToBytes(program)};
@@ -72,6 +72,8 @@ void Platform::StartDetached(const QString& program, const QStringList& argument
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  const std::string workingFolder = ToBytes(folder);
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   pid_t pid = 0;
   const int error = ::posix_spawnp(&pid, pointers[0], &actions, &attributes, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -38,8 +38,9 @@ class Platform {
   virtual void ExecDialog(QDialog& dialog);
   // Hands a web address or a local file to the desktop.
   virtual void OpenUrl(const QUrl& url);
-  // Starts a program detached, without a shell; failures show nothing.
-  virtual void StartDetached(const QString& program, const QStringList& arguments);
+  // Starts a program detached, without a shell, in `folder` (empty: ours);
+  // failures show nothing.
+  virtual void StartDetached(const QString& program, const QStringList& arguments, const QString& folder = {});
   // The desktop's terminal emulator, as its program and the words it takes
   // before ours: $TERMINAL as the user wrote it ("xterm -fa Mono"), else
   // x-terminal-emulator; empty when neither is found. `note` says why

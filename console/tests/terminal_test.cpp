@@ -2,34 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <map>
 
+#include "console/run_start.h"
+#include "test_support.h"
 #include "testing/case_name.h"
 #include "testing/temp_dir.h"
 
 namespace velmoran::console {
 namespace {
-
-// Only what the console test asks: which files are Windows images and what
-// their probe says.
-class ImageHost final : public LaunchHost {
- public:
-  std::map<std::string, std::pair<ImageKind, std::int32_t>> images;
-  bool probeFails = false;
-  std::optional<std::string> Search(const std::string& name) const override { return name; }
-  bool IsNativeProgram(const std::string& path) const override { return !images.count(path); }
-  bool IsWindowsImage(const std::string& path) const override { return images.count(path) != 0; }
-  void Probe(const std::string& path, ImageKind& kind, std::int32_t& subsystem) const override {
-    if (probeFails) throw std::runtime_error("unreadable");
-    kind = images.at(path).first;
-    subsystem = images.at(path).second;
-  }
-  std::optional<std::string> FindWine() const override { return "/usr/bin/wine"; }
-  std::string WindowsPath(const std::string& path) const override { return path; }
-  std::string WindowsParams(const std::string& params) const override { return params; }
-  std::optional<std::string> FindExactLauncher() const override { return std::nullopt; }
-};
 
 struct ConsoleCase {
   const char* name;
@@ -97,7 +81,27 @@ TEST(TerminalArguments, RunsTheProgramWithItsWordsAndHoldsForAKey) {
   ASSERT_GE(words.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 3), (std::vector<std::string>{"-e", "sh", "-c"}));
   EXPECT_EQ(std::vector<std::string>(words.begin() + 4, words.end()),
-            (std::vector<std::string>{"env", "VELMORAN_X=one two", program}));
+            (std::vector<std::string>{".", "env", "VELMORAN_X=one two", program}));
+}
+
+// Run's start of a native program: in its own folder, whatever folder the
+// terminal was started in, with its arguments split as a shell splits them;
+// a folder that has gone is said, and nothing runs.
+TEST(TerminalArguments, RunsThePlannedProgramInItsFolderWithShellWords) {
+  testing::TempDir dir;
+  const std::string folder = dir.Path("my dir");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string program =
+      dir.Write("my dir/prog", "#!/bin/sh\npwd\nfor a; do printf '<%s>\\n' \"$a\"; done\n", 0755);
+  LaunchPlan plan = PlanRun(program, R"(one 'two words' "three \"four\"")", false, SystemLaunchHost()).plan;
+  EXPECT_EQ(RunInStandInTerminal(dir, plan, "x"),
+            folder + "\n<one>\n<two words>\n<three \"four\">\n\n[exit code 0] Press any key to close this window.");
+
+  plan.folder = dir.Path("gone");
+  const std::string shown = RunInStandInTerminal(dir, plan, "x");
+  EXPECT_EQ(shown.find("<one>"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(plan.folder), std::string::npos) << shown;
+  EXPECT_NE(shown.find("[exit code 1] Press any key"), std::string::npos) << shown;
 }
 
 // $TERMINAL is used as the user wrote it, its own words kept; one that

@@ -4,7 +4,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "console/launch.h"
 
 namespace velmoran::testing {
 
@@ -30,3 +36,28 @@ inline void Put32(std::string& image, std::size_t offset, std::uint32_t value) {
 }
 
 }  // namespace velmoran::testing
+
+namespace velmoran::console {
+
+// Only what Run asks of the machine: which files are Windows images and
+// what their probe says; every name is found as it is, Wine is installed,
+// and paths keep their Linux form.
+class ImageHost final : public LaunchHost {
+ public:
+  std::map<std::string, std::pair<ImageKind, std::int32_t>> images;
+  bool probeFails = false;
+  std::optional<std::string> Search(const std::string& name) const override { return name; }
+  bool IsNativeProgram(const std::string& path) const override { return !images.count(path); }
+  bool IsWindowsImage(const std::string& path) const override { return images.count(path) != 0; }
+  void Probe(const std::string& path, ImageKind& kind, std::int32_t& subsystem) const override {
+    if (probeFails) throw std::runtime_error("unreadable");
+    kind = images.at(path).first;
+    subsystem = images.at(path).second;
+  }
+  std::optional<std::string> FindWine() const override { return "/usr/bin/wine"; }
+  std::string WindowsPath(const std::string& path) const override { return path; }
+  std::string WindowsParams(const std::string& params) const override { return params; }
+  std::optional<std::string> FindExactLauncher() const override { return std::nullopt; }
+};
+
+}  // namespace velmoran::console

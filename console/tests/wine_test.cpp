@@ -241,6 +241,21 @@ TEST(Wine, KeeperStartsAndEndsItsOwnServer) {
   ::setenv("WINEPREFIX", saved.c_str(), 1);
 }
 
+// A Windows program started in a folder sees that folder in the prefix's
+// drive form, as Run starts a program in its own folder.
+TEST(Wine, ProgramStartedInAFolderSeesItInDriveForm) {
+  testing::TempDir dir;
+  const std::string folder = dir.Path("run here");
+  std::filesystem::create_directory(folder);
+  RunControl control;
+  VectorLineList lines;
+  EXPECT_EQ(RunRedirectedStoppable(VELMORAN_WIN_STANDIN, "cwd", &lines, nullptr, control, folder), 0u);
+  std::string expected = "Z:" + folder;
+  for (char& c : expected) c = c == '/' ? '\\' : c;
+  ASSERT_FALSE(lines.lines.empty());
+  EXPECT_EQ(lines.lines[0], expected);
+}
+
 TEST(Wine, GuiProgramIsRefused) {
   EXPECT_THROW(Capture(VELMORAN_WIN_GUI, ""), InOutError);
 }

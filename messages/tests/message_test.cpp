@@ -141,6 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"UnknownBracket", "[Info] Unit1.pas(3): x", "None"}),
     testing::CaseName{});
 
+// What Free Pascal prints as it starts each unit, in its plain and -vq
+// forms; every other line names no compiled file.
+TEST(CompiledFile, NamesTheFileOfACompilingLineOnly) {
+  const struct {
+    const char* line;
+    const char* file;
+  } cases[] = {
+      {"Compiling prog.pas", "prog.pas"},
+      {"Compiling ./sub/broken.pas", "./sub/broken.pas"},
+      {"Compiling /tmp/ff/with space/Err Space.pas", "/tmp/ff/with space/Err Space.pas"},
+      {"(3104) Compiling ../src/jsonscanner.pp", "../src/jsonscanner.pp"},
+      {"Compiling resource /tmp/p/lib/prog.or", ""},
+      {"compiling prog.pas", ""},
+      {" Compiling prog.pas", ""},
+      {"Compiling", ""},
+      {"(3104) Target OS: Linux", ""},
+      {"prog.pas(3,1) Error: Compiling x", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompiledFile(c.line), c.file) << c.line;
+}
+
 // The real compiler, when it is installed: an error and a warning in a file
 // in a file with a blank in its name, reported with the full path (-vb);
 // Free Pascal puts the column of a use after the identifier.

@@ -13,15 +13,15 @@
 
 namespace velmoran::ui {
 
-RunJob ProgramJob(const std::string& fileName, const std::string& params) {
-  return [fileName, params](console::LineList* lines, console::RunControl& control) {
-    return console::RunRedirectedStoppable(fileName, params, lines, nullptr, control);
+RunJob ProgramJob(const std::string& fileName, const std::string& params, const std::string& folder) {
+  return [fileName, params, folder](console::LineList* lines, console::RunControl& control) {
+    return console::RunRedirectedStoppable(fileName, params, lines, nullptr, control, folder);
   };
 }
 
-RunJob ArgumentsJob(std::vector<std::string> argv) {
-  return [argv = std::move(argv)](console::LineList* lines, console::RunControl& control) {
-    return console::RunRedirectedArguments(argv, lines, nullptr, &control);
+RunJob ArgumentsJob(std::vector<std::string> argv, const std::string& folder) {
+  return [argv = std::move(argv), folder](console::LineList* lines, console::RunControl& control) {
+    return console::RunRedirectedArguments(argv, lines, nullptr, &control, folder);
   };
 }
 

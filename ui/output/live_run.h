@@ -43,11 +43,12 @@ using LinesHandler = std::function<void(std::size_t first, std::size_t count)>;
 // lines) at once; called with the run already told to stop.
 using RunFailureHandler = std::function<void(std::exception_ptr)>;
 
-// The job for `fileName` with `params` split as the runner splits them.
-RunJob ProgramJob(const std::string& fileName, const std::string& params);
+// The job for `fileName` with `params` split as the runner splits them,
+// started in `folder` (empty: ours).
+RunJob ProgramJob(const std::string& fileName, const std::string& params, const std::string& folder = {});
 // The job for a program and its argument list as given (argv[0] the
-// program), for a native compiler such as fpc.
-RunJob ArgumentsJob(std::vector<std::string> argv);
+// program), for a native compiler such as fpc; started in `folder`.
+RunJob ArgumentsJob(std::vector<std::string> argv, const std::string& folder = {});
 
 class LiveRun {
  public:

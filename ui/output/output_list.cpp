@@ -2,6 +2,9 @@
 // counting the messages, and showing a run's new lines.
 #include "ui/output/output_list.h"
 
+#include "ui/output/output_list_accessible.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +19,12 @@ OutputList::OutputList(QWidget* parent)
         Stored().ReleaseSpare();
         RepaintNow();
       }) {
+  // Screen readers hear the rows the filter shows, not the model's.
+  static const bool heard = [] {
+    QAccessible::installFactory(&OutputListAccessible::Create);
+    return true;
+  }();
+  (void)heard;
   auto* copy = new QAction(QStringLiteral("Copy"), this);
   copy->setObjectName(QStringLiteral("ActionCopyLine"));
   copy->setShortcut(QKeySequence::Copy);

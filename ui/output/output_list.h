@@ -70,13 +70,16 @@ class OutputList final : public OutputView {
   void StartRun(RunJob job, RunEndHandler onEnd, LinesHandler onLines = {}) {
     run_.Start(std::move(job), std::move(onEnd), std::move(onLines));
   }
-  // The job for `fileName` with `params` split as the runner splits them.
-  static RunJob Program(const std::string& fileName, const std::string& params) {
-    return ProgramJob(fileName, params);
+  // The job for `fileName` with `params` split as the runner splits them,
+  // started in `folder` (empty: ours).
+  static RunJob Program(const std::string& fileName, const std::string& params, const std::string& folder = {}) {
+    return ProgramJob(fileName, params, folder);
   }
   // The job for a program and its argument list as given (argv[0] the
-  // program), for a native compiler such as fpc.
-  static RunJob Arguments(std::vector<std::string> argv) { return ArgumentsJob(std::move(argv)); }
+  // program), for a native compiler such as fpc; started in `folder`.
+  static RunJob Arguments(std::vector<std::string> argv, const std::string& folder = {}) {
+    return ArgumentsJob(std::move(argv), folder);
+  }
   bool RunActive() const noexcept { return run_.Active(); }
   // Ends the program and whatever it started; the run then ends as usual.
   void StopRun() noexcept { run_.Stop(); }
@@ -103,6 +106,12 @@ class OutputList final : public OutputView {
   SeverityFilter Filter() const noexcept { return Shown().Filter(); }
   // Whether the stored line at `row` shows under the filter.
   bool RowShown(int row) const { return VisibleRow(row) >= 0; }
+  // The rows the filter shows, and the stored line of each; what assistive
+  // technology hears (output_list_accessible.h).
+  int ShownRowCount() const { return Shown().Rows(Model().rowCount()); }
+  int StoredRowOf(int shownRow) const { return Shown().StoredRow(shownRow); }
+  // -1 for a stored line the filter hides.
+  int ShownRowOf(int storedRow) const { return VisibleRow(storedRow); }
   // Makes the first error, or with none the first warning, the current
   // entry and scrolls it into view; false when there is none to show.
   bool GoToFirstProblem();

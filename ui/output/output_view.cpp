@@ -101,13 +101,12 @@ bool OutputView::viewportEvent(QEvent* event) {
   return QListView::viewportEvent(event);
 }
 
-// Assistive technology hears of the row by its number, which is its place
-// in the list.
+// Assistive technology hears of the row by its place among the rows shown.
 void OutputView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
 #if QT_CONFIG(accessibility)
   if (QAccessible::isActive() && current.isValid() && hasFocus()) {
     QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(current.row());
+    event.setChild(VisibleRow(current.row()));
     QAccessible::updateAccessibility(&event);
   }
 #endif
@@ -118,15 +117,15 @@ void OutputView::selectionChanged(const QItemSelection& selected, const QItemSel
 #if QT_CONFIG(accessibility)
   if (QAccessible::isActive()) {
     const QModelIndex added = selected.indexes().value(0);
-    if (added.isValid()) {
+    if (added.isValid() && VisibleRow(added.row()) >= 0) {
       QAccessibleEvent event(this, QAccessible::SelectionAdd);
-      event.setChild(added.row());
+      event.setChild(VisibleRow(added.row()));
       QAccessible::updateAccessibility(&event);
     }
     const QModelIndex removed = deselected.indexes().value(0);
-    if (removed.isValid()) {
+    if (removed.isValid() && VisibleRow(removed.row()) >= 0) {
       QAccessibleEvent event(this, QAccessible::SelectionRemove);
-      event.setChild(removed.row());
+      event.setChild(VisibleRow(removed.row()));
       QAccessible::updateAccessibility(&event);
     }
   }

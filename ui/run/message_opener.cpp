@@ -5,7 +5,6 @@
 
 #include "messages/code_page.h"
 #include "messages/message.h"
-#include "shell/files.h"
 #include "ui/application.h"
 #include "ui/output/output_list.h"
 #include "ui/platform.h"
@@ -30,31 +29,50 @@ MessageOpener::MessageOpener(RunPanel& panel, const CompositionKeeper& compositi
           [this](const QModelIndex& index) { Guarded([&] { Open(index.row()); })(); });
 }
 
+void MessageOpener::CompileStarted(shell::MessageFileSearch search) {
+  compiled_ = std::move(search);
+  unopenedFirst_ = -1;
+}
+
+shell::MessageFileSearch MessageOpener::SearchFor(int row) const {
+  shell::MessageFileSearch search;
+  if (compiled_) {
+    search = *compiled_;
+  } else {
+    const compose::CompositionInput& input = composition_.Input();
+    search.sourcePath = input.sourcePath;
+    search.unitFolders = input.unitDirectories.Entries();
+    search.includeFolders = input.includeDirectories.Entries();
+  }
+  const OutputList& list = panel_.List();
+  messages::OutputDecoder decoder(list.CodePage());
+  for (int above = 0; above < row; ++above) {
+    const std::string line = list.Line(static_cast<std::size_t>(above));
+    if (const std::string_view file = messages::CompiledFile(line); !file.empty())
+      search.compiledFiles.push_back(decoder.DecodeName(file));
+  }
+  return search;
+}
+
 bool MessageOpener::Open(int row) {
   const OutputList& list = panel_.List();
   if (row < 0 || static_cast<std::size_t>(row) >= list.LineCount()) return false;
   const std::string line = list.Line(static_cast<std::size_t>(row));
   const messages::Message message = messages::ParseMessage(line);
   if (!HasLocation(message)) return false;
+  unopenedFirst_ = -1;
   // Wine gives Linux names in UTF-8; the compiler printed them in its code
   // page. Looked up by the line's bytes, never by the display's escapes.
   const std::string file = messages::OutputDecoder(list.CodePage()).DecodeName(message.file);
-  // fpc names a unit's file without its folder: the folders the compiler
-  // searched are searched too, units first.
-  const compose::CompositionInput& input = composition_.Input();
-  std::vector<std::string> searched = input.unitDirectories.Entries();
-  const std::vector<std::string>& includes = input.includeDirectories.Entries();
-  searched.insert(searched.end(), includes.begin(), includes.end());
-  const auto path = LocateMessageFile(file, input.sourcePath, windowsPathMapper_, searched);
-  if (!path) return true;
-  // An editor would create the missing file there, empty, and the compiler
-  // would then find it before the real unit.
-  if (!shell::FileExistsDated(*path)) {
+  // An editor would create a missing file, empty, where the compiler would
+  // then find it before the real unit; another file of the name would be
+  // the wrong one. Neither is opened.
+  const auto path = shell::LocateMessageFile(file, SearchFor(row), windowsPathMapper_);
+  if (!path) {
     panel_.ShowNotice(QStringLiteral("File not found: %1").arg(FromBytes(file)));
     return true;
   }
-  const std::vector<std::string> argv =
-      EditorArguments(editorCommand_, *path, message.line, message.column);
+  const std::vector<std::string> argv = shell::EditorArguments(editorCommand_, *path, message.line, message.column);
   if (argv.empty()) {
     CurrentPlatform().OpenUrl(LocalFileUrl(*path));
     return true;
@@ -69,6 +87,11 @@ void MessageOpener::GoTo(int step) {
   OutputList& list = panel_.List();
   const int rows = list.model()->rowCount();
   const QModelIndex current = list.currentIndex();
+  // The message a compile made current is opened by the first F8, so that
+  // Compile, F8, F8 ... walks every error from the first.
+  if (step > 0 && current.isValid() && current.row() == unopenedFirst_ && list.RowShown(current.row()) &&
+      Open(current.row()))
+    return;
   int row = current.isValid() ? current.row() + step : (step > 0 ? 0 : rows - 1);
   for (; row >= 0 && row < rows; row += step) {
     if (!list.RowShown(row)) continue;  // the filter hides it

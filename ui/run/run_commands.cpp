@@ -2,7 +2,9 @@
 // summary each leaves when it ends.
 #include "ui/run/run_commands.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QAction>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -10,6 +12,7 @@
 
 #include "console/launch.h"
 #include "console/run_redirected.h"
+#include "console/run_start.h"
 #include "console/terminal.h"
 #include "messages/summary.h"
 #include "shell/files.h"
@@ -103,6 +106,13 @@ void RunCommands::Compile() {
   const std::string unstored = project_.SaveNow(true);
   panel_.Clear();
   if (!unstored.empty()) panel_.Say(unstored);
+  // Until it ends well, the program on disk is not this compile's.
+  lastCompileFailed_ = true;
+  // Its messages are looked up against what it compiled, whatever is
+  // opened afterwards.
+  Q_EMIT CompileStarted(shell::MessageFileSearch{std::filesystem::absolute(input.sourcePath).string(), {},
+                                                 input.unitDirectories.Entries(),
+                                                 input.includeDirectories.Entries()});
   // A program's run may have shown its output decoded otherwise.
   panel_.ClassifyCompiler(input.compilerPath);
   panel_.NoteBeforeCompile();
@@ -131,13 +141,26 @@ void RunCommands::Compile() {
       end = {messages::RunEndKind::StillRunning, 0};
     }
     panel_.ShowRunSummary(*elapsed, end);
-    // The first error (or warning) in view, not the compiler's banner.
-    panel_.List().GoToFirstProblem();
+    lastCompileFailed_ = end.kind != messages::RunEndKind::Exited || result.exitCode != 0 ||
+                         panel_.List().CountMessages().errors > 0;
+    // The first error (or warning) in view, not the compiler's banner; the
+    // first F8 opens it.
+    if (panel_.List().GoToFirstProblem()) Q_EMIT FirstMessageShown(panel_.List().currentIndex().row());
     // Run's availability follows the compile at once.
     composition_.RefreshNow();
   });
   panel_.HoldForRun(true);
   panel_.StartRunClock(QStringLiteral("Compiling..."));
+}
+
+bool RunCommands::RunEarlierBuild(const std::string& program) {
+  const QFileInfo file(FromBytes(program));
+  const QString text =
+      QStringLiteral("The last compile failed, so %1 is the program of the last good build (%2).\n\n"
+                     "Run it all the same?")
+          .arg(file.filePath(), file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  return CurrentPlatform().ShowMessage(editArguments_->window(), QMessageBox::Question, QStringLiteral("Run"), text,
+                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void RunCommands::Run() {
@@ -156,16 +179,18 @@ void RunCommands::Run() {
   // Made absolute without folding "..", so a link in the path leads where
   // the kernel would go.
   const std::string path = std::filesystem::absolute(found).string();
-  const console::LaunchHost& host = console::SystemLaunchHost();
+  if (lastCompileFailed_ && !RunEarlierBuild(path)) return;
+  // In the program's own folder, with its arguments split for its kind.
+  const console::RunStart start =
+      console::PlanRun(path, arguments_, input.options[compose::Option::Gui], console::SystemLaunchHost());
   const auto toList = [](const std::vector<std::string>& words, std::size_t from) {
     QStringList list;
     for (std::size_t i = from; i < words.size(); ++i) list << FromBytes(words[i]);
     return list;
   };
-  if (!console::IsConsoleProgram(path, host, input.options[compose::Option::Gui])) {
-    std::vector<std::string> argv = console::PlanDetachedStart(path, host);
-    for (std::string& word : console::SplitWindowsCommandLine(arguments_)) argv.push_back(std::move(word));
-    CurrentPlatform().StartDetached(FromBytes(argv[0]), toList(argv, 1));
+  const QString folder = FromBytes(start.plan.folder);
+  if (!start.console) {
+    CurrentPlatform().StartDetached(FromBytes(start.plan.argv[0]), toList(start.plan.argv, 1), folder);
     return;
   }
   // A console program's output must be seen: in a terminal that waits for
@@ -174,34 +199,33 @@ void RunCommands::Run() {
   const QStringList terminal = CurrentPlatform().FindTerminal(note);
   if (!terminal.isEmpty()) {
     if (!note.isEmpty()) panel_.Say(ToBytes(note));
-    const console::LaunchPlan plan = console::PlanRun(path, arguments_, host);
-    CurrentPlatform().StartDetached(terminal.front(), terminal.mid(1) + toList(console::TerminalArguments(plan), 0));
+    CurrentPlatform().StartDetached(terminal.front(), terminal.mid(1) + toList(console::TerminalArguments(start.plan), 0),
+                                    folder);
     return;
   }
-  RunInOutputList(path, ToBytes(note));
+  RunInOutputList(path, start, ToBytes(note));
 }
 
-void RunCommands::RunInOutputList(const std::string& path, const std::string& note) {
+void RunCommands::RunInOutputList(const std::string& program, const console::RunStart& start, const std::string& note) {
   if (panel_.Running()) return;
   panel_.Clear();
+  Q_EMIT OutputCleared();
   if (!note.empty()) panel_.Say(note);
   const auto started = std::chrono::steady_clock::now();
-  const QString name = QFileInfo(FromBytes(path)).fileName();
+  const QString name = QFileInfo(FromBytes(program)).fileName();
   // A Windows program ends its lines with CR LF and writes in the code
   // page; a native one ends them with LF and writes UTF-8.
-  const bool windows = console::SystemLaunchHost().IsWindowsImage(path);
+  const bool windows = console::SystemLaunchHost().IsWindowsImage(program);
   OutputList& list = panel_.List();
   OutputList::RunJob job;
   if (windows) {
     list.SetCodePage(panel_.CodePage());
-    job = OutputList::Program(path, arguments_);
+    job = OutputList::Program(program, arguments_, start.plan.folder);
   } else {
     list.SetNativeOutput();
-    std::vector<std::string> argv = console::SplitWindowsCommandLine(arguments_);
-    argv.insert(argv.begin(), path);
-    job = OutputList::Arguments(std::move(argv));
+    job = OutputList::Arguments(start.plan.argv, start.plan.folder);
   }
-  list.StartRun(KeepingWineWarm(path, std::move(job)), [this, started, name](const OutputList::RunResult& result) {
+  list.StartRun(KeepingWineWarm(program, std::move(job)), [this, started, name](const OutputList::RunResult& result) {
     const auto elapsed = EndOfRun(result, started);
     if (!elapsed) return;
     QString end = QStringLiteral("exit code %1").arg(result.exitCode);

@@ -10,12 +10,14 @@
 #include <string>
 
 #include "console/wine_keeper.h"
+#include "shell/message_files.h"
 
 class QLineEdit;
 
 namespace velmoran::console {
 class LineList;
 class RunControl;
+struct RunStart;
 }  // namespace velmoran::console
 
 namespace velmoran::ui {
@@ -49,10 +51,19 @@ class RunCommands final : public QObject {
   void SetArguments(const std::string& arguments);
   // Shown without the edit's signal.
   void ApplyArguments(const std::string& arguments);
+  // Another source is open: a failed compile of the last one says nothing
+  // of its program.
+  void ForgetFailedCompile() { lastCompileFailed_ = false; }
 
  Q_SIGNALS:
   // The arguments were edited.
   void ArgumentsChanged();
+  // A compile starts on the source and folders of `search`.
+  void CompileStarted(const shell::MessageFileSearch& search);
+  // A compile ended with the message at `row` current.
+  void FirstMessageShown(int row);
+  // The output list was cleared for a program's run.
+  void OutputCleared();
 
  private:
   // What Compile runs: the compiler by its spelling on disk, and the run of
@@ -76,7 +87,10 @@ class RunCommands final : public QObject {
   // A console program without a terminal at hand runs like a compile: its
   // output in the output list, live, and Stop ends it.
   // `note` is said first, when not empty.
-  void RunInOutputList(const std::string& path, const std::string& note = {});
+  void RunInOutputList(const std::string& program, const console::RunStart& start, const std::string& note = {});
+  // Run after a failed compile: whether the user wants the earlier build's
+  // `program` started all the same.
+  bool RunEarlierBuild(const std::string& program);
 
   CompositionKeeper& composition_;
   ProjectKeeper& project_;
@@ -85,6 +99,9 @@ class RunCommands final : public QObject {
   std::string arguments_;  // as shown in EditRunArguments
   std::uint64_t outputLimitMiB_ = 1024;
   console::WineKeeper wineKeeper_;
+  // The last compile in this window failed, so the program on disk is an
+  // earlier build's: Run asks before it starts it.
+  bool lastCompileFailed_ = false;
 };
 
 }  // namespace velmoran::ui

@@ -602,6 +602,106 @@ class FpcWindowTest : public QObject {
     QDir::setCurrent(previous);
     QCOMPARE(f.Control<QLineEdit>("EditSource")->text(), f.Src("Broken.dpr"));
   }
+
+  // A compile's errors open where the compiler found their files, in a
+  // recorded editor: F8, Enter and a double-click on the message. The unit
+  // is in the relative unit folder "sub", which fpc names bare.
+  void errorsOpenWhereTheCompilerFoundTheirFiles() {
+    QTemporaryDir dir;
+    const QString proj = dir.filePath(QStringLiteral("proj"));
+    QVERIFY(QDir().mkpath(proj + QStringLiteral("/sub")));
+    const auto write = [](const QString& path, const QByteArray& text) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(text);
+    };
+    write(proj + QStringLiteral("/prog.pas"), "program prog;\nuses broken;\nbegin\n  Hello;\nend.\n");
+    write(proj + QStringLiteral("/sub/broken.pas"),
+          "unit broken;\ninterface\nprocedure Hello;\nimplementation\nprocedure Hello;\nbegin\n  x := 1;\nend;\nend.\n");
+    write(dir.filePath(QStringLiteral("velmoran.INI")),
+          "[APPS]\r\nDCC32=" VELMORAN_FPC "\r\n[TOOLS]\r\nEDITOR=my-edit +%l:%c \"%f\"\r\n");
+    test::ScriptedPlatform platform;
+    MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    form.show();
+    test::Find<QLineEdit>(form, "EditUnits")->setText(QStringLiteral("sub"));
+    test::Find<QAction>(form, "ActionAddUnit")->trigger();
+    platform.fileAnswers << proj + QStringLiteral("/prog.pas");
+    test::Find<QAction>(form, "FileOpenAction")->trigger();
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 60000));
+    auto* list = test::Find<OutputList>(form, "ListBoxConsole");
+    const QString unit = proj + QStringLiteral("/sub/broken.pas");
+    const auto opened = [&](const char* at) { return std::pair{QStringLiteral("my-edit"), QStringList{QLatin1String(at), unit}}; };
+
+    // The first F8 opens the first error; Enter and a double-click open the
+    // current message again.
+    const int first = list->currentIndex().row();
+    QVERIFY2(list->LineText(first).startsWith(QStringLiteral("broken.pas(7,3) Error:")), qPrintable(list->LineText(first)));
+    QTest::keyClick(list, Qt::Key_F8);
+    QCOMPARE(list->currentIndex().row(), first);
+    QTest::keyClick(list, Qt::Key_Return);
+    const QPoint middle = list->visualRect(list->currentIndex()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, middle);
+    QCOMPARE(platform.started.size(), std::size_t{3});
+    for (const auto& start : platform.started) QCOMPARE(start, opened("+7:3"));
+    // The next F8 moves on to the fatal error after it.
+    QTest::keyClick(list, Qt::Key_F8);
+    QCOMPARE(platform.started.back(), opened("+10:1"));
+
+    // The unit's folder vanished: a note, never another file.
+    QVERIFY(QDir(proj + QStringLiteral("/sub")).removeRecursively());
+    platform.started.clear();
+    QTest::keyClick(list, Qt::Key_F8, Qt::ShiftModifier);
+    QVERIFY(platform.started.empty());
+    QCOMPARE(test::Find<QLabel>(form, "LabelSummary")->text(), QStringLiteral("File not found: broken.pas"));
+  }
+
+  // fcl-json's parsedemo from Free Pascal's own sources with a broken
+  // scanner in its unit folder ../src.
+  void parsedemoOpensTheBrokenUnitInItsSourcesFolder() {
+    const std::filesystem::path json = "/usr/share/fpcsrc/3.2.2/packages/fcl-json";
+    if (!std::filesystem::exists(json / "examples/parsedemo.pp")) QSKIP("fpc-source is not installed");
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    for (const char* folder : {"examples", "src"})
+      std::filesystem::copy(json / folder, root / folder, std::filesystem::copy_options::recursive);
+    const QString scanner = dir.filePath(QStringLiteral("src/jsonscanner.pp"));
+    QFile file(scanner);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype at = text.indexOf("begin\n  O:=DefaultOptions;");
+    QVERIFY(at > 0);
+    text.insert(at + 6, "  NotDeclared := 1;\n");
+    const QString line = QString::number(text.left(at + 6).count('\n') + 1);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    QFile ini(dir.filePath(QStringLiteral("velmoran.INI")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[APPS]\r\nDCC32=" VELMORAN_FPC "\r\n[TOOLS]\r\nEDITOR=my-edit \"%f\" %l\r\n");
+    ini.close();
+    test::ScriptedPlatform platform;
+    MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    form.show();
+    test::Find<QLineEdit>(form, "EditUnits")->setText(QStringLiteral("../src"));
+    test::Find<QAction>(form, "ActionAddUnit")->trigger();
+    test::Find<QLineEdit>(form, "EditUnitOutputDir")->setText(dir.filePath(QStringLiteral("units")));
+    platform.fileAnswers << dir.filePath(QStringLiteral("examples/parsedemo.pp"));
+    test::Find<QAction>(form, "FileOpenAction")->trigger();
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 60000));
+    auto* list = test::Find<OutputList>(form, "ListBoxConsole");
+    QVERIFY2(list->LineText(list->currentIndex().row()).startsWith(QStringLiteral("jsonscanner.pp(%1,3) Error:").arg(line)),
+             qPrintable(QStringLiteral("current: ") + list->LineText(list->currentIndex().row())));
+    QTest::keyClick(list, Qt::Key_F8);
+    QCOMPARE(platform.started.size(), std::size_t{1});
+    QCOMPARE(platform.started[0].first, QStringLiteral("my-edit"));
+    QCOMPARE(platform.started[0].second.size(), 2);
+    QCOMPARE(QFileInfo(platform.started[0].second[0]).canonicalFilePath(), QFileInfo(scanner).canonicalFilePath());
+    QCOMPARE(platform.started[0].second[1], line);
+  }
 };
 
 QTEST_MAIN(FpcWindowTest)

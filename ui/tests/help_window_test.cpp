@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QRegularExpression>
+#include <QAction>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -62,6 +64,33 @@ qint64 BytesRead() {
   for (const QByteArray& line : io.readAll().split('\n'))
     if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
   return 0;
+}
+
+// The rows of the `which`-th table of a help page's sources: each cell's
+// text, and for a cell with a link, the page it leads to after it.
+std::vector<QStringList> HelpTableRows(const QString& page, int which) {
+  QFile file(QStringLiteral(VELMORAN_HELP_SOURCES) + u'/' + page);
+  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(page));
+  const QString html = QString::fromUtf8(file.readAll());
+  qsizetype at = -1;
+  for (int i = 0; i <= which; ++i) at = html.indexOf(QStringLiteral("<table"), at + 1);
+  const QString table = html.mid(at, html.indexOf(QStringLiteral("</table>"), at) - at);
+  std::vector<QStringList> rows;
+  static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression cell(QStringLiteral("<td>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)"));
+  static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+  for (auto r = row.globalMatch(table); r.hasNext();) {
+    QStringList cells;
+    const QString text = r.next().captured(1);
+    for (auto c = cell.globalMatch(text); c.hasNext();) {
+      const QString inner = c.next().captured(1);
+      cells << QString(inner).remove(tag).simplified();
+      if (const auto l = link.match(inner); l.hasMatch()) cells << l.captured(1);
+    }
+    if (!cells.isEmpty()) rows.push_back(cells);
+  }
+  return rows;
 }
 
 QString ShownText(const HelpWindow& help) {
@@ -196,22 +225,28 @@ class HelpWindowTest : public QObject {
              QSize(32, 32));
   }
 
+  // F1 opens, for each tab, the page the help's own table names for it.
   void f1OpensThePageOfTheTabShowing() {
     Fixture f;
     MainWindow& form = f.Open(true);
     auto* tabs = test::Find<QTabWidget>(form, "PageControlCompiler");
-    const std::pair<const char*, const char*> cases[] = {
-        {"TabSheetOptions", "page-options.html"},   {"TabSheetMain", "page-main.html"},
-        {"TabSheetDir", "page-directories.html"},   {"TabSheetMake", "page-makefile.html"},
-        {"TabSheetConfigure", "page-configure.html"}};
-    for (const auto& [sheet, page] : cases) {
-      tabs->setCurrentWidget(test::Find<QWidget>(form, sheet));
+    const std::vector<QStringList> documented = HelpTableRows(QStringLiteral("cmd-help.html"), 0);
+    QCOMPARE(static_cast<int>(documented.size()), tabs->count());
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+      const QString caption = tabs->tabText(i).remove(u'&').remove(u':');
+      const auto row = std::find_if(documented.begin(), documented.end(),
+                                    [&](const QStringList& cells) { return cells.value(0) == caption; });
+      QVERIFY2(row != documented.end(), qPrintable(caption));
+      tabs->setCurrentIndex(i);
       f.Activate();
       QTest::keyClick(&form, Qt::Key_F1);
       HelpWindow* help = f.Help();
-      QVERIFY2(help && help->isVisible(), sheet);
-      QCOMPARE(help->CurrentPage(), QString::fromLatin1(page));
+      QVERIFY2(help && help->isVisible(), qPrintable(caption));
+      QCOMPARE(help->CurrentPage(), row->value(2));
     }
+    tabs->setCurrentWidget(test::Find<QWidget>(form, "TabSheetConfigure"));
+    f.Activate();
+    QTest::keyClick(&form, Qt::Key_F1);
     QVERIFY(ShownText(*f.Help()).contains(QStringLiteral("Configure page")));
     // One window for all of them, and Help > Contents reuses it at the first page.
     QCOMPARE(form.findChildren<HelpWindow*>().size(), qsizetype{1});
@@ -219,6 +254,23 @@ class HelpWindowTest : public QObject {
     QCOMPARE(f.Help()->CurrentPage(), QStringLiteral("index.html"));
     QCOMPARE(test::Find<QTabWidget>(*f.Help(), "HelpTabs")->currentIndex(), 0);
     QVERIFY(f.platform.messages.empty());
+  }
+
+  // The help's table of shortcut keys is the window's own: every key of
+  // every command in the window, and no other.
+  void helpNamesEveryShortcutOfTheWindow() {
+    Fixture f;
+    MainWindow& form = f.Open(false);
+    QStringList keys;
+    for (const QAction* action : form.findChildren<QAction*>())
+      for (const QKeySequence& key : action->shortcuts())
+        if (!key.isEmpty() && !keys.contains(key.toString(QKeySequence::PortableText)))
+          keys << key.toString(QKeySequence::PortableText);
+    QStringList documented;
+    for (const QStringList& cells : HelpTableRows(QStringLiteral("menus.html"), 1)) documented << cells.value(0);
+    keys.sort();
+    documented.sort();
+    QCOMPARE(documented, keys);
   }
 
   void aHelpFileThatCannotBeShownSaysSo() {

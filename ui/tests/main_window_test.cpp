@@ -1121,6 +1121,10 @@ class MainWindowTest : public QObject {
     QTest::newRow("memo") << "MemoCommandline" << "The Commandline:";
     QTest::newRow("output") << "ListBoxConsole" << "Output Console:";
     QTest::newRow("edit") << "EditSource" << "Set the source:";
+    // The Build page's choices by their labels, not by their entries.
+    QTest::newRow("syntax mode") << "ComboBoxSyntaxMode" << "Syntax mode";
+    QTest::newRow("debug information") << "ComboBoxDebugInfo" << "Debug information";
+    QTest::newRow("optimization") << "ComboBoxOptimization" << "Optimization";
   }
   void accessibleNames() {
     QFETCH(QString, control);
@@ -1130,6 +1134,7 @@ class MainWindowTest : public QObject {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form.findChild<QWidget*>(control));
     QVERIFY(face);
     QCOMPARE(face->text(QAccessible::Name), name);
+    if (control.startsWith(QLatin1String("ComboBox"))) QCOMPARE(face->text(QAccessible::Value), QStringLiteral("Compiler default"));
   }
 };
 

@@ -1,6 +1,7 @@
 // What the output list's view shows of its lines: the severity filter over
 // lines stored whole, the first error brought into view, sideways
 // scrolling and a tooltip for an entry that does not fit.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
@@ -138,6 +139,16 @@ class OutputViewTest : public QObject {
     QCOMPARE(s.list->indexAt(QPoint(5, 2)).row(), shown.front());
     QCOMPARE(s.list->Lines(), kMixed);
     QCOMPARE(s.list->model()->rowCount(), 8);
+    // A screen reader hears the rows shown, in their order, and no other.
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(s.list);
+    QVERIFY(heard);
+    QCOMPARE(heard->childCount(), static_cast<int>(shown.size()));
+    for (int i = 0; i < heard->childCount(); ++i) {
+      QAccessibleInterface* row = heard->child(i);
+      QVERIFY(row);
+      QCOMPARE(row->text(QAccessible::Name), QString::fromStdString(kMixed[static_cast<std::size_t>(shown[i])]));
+      QCOMPARE(heard->indexOfChild(row), i);
+    }
     // Keys walk the rows shown.
     s.list->setFocus();
     s.list->setCurrentIndex(s.list->model()->index(shown.front(), 0));

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -443,9 +444,15 @@ class RunWindowTest : public QObject {
     QCOMPARE(list->LineText(901), QStringLiteral("Hello.dpr(5) Error: E2003 first error"));
     QCOMPARE(list->currentIndex().row(), 901);
     QVERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
-    // F8 keeps its meaning: the next message from the current one.
+    // The first F8 opens the error the compile made current, each later one
+    // moves on and opens the next.
+    const QUrl source = QUrl::fromLocalFile(f.Path(QStringLiteral("Hello.dpr")));
+    QTest::keyClick(list, Qt::Key_F8);
+    QCOMPARE(list->currentIndex().row(), 901);
+    QCOMPARE(f.platform.urls, QList<QUrl>{source});
     QTest::keyClick(list, Qt::Key_F8);
     QCOMPARE(list->currentIndex().row(), 902);
+    QCOMPARE(f.platform.urls, (QList<QUrl>{source, source}));
     // Errors only, on its key: Shift+F8 skips the warning it hides.
     QTest::keyClick(list, Qt::Key_3, Qt::ControlModifier);
     QCOMPARE(list->Filter(), OutputList::SeverityFilter::Errors);
@@ -456,6 +463,92 @@ class RunWindowTest : public QObject {
     QCOMPARE(list->LineCount(), std::size_t{904});
     // Sideways: the window's list scrolls long lines.
     QVERIFY(list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+  }
+
+  // Run starts the program in its own folder (the Build page's program
+  // folder here), with a native program's arguments split as a shell
+  // splits words: in a terminal, and in the output list without one.
+  void runStartsInTheProgramsFolderWithShellWords() {
+    for (const bool terminal : {true, false}) {
+      Fixture f;
+      if (!terminal) f.platform.terminal.reset();
+      MainWindow& form = f.Shown();
+      QVERIFY(QDir(f.Path(QString())).mkpath(QStringLiteral("bin")));
+      WriteFile(f.Path(QStringLiteral("bin/Hello.EXE")),
+                "#!/bin/sh\npwd\nfor a; do printf '<%s>\\n' \"$a\"; done\n", true);
+      f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+      f.Control<QAction>("FileOpenAction")->trigger();
+      f.Control<QLineEdit>("EditOutputDir")->setText(QStringLiteral("bin"));
+      form.SetRunArguments("one 'two words' \"three \\\"four\\\"\" a\\ b");
+      // Run follows the program folder at the refresh the edit brings.
+      QTRY_VERIFY(f.Control<QPushButton>("ButtonRun")->isEnabled());
+      f.Control<QPushButton>("ButtonRun")->click();
+      const QString folder = f.Path(QStringLiteral("bin"));
+      const QStringList words = {QStringLiteral("one"), QStringLiteral("two words"), QStringLiteral("three \"four\""),
+                                 QStringLiteral("a b")};
+      if (terminal) {
+        QCOMPARE(f.platform.started.size(), std::size_t{1});
+        QCOMPARE(f.platform.startedIn, QStringList{folder});
+        QCOMPARE(test::StartedProgram(f.platform.started[0]), (std::pair{f.Path(QStringLiteral("bin/Hello.EXE")), words}));
+        // The terminal's script goes to the folder itself too.
+        QCOMPARE(f.platform.started[0].second.value(4), folder);
+      } else {
+        QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+        Lines expected{folder.toStdString()};
+        for (const QString& word : words) expected.push_back("<" + word.toStdString() + ">");
+        expected.push_back("");
+        QCOMPARE(f.Control<OutputList>("ListBoxConsole")->Lines(), expected);
+      }
+    }
+  }
+
+  // Run after a failed compile asks first, naming the program of the last
+  // good build; before any compile and after a good one it does not.
+  void runAfterAFailedCompileAsksFirst() {
+    Fixture f;
+    const QString compiler = f.Path(QStringLiteral("dcc32"));
+    WriteFile(compiler,
+              "#!/bin/sh\nif [ -e fail ]; then printf 'Hello.dpr(2) Error: E2003 broken\\r\\n'; exit 1; fi\n"
+              "printf '#!/bin/sh\\n' > Hello.EXE; chmod +x Hello.EXE\n",
+              true);
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" + compiler.toUtf8() + "\r\n");
+    WriteFile(f.Path(QStringLiteral("Hello.dpr")), "program Hello;\n");
+    f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
+    f.Control<QAction>("FileOpenAction")->trigger();
+    f.Control<QRadioButton>("RadioButtonGUI")->click();  // started detached, seen in `started`
+    const auto compile = [&] {
+      f.Control<QPushButton>("ButtonCompile")->click();
+      QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
+    };
+    auto* run = f.Control<QPushButton>("ButtonRun");
+    compile();
+    run->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    QVERIFY(f.platform.messages.empty());
+
+    WriteFile(f.Path(QStringLiteral("fail")), "");
+    compile();
+    QVERIFY(run->isEnabled());  // the old program is still there
+    f.platform.messageAnswers = {QMessageBox::No};
+    run->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    QCOMPARE(f.platform.messages.size(), std::size_t{1});
+    const test::ShownMessage& asked = f.platform.messages[0];
+    QCOMPARE(asked.caption, QStringLiteral("Run"));
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY2(asked.text.startsWith(QStringLiteral("The last compile failed, so ") + f.Path(QStringLiteral("Hello.EXE")) +
+                                   QStringLiteral(" is the program of the last good build (")),
+             qPrintable(asked.text));
+    f.platform.messageAnswers = {QMessageBox::Yes};
+    run->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{2});
+
+    QFile::remove(f.Path(QStringLiteral("fail")));
+    compile();
+    f.platform.messages.clear();
+    run->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{3});
+    QVERIFY(f.platform.messages.empty());
   }
 };
 

@@ -69,6 +69,7 @@ class ScriptedPlatform final : public Platform {
   std::vector<QPointer<QDialog>> dialogs;
   QList<QUrl> urls;
   std::vector<std::pair<QString, QStringList>> started;
+  QStringList startedIn;  // the folder of each start, in the same order
 
   std::optional<QString> ExecFileDialog(QFileDialog& dialog) override {
     fileDialogsShown << dialog.objectName();
@@ -107,8 +108,9 @@ class ScriptedPlatform final : public Platform {
     if (onDialog) onDialog(dialog);
   }
   void OpenUrl(const QUrl& url) override { urls << url; }
-  void StartDetached(const QString& program, const QStringList& arguments) override {
+  void StartDetached(const QString& program, const QStringList& arguments, const QString& folder) override {
     started.emplace_back(program, arguments);
+    startedIn << folder;
   }
   // The terminal Run finds, with the words the user gave it and the note
   // of a $TERMINAL not used; none sends a console program's output to the
@@ -123,16 +125,16 @@ class ScriptedPlatform final : public Platform {
 };
 
 // What a start ran: a start through the terminal unwrapped to the program
-// and its arguments (after "-e sh -c <script>" and env's variables).
+// and its arguments (after "-e sh -c <script> <folder>" and env's variables).
 inline std::pair<QString, QStringList> StartedProgram(const std::pair<QString, QStringList>& start) {
   QStringList words = start.second;
   if (start.first == QLatin1String("env")) {
     // Started directly with variables of its own.
     words.prepend(start.first);
-  } else if (words.size() < 5 || words[0] != QLatin1String("-e") || words[1] != QLatin1String("sh")) {
+  } else if (words.size() < 6 || words[0] != QLatin1String("-e") || words[1] != QLatin1String("sh")) {
     return start;
   } else {
-    words = words.mid(4);
+    words = words.mid(5);
   }
   if (words.value(0) == QLatin1String("env")) {
     words.removeFirst();

@@ -68,6 +68,8 @@ void MainWindow::FollowCompiler() {
 void MainWindow::SetSource(const std::string& path) {
   const bool adopt = !project_->HasSource();
   project_->Leave();
+  // A failed compile of another source says nothing of this one's program.
+  run_->ForgetFailedCompile();
   // The source keeps its bytes (a name that is no UTF-8 included) and shows
   // them escaped.
   composition_->SetSourcePath(path);
@@ -88,7 +90,7 @@ void MainWindow::OpenSourceFile(const std::string& path) {
   composition_->RefreshNow();
 }
 
-void MainWindow::SetWindowsPathMapper(WindowsPathMapper mapper) {
+void MainWindow::SetWindowsPathMapper(shell::WindowsPathMapper mapper) {
   messages_->SetWindowsPathMapper(std::move(mapper));
 }
 

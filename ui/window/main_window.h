@@ -18,7 +18,7 @@
 
 #include "compose/compose.h"
 #include "messages/summary.h"
-#include "ui/run/message_files.h"
+#include "shell/message_files.h"
 
 class QAction;
 class QLineEdit;
@@ -56,7 +56,7 @@ class MainWindow final : public QMainWindow {
 
   // Maps the Windows drive paths of a compiler run under Wine back to Linux
   // paths when a message is opened; by default through the Wine prefix in use.
-  void SetWindowsPathMapper(WindowsPathMapper mapper);
+  void SetWindowsPathMapper(shell::WindowsPathMapper mapper);
   // Shows the one-line summary of the run that just ended: the counts of the
   // output list's messages, `elapsed` and how the compiler ended.
   void ShowRunSummary(std::chrono::milliseconds elapsed, messages::RunEnd end);

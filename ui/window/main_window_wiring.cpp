@@ -4,6 +4,7 @@
 #include "ui/application.h"
 #include "ui/project/project_keeper.h"
 #include "ui/project/recent_sources_menu.h"
+#include "ui/run/message_opener.h"
 #include "ui/run/run_commands.h"
 #include "ui/run/run_panel.h"
 #include "ui/window/build_page.h"
@@ -35,6 +36,14 @@ void MainWindow::WireParts() {
   QAction* compile = findChild<QAction*>(QStringLiteral("ActionCompile"), Qt::FindDirectChildrenOnly);
   connect(composition, &CompositionKeeper::CompileAvailable, compile, &QAction::setEnabled);
   connect(composition, &CompositionKeeper::Refreshed, project, [project] { project->Changed(); });
+
+  // A compile's messages are opened from what it compiled; the first F8
+  // after it opens the message it made current.
+  MessageOpener* opener = messages_.get();
+  connect(run_.get(), &RunCommands::CompileStarted, opener,
+          [opener](const shell::MessageFileSearch& search) { opener->CompileStarted(search); });
+  connect(run_.get(), &RunCommands::FirstMessageShown, opener, [opener](int row) { opener->FirstMessageShown(row); });
+  connect(run_.get(), &RunCommands::OutputCleared, opener, [opener] { opener->OutputCleared(); });
 
   // The Compile button, and our lines in the output console.
   connect(panel, &RunPanel::CompileClicked, run_.get(), Guarded([this] { run_->Compile(); }));

@@ -2,7 +2,7 @@
 // It runs its arguments as a little script of commands:
 //   emit TEXT       writes TEXT with \r \n \0 \\ and \xNN decoded
 //   err TEXT        the same on standard error
-//   cwd             writes its current folder, CR LF (not on Windows)
+//   cwd             writes its current folder, CR LF
 //   repeat N LEN    writes N lines of LEN bytes each, CR LF included, in 1 MiB writes
 //   args ...        writes every further argument as "[arg]" CR LF
 //   exit N          ends with exit code N
@@ -133,6 +133,9 @@ int main(int argc, char** argv) {
       return 0;
     } else if (command == "hang") {
       for (;;) Sleep(INFINITE);
+    } else if (command == "cwd") {
+      char folder[MAX_PATH];
+      Write(std::string(GetCurrentDirectoryA(MAX_PATH, folder) ? folder : "?") + "\r\n");
 #endif
     } else if (command == "linger") {
       std::fclose(stdout);
