@@ -172,9 +172,15 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
 
   const std::string wine = FindWineOrThrow(host, fileName);
   const std::string windowsParams = host.WindowsParams(params);
+  // The line the program gets; one past Windows' limit is refused before
+  // anything starts, as Windows refuses it.
+  const std::string program = host.WindowsPath(*found);
+  const std::string exact = Quoted(program, windowsParams);
+  if (exact.size() > kWindowsCommandLineLimit)
+    throw InOutError("The command line is " + std::to_string(exact.size()) +
+                     " characters long; Windows starts a program with at most " +
+                     std::to_string(kWindowsCommandLineLimit));
   if (const std::optional<std::string> launcher = host.FindExactLauncher()) {
-    const std::string program = host.WindowsPath(*found);
-    const std::string exact = Quoted(program, windowsParams);
     if (WineCommandLine(program, SplitWindowsCommandLine(windowsParams)) != exact) {
       plan.argv = {wine, *launcher};
       plan.environment = {{kExactProgramVariable, HexBytes(program)},
@@ -238,6 +244,28 @@ LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& ho
 void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDebug) {
   if (userSetsWineDebug || plan.argv.empty() || plan.argv.front() != wine) return;
   plan.environment.emplace_back("WINEDEBUG", "-all");
+}
+
+std::string WindowsResponseText(std::string_view text, const LaunchHost& host) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end);
+    std::size_t body = line.size();
+    while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
+    // A switch such as -Fu and its folder.
+    if (body > 3 && line[0] == '-' && line[3] == '/') {
+      out.append(line.substr(0, 3));
+      out.append(host.WindowsPath(std::string(line.substr(3, body - 3))));
+      out.append(line.substr(body));
+    } else {
+      out.append(line);
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host) {
