@@ -29,6 +29,7 @@
 #include "messages/message.h"
 #include "shell/files.h"
 #include "shell/fpc_target.h"
+#include "shell/line_limits.h"
 #include "shell/program_places.h"
 #include "shell/recent_sources.h"
 #include "shell/startup.h"
@@ -375,6 +376,8 @@ void MainWindow::ClassifyCompiler() {
   const console::LaunchHost& host = console::SystemLaunchHost();
   const std::optional<std::string> found = host.Search(input_.compilerPath);
   windowsCompiler_ = found && host.IsWindowsImage(*found);
+  // How long a command line it can be started with.
+  input_.limits = shell::SystemCommandLineLimits(windowsCompiler_);
   if (windowsCompiler_)
     listBoxConsole_->SetCodePage(codePage_);
   else

@@ -69,7 +69,7 @@ class FpcBuild : public ::testing::Test {
   }
 
   // Unit and include folders past the system's limits for one command line
-  // (about 1.8 MB of folder switches), among them a second unit and include
+  // (about 2.4 MB of folder switches), among them a second unit and include
   // folder whose Greet and greet_text say something else: fpc must search
   // them in the order given, the first ones first.
   void AddFoldersPastTheLimits() {
@@ -81,7 +81,7 @@ class FpcBuild : public ::testing::Test {
     input_.includeDirectories.Add(src_ + "/inc2");
     std::string deep = src_;
     while (deep.size() < 3400) deep += "/" + std::string(200, 'd');
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 700; ++i) {
       const std::string folder = deep + "/" + std::to_string(i);
       std::filesystem::create_directories(folder);
       (i % 2 ? input_.unitDirectories : input_.includeDirectories).Add(folder);
