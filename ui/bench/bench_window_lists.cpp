@@ -238,8 +238,9 @@ int Folders(int argc, char** argv) {
       QApplication::processEvents();
       auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("MemoCommandline"));
       auto* quiet = form.findChild<QCheckBox*>(QStringLiteral("CheckBoxQuiet"));
+      auto* buildAll = form.findChild<QCheckBox*>(QStringLiteral("CheckBoxAll"));
       auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControlCompiler"));
-      if (memo == nullptr || quiet == nullptr || pages == nullptr) return 1;
+      if (memo == nullptr || quiet == nullptr || buildAll == nullptr || pages == nullptr) return 1;
       pages->setCurrentIndex(0);
       QApplication::processEvents();
       memo->viewport()->repaint();
@@ -253,7 +254,7 @@ int Folders(int argc, char** argv) {
         ticks.push_back(Seconds(Clock::now() - start));
       }
 
-      // The store after one more change: the window answers a 1 ms timer
+      // The store after a change the file does not hold yet: the window answers a 1 ms timer
       // meanwhile, and the longest gap between its ticks is what a user
       // waits at worst.
       const QString path = projectFile.fileName();
@@ -272,7 +273,7 @@ int Folders(int argc, char** argv) {
       });
       pulse.start();
       const auto start = Clock::now();
-      quiet->click();
+      buildAll->click();
       double stored = -1;
       while (Seconds(Clock::now() - start) < 10) {
         QApplication::processEvents(QEventLoop::AllEvents, 1);
