@@ -102,6 +102,7 @@ class CompositionKeeper final : public QObject {
     compose::ProjectSettings settings;
     compose::Dialect dialect = compose::Dialect::Dcc32;
     compose::TargetPlatform target;
+    compose::CommandLineLimits limits;
   };
   std::optional<ComposedFrom> composedFrom_;
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile
