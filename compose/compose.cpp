@@ -1,5 +1,7 @@
 #include "compose/compose.h"
 
+#include "compose/line_limits.h"
+
 #include "compose/dcc32.h"
 #include "compose/dialect_rules.h"
 #include "compose/free_pascal.h"
@@ -126,6 +128,10 @@ void DirectoryList::Assign(std::vector<std::string> entries) {
 CommandLineComposition ComposeCommandLine(const CompositionInput& input) {
   CommandLineComposition result = RulesFor(input.dialect).CommandLine(input);
   result.targetType = ReadTargetType(input.options, input.previousTargetType);
+  // DCC32 is a Windows program: Windows gives it its path in quotes, in the
+  // drive form where it is a Linux path, and the parameters.
+  if (input.dialect == Dialect::Dcc32)
+    result.lineError = WindowsLineTooLong(result.commandLine.size() + 2 + (input.compilerPath.starts_with('/') ? 2 : 0));
   return result;
 }
 

@@ -99,6 +99,24 @@ class DirectoryList {
   std::uint64_t revision_ = 0;
 };
 
+// How long a command line the system starts a compiler with. The window
+// puts in the machine's figures for the compiler it runs; these defaults
+// are Linux's with room for an ordinary environment.
+struct CommandLineLimits {
+  // The compiler is a Windows program (Wine runs it): its whole command
+  // line counts, kWindowsCommandLineLimit characters at most.
+  bool windows = false;
+  // Linux: the longest argument in bytes, without its closing NUL.
+  std::size_t argumentBytes = 131071;
+  // Linux: every argument with its NUL and its pointer, within what the
+  // environment leaves of the system's limit.
+  std::size_t totalBytes = 1536 * 1024;
+  bool operator==(const CommandLineLimits&) const = default;
+};
+// The longest command line Windows starts a program with, in characters,
+// its closing NUL not counted.
+inline constexpr std::size_t kWindowsCommandLineLimit = 32766;
+
 // Everything a composition reads.
 struct CompositionInput {
   OptionState options = OptionState::Defaults();
@@ -122,6 +140,14 @@ struct CompositionInput {
     std::function<std::string(const std::string&)> argument;
   };
   std::optional<ThroughWine> throughWine;
+  CommandLineLimits limits;
+};
+
+// Free Pascal's switches from a file, one a line, read where "@<name>"
+// stands among its arguments.
+struct ResponseFile {
+  std::string name;  // relative to the source's folder, where fpc runs
+  std::string text;
 };
 
 // What the compiler is started with. The parameter string is the tail of the
@@ -167,6 +193,22 @@ struct CommandLineComposition {
   // unbalanced quote in the Free Pascal dialect); the command line then
   // leaves Additional Flags out, and Compile refuses with this text.
   std::string settingsError;
+
+  // Free Pascal only: set when the arguments would not fit the limits. The
+  // unit and include folder switches then go into this file, written for
+  // the run and removed after it, and "@" with its name stands in their
+  // place in commandLine and LaunchArguments().
+  std::optional<ResponseFile> responseFile;
+  std::vector<std::string> responseArguments;
+  // What the compiler is started with: `arguments`, or the shorter list
+  // that reads the folders from the response file.
+  const std::vector<std::string>& LaunchArguments() const noexcept {
+    return responseFile ? responseArguments : arguments;
+  }
+  // Empty, or why no compiler can be started with this command line (longer
+  // than the system takes, even with a response file); Compile refuses with
+  // this text, which says the length and the limit.
+  std::string lineError;
 };
 
 // The command line and the makefile.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "compose/line_limits.h"
 #include "compose/paths.h"
 #include "compose/make_quote.h"
 #include "compose/shell_quote.h"
@@ -161,6 +162,21 @@ class FreePascal final : public DialectRules {
     const std::size_t switchesEnd = args.size();
     args.push_back(input.sourcePath);
 
+    if (std::string tooLong = ArgumentsTooLong(args, input.limits); !tooLong.empty()) {
+      MoveFoldersToResponseFile(input, result, switchesEnd, tooLong);
+      if (result.responseFile) {
+        ShowLine(result.responseArguments, optionEnd, optionEnd + 1, result);
+        return result;
+      }
+    }
+    ShowLine(args, optionEnd, switchesEnd, result);
+    return result;
+  }
+
+  // The command line shown for `args`, quoted for a POSIX shell, and where
+  // its parts lie.
+  static void ShowLine(const std::vector<std::string>& args, std::size_t optionEnd, std::size_t switchesEnd,
+                       CommandLineComposition& result) {
     std::string& line = result.commandLine;
     line = ShellQuote(args[0]);
     result.paramsBegin = line.size();
@@ -170,7 +186,49 @@ class FreePascal final : public DialectRules {
       if (i + 1 == optionEnd) result.optionSwitchesSize = line.size() - result.paramsBegin;
       if (i + 1 == switchesEnd) result.switchesSize = line.size() - result.paramsBegin;
     }
-    return result;
+  }
+
+  // The folder switches of a command line too long for the system, moved
+  // into a response file; lineError when even that does not fit, or a
+  // folder cannot be written there.
+  static void MoveFoldersToResponseFile(const CompositionInput& input, CommandLineComposition& result,
+                                        std::size_t switchesEnd, const std::string& tooLong) {
+    const std::vector<std::string>& args = result.arguments;
+    const std::size_t begin = result.includeSwitchesBegin;
+    if (begin == switchesEnd) {
+      result.lineError = tooLong;
+      return;
+    }
+    // fpc reads a line without the blanks, tabs and commas at its ends, and
+    // one line is one switch.
+    for (std::size_t i = begin; i < switchesEnd; ++i) {
+      const std::string& a = args[i];
+      if (a.find_first_of("\r\n") != std::string::npos || std::string_view(" \t,").find(a.back()) != std::string_view::npos) {
+        result.lineError = tooLong + ", and the folder " + a.substr(3) +
+                           " cannot go into a response file: it holds a line break or ends in a blank or a comma";
+        return;
+      }
+    }
+    // Switches from a file go to the front of fpc's search list one by one,
+    // so the last line is searched first: written last to first, the
+    // folders are searched in the order the command line gives them.
+    const std::string_view lineEnd = input.limits.windows ? "\r\n" : "\n";
+    ResponseFile file;
+    file.name = "." + std::string(FileNamePart(input.sourcePath)) + ".velmoran-args";
+    const auto add = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = to; i > from; --i) file.text.append(args[i - 1]).append(lineEnd);
+    };
+    add(begin, result.unitSwitchesBegin);
+    add(result.unitSwitchesBegin, switchesEnd);
+    std::vector<std::string> shorter(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(begin));
+    shorter.push_back("@" + file.name);
+    shorter.insert(shorter.end(), args.begin() + static_cast<std::ptrdiff_t>(switchesEnd), args.end());
+    if (std::string still = ArgumentsTooLong(shorter, input.limits); !still.empty()) {
+      result.lineError = still + ", even with the folders in a response file";
+      return;
+    }
+    result.responseFile = std::move(file);
+    result.responseArguments = std::move(shorter);
   }
 
   std::vector<std::string> Makefile(const CompositionInput& input, const CommandLineComposition& commandLine,
@@ -253,6 +311,10 @@ class FreePascal final : public DialectRules {
     loop += "; rm -f -- \"$$b.ppu\" \"$$b.o\" \"$$b.rsj\"; done";
     lines.push_back(std::move(loop));
     lines.emplace_back();
+    // make starts fpc with the whole list itself: what does not fit the
+    // system's limits cannot be built by a makefile.
+    if (commandLine.responseFile || !commandLine.lineError.empty())
+      error = "A makefile cannot start fpc with these folders: " + ArgumentsTooLong(args, input.limits);
     return lines;
   }
 
@@ -261,21 +323,34 @@ class FreePascal final : public DialectRules {
   // "#!/bin/sh", a change to the source's folder (the compiler runs there,
   // so relative folders mean the same), and the command line, each ending
   // in LF; saved executable.
+  // A command line that reads its folders from a response file writes that
+  // file first, from the script itself, and removes it after the compiler.
   std::string BatchFileBytes(const CompositionInput& input, std::string_view commandLine) const override {
     std::string script = "#!/bin/sh\n";
     if (const std::string_view folder = FolderPart(input.sourcePath); !folder.empty()) {
       script += "cd -- " + ShellQuote(folder) + " || exit\n";
     }
+    const CommandLineComposition composed = CommandLine(input);
+    std::string line;
     if (input.throughWine) {
       // The line the window runs, not the compiler's own line it shows.
-      const std::vector<std::string> args = CommandLine(input).arguments;
-      const std::vector<std::string> words = WineWords(input, args);
-      script += ShellQuote(input.throughWine->wine);
-      for (const std::string& word : words) script += ' ' + ShellQuote(word);
+      line = ShellQuote(input.throughWine->wine);
+      for (const std::string& word : WineWords(input, composed.arguments)) line += ' ' + ShellQuote(word);
     } else {
-      script.append(commandLine);
+      line = std::string(commandLine);
     }
-    script += '\n';
+    if (!composed.responseFile) {
+      script += line;
+      script += '\n';
+      return script;
+    }
+    // No line of the file can end the here-document: each is a switch.
+    const std::string name = ShellQuote(composed.responseFile->name);
+    script += "cat > " + name + " <<'VELMORAN_ARGS' || exit\n";
+    script += composed.responseFile->text;
+    script += "VELMORAN_ARGS\n";
+    script += line;
+    script += "\nstatus=$?\nrm -f -- " + name + "\nexit $status\n";
     return script;
   }
 

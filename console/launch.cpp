@@ -157,6 +157,12 @@ namespace {
 // Wine process, is then skipped); without it, Wine quotes `words` anew.
 LaunchPlan PlanWine(const std::string& wine, const std::string& found, const std::optional<std::string>& launcher,
                     const std::string& program, const std::string& exact, std::vector<std::string> words) {
+  // The line the program gets; one past Windows' limit is refused before
+  // anything starts, as Windows refuses it.
+  if (exact.size() > kWindowsCommandLineLimit)
+    throw InOutError("The command line is " + std::to_string(exact.size()) +
+                     " characters long; Windows starts a program with at most " +
+                     std::to_string(kWindowsCommandLineLimit));
   LaunchPlan plan;
   if (launcher) {
     if (WineCommandLine(program, words) != exact) {
@@ -205,7 +211,7 @@ LaunchPlan PlanLaunch(const std::string& fileName, const std::string& params, co
   const std::string wine = CheckWindowsProgram(fileName, found, host);
   const std::string windowsParams = host.WindowsParams(params);
   const std::optional<std::string> launcher = host.FindExactLauncher();
-  const std::string program = launcher ? host.WindowsPath(*found) : std::string();
+  const std::string program = host.WindowsPath(*found);
   return PlanWine(wine, *found, launcher, program, Quoted(program, windowsParams),
                   SplitWindowsCommandLine(windowsParams));
 }
@@ -288,13 +294,35 @@ LaunchPlan PlanLaunch(const std::vector<std::string>& argv, const LaunchHost& ho
     words.push_back(std::move(word));
   }
   const std::optional<std::string> launcher = host.FindExactLauncher();
-  const std::string program = launcher ? host.WindowsPath(*found) : std::string();
+  const std::string program = host.WindowsPath(*found);
   return PlanWine(wine, *found, launcher, program, "\"" + program + "\"" + exactWords, std::move(words));
 }
 
 void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDebug) {
   if (userSetsWineDebug || plan.argv.empty() || plan.argv.front() != wine) return;
   plan.environment.emplace_back("WINEDEBUG", "-all");
+}
+
+std::string WindowsResponseText(std::string_view text, const LaunchHost& host) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end);
+    std::size_t body = line.size();
+    while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
+    // A switch such as -Fu and its folder.
+    if (body > 3 && line[0] == '-' && line[3] == '/') {
+      out.append(line.substr(0, 3));
+      out.append(host.WindowsPath(std::string(line.substr(3, body - 3))));
+      out.append(line.substr(body));
+    } else {
+      out.append(line);
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> PlanDetachedStart(const std::string& path, const LaunchHost& host) {

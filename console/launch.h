@@ -149,6 +149,16 @@ std::string PascalArgument(const std::string& word);
 // place for Wine's chatter, but a user who asks for it gets it.
 void QuietenWine(LaunchPlan& plan, const std::string& wine, bool userSetsWineDebug);
 
+// The longest command line Windows starts a program with, in characters,
+// its closing NUL not counted; PlanLaunch refuses a longer one with
+// InOutError("The command line is N characters long; ...").
+inline constexpr std::size_t kWindowsCommandLineLimit = 32766;
+
+// A response file's switches, one a line, for a Windows program: the
+// absolute Linux folder after each switch's three letters ("-Fu/x") in its
+// drive form.
+std::string WindowsResponseText(std::string_view text, const LaunchHost& host);
+
 // The detached start of a program at an exact path, with no arguments and no
 // shell (Run): a Windows image through Wine, quiet unless the user's
 // environment sets WINEDEBUG (`env WINEDEBUG=-all wine <path>`); anything

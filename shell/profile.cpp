@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "base/errors.h"
@@ -331,6 +332,214 @@ std::string RemoveProfileValue(std::string_view text, std::string_view section,
   return out;
 }
 
+namespace {
+
+// Names compared and hashed without regard to ASCII letter case.
+struct NoCaseHash {
+  std::size_t operator()(std::string_view s) const noexcept {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h);
+  }
+};
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return EqualsNoCase(a, b); }
+};
+template <typename T>
+using NoCaseMap = std::unordered_map<std::string_view, T, NoCaseHash, NoCaseEqual>;
+
+// A name that a written line reads back as itself, so that the one-pass
+// edit can take the line for what it was written as.
+bool PlainSection(std::string_view name) noexcept {
+  return Trim(name) == name && name.find_first_of("\r\n") == std::string_view::npos;
+}
+bool PlainKey(std::string_view name) noexcept {
+  return !name.empty() && Trim(name) == name && name.front() != '[' && name.front() != ';' &&
+         name.find_first_of("=\r\n") == std::string_view::npos;
+}
+
+void AppendKeyLine(std::string& out, const ProfileEdit& edit) {
+  out.append(edit.key).append("=").append(edit.value).append(kCRLF);
+}
+
+// What a key line reads as: without one pair of quotes, cut at the longest value.
+std::string_view ReadValue(std::string_view trimmed) noexcept {
+  std::string_view value = Unquote(trimmed);
+  return value.size() > kMaxProfileValue ? value.substr(0, kMaxProfileValue) : value;
+}
+
+}  // namespace
+
+// The first section of each name (a later one of the same name is never
+// read) and, in it, the first line of each key.
+struct ProfileIndex::Sections {
+  struct Key {
+    Line line;
+    std::string_view value;  // trimmed, quotes still on
+  };
+  struct Section {
+    Line last;  // last line that is not blank, the header itself when none follows
+    NoCaseMap<Key> keys;
+  };
+  std::vector<Section> list;
+  NoCaseMap<std::size_t> byName;
+
+  const Key* FindKey(std::string_view section, std::string_view key) const {
+    const auto s = byName.find(section);
+    if (s == byName.end()) return nullptr;
+    const auto k = list[s->second].keys.find(key);
+    return k == list[s->second].keys.end() ? nullptr : &k->second;
+  }
+};
+
+ProfileIndex::ProfileIndex(std::string_view text) : text_(text), sections_(std::make_unique<Sections>()) {
+  Sections::Section* current = nullptr;
+  LineCursor cursor(text);
+  Line line;
+  while (cursor.Next(line)) {
+    const ParsedLine p = Parse(cursor.TextOf(line));
+    if (p.kind == LineKind::Section) {
+      current = nullptr;
+      if (sections_->byName.try_emplace(p.name, sections_->list.size()).second) {
+        current = &sections_->list.emplace_back();
+        current->last = line;
+      }
+      continue;
+    }
+    if (!current) continue;
+    current->last = line;
+    if (p.kind == LineKind::Key) current->keys.try_emplace(p.name, Sections::Key{line, p.value});
+  }
+}
+
+ProfileIndex::~ProfileIndex() = default;
+
+std::optional<std::string> ProfileIndex::Find(std::string_view section, std::string_view key) const {
+  const Sections::Key* found = sections_->FindKey(section, key);
+  if (!found) return std::nullopt;
+  return std::string(ReadValue(found->value));
+}
+
+bool ProfileIndex::Has(std::string_view section, std::string_view key) const {
+  return sections_->FindKey(section, key) != nullptr;
+}
+
+std::string ProfileIndex::Apply(std::span<const ProfileEdit> edits) const {
+  // The one pass holds for plain names, each key once and removals after
+  // every write; anything else is applied as written, one edit at a time.
+  bool onePass = true;
+  {
+    NoCaseMap<NoCaseMap<bool>> seen;
+    bool removing = false;
+    for (const ProfileEdit& edit : edits) {
+      if (!PlainSection(edit.section) || !PlainKey(edit.key) ||
+          (!edit.remove && edit.value.find_first_of("\r\n") != std::string_view::npos) ||
+          (removing && !edit.remove) || !seen[edit.section].try_emplace(edit.key, true).second) {
+        onePass = false;
+        break;
+      }
+      removing = removing || edit.remove;
+    }
+  }
+  if (!onePass) {
+    std::string text(text_);
+    for (const ProfileEdit& edit : edits) {
+      if (edit.remove) {
+        text = RemoveProfileValue(text, edit.section, edit.key);
+        continue;
+      }
+      if (edit.keepIfReads) {
+        const auto value = FindProfileValue(text, edit.section, edit.key);
+        if (value && *value == *edit.keepIfReads) continue;
+      }
+      text = SetProfileValue(text, edit.section, edit.key, edit.value);
+    }
+    return text;
+  }
+
+  // Where each edit lands: a key's own line (replaced or removed), after the
+  // last line of its section, or in a section added at the end.
+  struct LineEdit {
+    const Line* line;
+    const ProfileEdit* edit;
+  };
+  std::vector<LineEdit> lineEdits;
+  std::vector<std::vector<const ProfileEdit*>> inserts(sections_->list.size());
+  std::vector<bool> lastEdited(sections_->list.size(), false);
+  std::vector<std::pair<std::string_view, std::vector<const ProfileEdit*>>> added;
+  NoCaseMap<std::size_t> addedByName;
+  std::size_t extra = 0;
+  for (const ProfileEdit& edit : edits) {
+    const auto s = sections_->byName.find(edit.section);
+    if (s == sections_->byName.end()) {
+      if (edit.remove) continue;
+      const auto [at, fresh] = addedByName.try_emplace(edit.section, added.size());
+      if (fresh) added.emplace_back(edit.section, std::vector<const ProfileEdit*>{});
+      added[at->second].second.push_back(&edit);
+      extra += edit.section.size() + edit.key.size() + edit.value.size() + 8;
+      continue;
+    }
+    const Sections::Section& section = sections_->list[s->second];
+    const auto k = section.keys.find(edit.key);
+    if (k == section.keys.end()) {
+      if (!edit.remove) inserts[s->second].push_back(&edit);
+      extra += edit.key.size() + edit.value.size() + 5;
+      continue;
+    }
+    if (!edit.remove && edit.keepIfReads && ReadValue(k->second.value) == *edit.keepIfReads) continue;
+    lineEdits.push_back({&k->second.line, &edit});
+    if (k->second.line.begin == section.last.begin) lastEdited[s->second] = true;
+    extra += edit.key.size() + edit.value.size() + 3;
+  }
+
+  // In the order of the text: an insertion lies at the end of its section's
+  // last line, after any edit of that line.
+  struct Event {
+    std::size_t pos;
+    const LineEdit* lineEdit;  // or, when null, the insertions of `section`
+    std::size_t section;
+  };
+  std::vector<Event> events;
+  events.reserve(lineEdits.size() + sections_->list.size());
+  for (const LineEdit& e : lineEdits) events.push_back({e.line->begin, &e, 0});
+  for (std::size_t i = 0; i < inserts.size(); ++i)
+    if (!inserts[i].empty()) events.push_back({sections_->list[i].last.end, nullptr, i});
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    return a.pos != b.pos ? a.pos < b.pos : (a.lineEdit == nullptr) > (b.lineEdit == nullptr);
+  });
+
+  std::string out;
+  out.reserve(text_.size() + extra);
+  std::size_t copied = 0;
+  for (const Event& event : events) {
+    out.append(text_.substr(copied, event.pos - copied));
+    copied = event.pos;
+    if (event.lineEdit) {
+      if (!event.lineEdit->edit->remove) AppendKeyLine(out, *event.lineEdit->edit);
+      copied = event.lineEdit->line->end;
+      continue;
+    }
+    // A last line kept without a line end gets one before the new lines; an
+    // edited one was written with its own, or went with it.
+    const Line& last = sections_->list[event.section].last;
+    if (!lastEdited[event.section] && last.end == last.contentEnd) out.append(kCRLF);
+    for (const ProfileEdit* edit : inserts[event.section]) AppendKeyLine(out, *edit);
+  }
+  out.append(text_.substr(copied));
+  if (!added.empty()) {
+    if (!out.empty() && out != kUtf8Bom && out.back() != '\n' && out.back() != '\r') out.append(kCRLF);
+    for (const auto& [name, keys] : added) {
+      out.append("[").append(name).append("]").append(kCRLF);
+      for (const ProfileEdit* edit : keys) AppendKeyLine(out, *edit);
+    }
+  }
+  return out;
+}
+
+std::string EditProfile(std::string_view text, std::span<const ProfileEdit> edits) {
+  return ProfileIndex(text).Apply(edits);
+}
+
 std::optional<std::string> ProfileFile::Load() const { return ReadWholeFileLocked(path_); }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
@@ -357,6 +566,18 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
   // file that cannot be read is never replaced by our one key.
   const WriteResult result = UpdateFile(path_, true, [&](const std::optional<std::string>& old) {
     return SetProfileValue(old.value_or(std::string()), section, key, value);
+  });
+  if (result != WriteResult::Ok) throw InOutError(message);
+}
+
+void ProfileFile::Write(std::span<const ProfileEdit> edits) {
+  const std::string message = "Unable to write to " + path_;
+  for (const ProfileEdit& edit : edits) {
+    for (const std::string_view s : {edit.section, edit.key, edit.value})
+      if (s.find_first_of("\r\n") != std::string_view::npos) throw InOutError(message);
+  }
+  const WriteResult result = UpdateFile(path_, true, [&](const std::optional<std::string>& old) {
+    return EditProfile(old.value_or(std::string()), edits);
   });
   if (result != WriteResult::Ok) throw InOutError(message);
 }

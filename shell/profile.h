@@ -15,6 +15,7 @@
 // untouched, except where the file had to be written in place and the
 // writing itself failed after its space was reserved.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,6 +75,47 @@ std::string QuotedProfileValue(std::string_view value);
 std::string RemoveProfileValue(std::string_view text, std::string_view section,
                                std::string_view key);
 
+// One change of a batch that EditProfile makes in one pass.
+struct ProfileEdit {
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;  // as it is to stand in the file; unused for a removal
+  bool remove = false;     // the key's line goes instead (RemoveProfileValue)
+  // A key that already reads as this keeps its line as it is, line end
+  // included, instead of being written anew.
+  std::optional<std::string_view> keepIfReads;
+};
+
+// Every key of a profile text by section and name, found in one pass over
+// it, so that any number of lookups and edits cost that one pass. Views into
+// the text, which must outlive the index.
+class ProfileIndex {
+ public:
+  explicit ProfileIndex(std::string_view text);
+  ~ProfileIndex();
+  ProfileIndex(const ProfileIndex&) = delete;
+  ProfileIndex& operator=(const ProfileIndex&) = delete;
+
+  // What FindProfileValue gives for the text.
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+  bool Has(std::string_view section, std::string_view key) const;
+
+  // The text after the edits: byte for byte what SetProfileValue (or, for a
+  // removal, RemoveProfileValue) gives applied one edit after another in
+  // the order given, an edit with keepIfReads skipped where the key already
+  // reads so. In one pass for the batches a program writes (plain names,
+  // each key once, removals last); any other batch is applied edit by edit.
+  std::string Apply(std::span<const ProfileEdit> edits) const;
+
+ private:
+  struct Sections;
+  std::string_view text_;
+  std::unique_ptr<Sections> sections_;
+};
+
+// ProfileIndex(text).Apply(edits).
+std::string EditProfile(std::string_view text, std::span<const ProfileEdit> edits);
+
 // A profile file on disk.
 class ProfileFile {
  public:
@@ -87,6 +129,9 @@ class ProfileFile {
                            std::int32_t defaultValue) const;
   // Throws InOutError("Unable to write to <path>") when the file cannot be written.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // Several keys in one write (one lock, one replacement of the file), as
+  // EditProfile applies them. Throws as WriteString does.
+  void Write(std::span<const ProfileEdit> edits);
 
  private:
   std::optional<std::string> Load() const;

@@ -184,12 +184,14 @@ bool SameSettings(const ProjectSettings& a, const ProjectSettings& b) {
 
 ProjectSettings ParseProject(std::string_view text, std::string_view sourcePath) {
   const std::string_view folder = SourceFolder(sourcePath);
+  // One pass over the text, however many folders it lists.
+  const ProfileIndex index(text);
   ProjectSettings settings;
   const auto restored = [&](std::string value, bool isFolder) {
     return isFolder ? RestoreFolder(value, folder) : value;
   };
   for (const Row& row : kRows) {
-    const auto value = FindProfileValue(text, row.section, row.key);
+    const auto value = index.Find(row.section, row.key);
     std::visit(
         [&](const auto& field) {
           using F = std::decay_t<decltype(field)>;
@@ -208,7 +210,7 @@ ProjectSettings ParseProject(std::string_view text, std::string_view sourcePath)
           } else if constexpr (std::is_same_v<F, ListField>) {
             std::vector<std::string>& list = settings.*field.member;
             for (std::size_t i = 0;; ++i) {
-              auto entry = FindProfileValue(text, row.section, ListKey(row.key, i));
+              auto entry = index.Find(row.section, ListKey(row.key, i));
               if (!entry) break;
               list.push_back(restored(std::move(*entry), field.folders));
             }
@@ -224,25 +226,34 @@ ProjectSettings ParseProject(std::string_view text, std::string_view sourcePath)
 
 std::string WriteProject(std::string_view old, const ProjectSettings& settings,
                          std::string_view sourcePath, std::string_view what) {
-  std::string text(old);
-  for (const Entry& entry : Flatten(settings, SourceFolder(sourcePath))) {
+  const std::vector<Entry> entries = Flatten(settings, SourceFolder(sourcePath));
+  std::vector<std::string> written;
+  written.reserve(entries.size());
+  for (const Entry& entry : entries) {
     if (entry.value.find_first_of("\r\n") != std::string::npos)
       throw InOutError("Unable to write to " + std::string(what));
-    // A key that already says so keeps its line as it is, line end included.
-    if (FindProfileValue(text, entry.section, entry.key) == entry.value) continue;
-    text = SetProfileValue(text, entry.section, entry.key, QuotedProfileValue(entry.value));
+    written.push_back(QuotedProfileValue(entry.value));
   }
+  // Every key in one pass over the old text. A key that already says so
+  // keeps its line as it is, line end included.
+  const ProfileIndex index(old);
+  std::vector<ProfileEdit> edits;
+  edits.reserve(entries.size() + 16);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    edits.push_back({entries[i].section, entries[i].key, written[i], false, entries[i].value});
   // A list that got shorter leaves no entries of its longer self behind.
+  std::vector<std::pair<std::string_view, std::string>> removed;
   for (const Row& row : kRows) {
     const auto* list = std::get_if<ListField>(&row.field);
     if (!list) continue;
     for (std::size_t i = (settings.*list->member).size();; ++i) {
-      const std::string key = ListKey(row.key, i);
-      if (!FindProfileValue(text, row.section, key)) break;
-      text = RemoveProfileValue(text, row.section, key);
+      std::string key = ListKey(row.key, i);
+      if (!index.Has(row.section, key)) break;
+      removed.emplace_back(row.section, std::move(key));
     }
   }
-  return text;
+  for (const auto& [section, key] : removed) edits.push_back({section, key, {}, true, std::nullopt});
+  return index.Apply(edits);
 }
 
 ProjectLoad LoadProject(const std::string& sourcePath) {

@@ -30,12 +30,14 @@ std::vector<std::string> ParseRecentSources(std::string_view iniText) {
 }
 
 std::string WriteRecentSources(std::string_view iniText, const std::vector<std::string>& sources) {
-  std::string text(iniText);
   const std::size_t count = std::min(sources.size(), kRecentSourceCount);
-  for (std::size_t i = 0; i < count; ++i)
-    text = SetProfileValue(text, kSection, Key(i), QuotedProfileValue(sources[i]));
-  for (std::size_t i = count; i < kRecentSourceCount; ++i) text = RemoveProfileValue(text, kSection, Key(i));
-  return text;
+  std::vector<std::string> keys, values;
+  for (std::size_t i = 0; i < kRecentSourceCount; ++i) keys.push_back(Key(i));
+  for (std::size_t i = 0; i < count; ++i) values.push_back(QuotedProfileValue(sources[i]));
+  std::vector<ProfileEdit> edits;
+  for (std::size_t i = 0; i < kRecentSourceCount; ++i)
+    edits.push_back({kSection, keys[i], i < count ? std::string_view(values[i]) : std::string_view(), i >= count});
+  return EditProfile(iniText, edits);
 }
 
 std::vector<std::string> WithRecentSource(std::vector<std::string> sources, const std::string& path) {

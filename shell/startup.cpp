@@ -56,10 +56,14 @@ void StoreWindowPlace(const std::string& iniPath, std::int32_t left, std::int32_
                       std::int32_t height) {
   const std::string path = ResolveLetterCase(iniPath);
   if (!FileExistsDated(path)) return;
-  ProfileFile file(path);
-  const std::pair<std::string_view, std::int32_t> values[] = {
-      {"LEFT", left}, {"TOP", top}, {"WIDTH", width}, {"HEIGHT", height}};
-  for (const auto& [key, value] : values) file.WriteString(kWindow, key, std::to_string(value));
+  const std::string numbers[] = {std::to_string(left), std::to_string(top), std::to_string(width),
+                                 std::to_string(height)};
+  // One write: one lock and one replacement of the file as the window closes.
+  const ProfileEdit edits[] = {{kWindow, "LEFT", numbers[0]},
+                               {kWindow, "TOP", numbers[1]},
+                               {kWindow, "WIDTH", numbers[2]},
+                               {kWindow, "HEIGHT", numbers[3]}};
+  ProfileFile(path).Write(edits);
 }
 
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path) {

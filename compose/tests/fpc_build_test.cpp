@@ -26,7 +26,7 @@ struct Outcome {
   std::string output;  // standard output and standard error
 };
 
-Outcome Spawn(const std::vector<std::string>& argv, const std::string& outputFile) {
+Outcome Spawn(const std::vector<std::string>& argv, const std::string& outputFile, const std::string& folder = {}) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -34,6 +34,7 @@ Outcome Spawn(const std::vector<std::string>& argv, const std::string& outputFil
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = 0;
   Outcome outcome;
   if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
@@ -63,7 +64,30 @@ class FpcBuild : public ::testing::Test {
     input_.settings.syntaxMode = SyntaxMode::Delphi;
   }
 
-  Outcome RunLogged(const std::vector<std::string>& argv) { return Spawn(argv, dir_.Path("output.txt")); }
+  Outcome RunLogged(const std::vector<std::string>& argv, const std::string& folder = {}) {
+    return Spawn(argv, dir_.Path("output.txt"), folder);
+  }
+
+  // Unit and include folders past the system's limits for one command line
+  // (about 2.4 MB of folder switches), among them a second unit and include
+  // folder whose Greet and greet_text say something else: fpc must search
+  // them in the order given, the first ones first.
+  void AddFoldersPastTheLimits() {
+    std::filesystem::create_directories(src_ + "/lib2");
+    std::filesystem::create_directories(src_ + "/inc2");
+    std::filesystem::copy_file(src_ + "/lib/Greet.pas", src_ + "/lib2/Greet.pas");
+    dir_.Write("my src/inc2/greet_text.inc", "const\n  GreetPrefix = 'Wrong folder, ';\n");
+    input_.unitDirectories.Add(src_ + "/lib2");
+    input_.includeDirectories.Add(src_ + "/inc2");
+    std::string deep = src_;
+    while (deep.size() < 3400) deep += "/" + std::string(200, 'd');
+    for (int i = 0; i < 700; ++i) {
+      const std::string folder = deep + "/" + std::to_string(i);
+      std::filesystem::create_directories(folder);
+      (i % 2 ? input_.unitDirectories : input_.includeDirectories).Add(folder);
+    }
+    input_.unitDirectories.Add("lib2");
+  }
 
   // The program Run would start prints the greeting built from the unit and
   // the include file.
@@ -83,6 +107,41 @@ TEST_F(FpcBuild, ComposedArgumentsBuildAWorkingProgram) {
   const Outcome compiled = RunLogged(ComposeCommandLine(input_).arguments);
   ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
   ExpectProgramWorks();
+}
+
+TEST_F(FpcBuild, FoldersPastTheSystemsLimitsBuildThroughAResponseFile) {
+  AddFoldersPastTheLimits();
+  const CommandLineComposition composed = ComposeCommandLine(input_);
+  ASSERT_TRUE(composed.responseFile);
+  EXPECT_TRUE(composed.lineError.empty()) << composed.lineError;
+  // Shown as it runs: the folders' place taken by the file.
+  EXPECT_NE(composed.commandLine.find(" @" + composed.responseFile->name + " "), std::string::npos);
+  EXPECT_LT(composed.commandLine.size(), 1000u) << composed.commandLine;
+  // make would start fpc with them all.
+  EXPECT_TRUE(Compose(input_).makefileError.starts_with("A makefile cannot start fpc with these folders: "
+                                                        "The command line takes "))
+      << Compose(input_).makefileError;
+  // fpc runs in the source's folder, where the file lies.
+  dir_.Write("my src/" + composed.responseFile->name, composed.responseFile->text);
+  const Outcome compiled = RunLogged(composed.LaunchArguments(), src_);
+  ASSERT_EQ(compiled.exitCode, 0) << compiled.output.substr(0, 4000);
+  ExpectProgramWorks();
+}
+
+TEST_F(FpcBuild, SavedScriptWritesItsResponseFileAndRemovesIt) {
+  AddFoldersPastTheLimits();
+  const CommandLineComposition composed = ComposeCommandLine(input_);
+  ASSERT_TRUE(composed.responseFile);
+  const std::string script = dir_.Path("build it.sh");
+  dir_.Write(script, BatchFileBytes(input_, composed.commandLine), kScriptMode);
+  const Outcome built = RunLogged({script});
+  ASSERT_EQ(built.exitCode, 0) << built.output.substr(0, 4000);
+  ExpectProgramWorks();
+  EXPECT_FALSE(std::filesystem::exists(src_ + "/" + composed.responseFile->name));
+  // A failing compile fails the script too.
+  input_.sourcePath = src_ + "/Broken.dpr";
+  dir_.Write(script, BatchFileBytes(input_, ComposeCommandLine(input_).commandLine), kScriptMode);
+  EXPECT_NE(RunLogged({script}).exitCode, 0);
 }
 
 TEST_F(FpcBuild, ProgramWithAnErrorFailsAndSaysWhere) {

@@ -355,3 +355,100 @@ TEST(FpcCommandLine, EmptyFolderEntriesAddNothing) {
 
 }  // namespace
 }  // namespace velmoran::compose
+
+namespace velmoran::compose {
+namespace {
+
+// Limits small enough that a few folders pass them.
+CompositionInput WithFolders(std::size_t totalBytes, bool windows = false) {
+  CompositionInput in = Fpc(OptionState::AllOff());
+  in.limits.totalBytes = totalBytes;
+  in.limits.windows = windows;
+  in.includeDirectories.Assign({"/i/one", "/i/two"});
+  in.unitDirectories.Assign({"/u/one", "u two", "/u/three"});
+  return in;
+}
+
+TEST(FpcResponseFile, FoldersPastTheLimitsGoToAFileFpcReadsInTheirOrder) {
+  const CommandLineComposition fits = ComposeCommandLine(WithFolders(4096));
+  EXPECT_FALSE(fits.responseFile);
+  EXPECT_EQ(&fits.LaunchArguments(), &fits.arguments);
+
+  const CommandLineComposition c = ComposeCommandLine(WithFolders(180));
+  ASSERT_TRUE(c.responseFile);
+  EXPECT_TRUE(c.lineError.empty()) << c.lineError;
+  EXPECT_EQ(c.responseFile->name, ".Hello.dpr.velmoran-args");
+  // fpc puts each line of the file first in its search list: last to first.
+  EXPECT_EQ(c.responseFile->text, "-Fi/i/two\n-Fi/i/one\n-Fu/u/three\n-Fuu two\n-Fu/u/one\n");
+  const Args& launch = c.LaunchArguments();
+  ASSERT_GE(launch.size(), 3u);
+  EXPECT_EQ(launch[launch.size() - 2], "@.Hello.dpr.velmoran-args");
+  EXPECT_EQ(launch.back(), "/src/Hello.dpr");
+  EXPECT_EQ(Args(launch.begin(), launch.end() - 2), Args(c.arguments.begin(), c.arguments.begin() + 6));
+  // Shown as it runs; the makefile's CFLAGS keep the option switches alone.
+  EXPECT_TRUE(c.commandLine.ends_with(" @.Hello.dpr.velmoran-args /src/Hello.dpr")) << c.commandLine;
+  EXPECT_TRUE(c.Switches().ends_with(" @.Hello.dpr.velmoran-args")) << c.Switches();
+  EXPECT_EQ(c.OptionSwitches(), fits.OptionSwitches());
+
+  // A Windows fpc reads the file with CR LF lines.
+  const CommandLineComposition w = ComposeCommandLine(WithFolders(0, true));
+  EXPECT_FALSE(w.responseFile);
+  CompositionInput many = WithFolders(0, true);
+  many.unitDirectories.Assign(std::vector<std::string>(3000, "/very/long/folder/of/units/name"));
+  const CommandLineComposition windows = ComposeCommandLine(many);
+  ASSERT_TRUE(windows.responseFile);
+  EXPECT_TRUE(windows.responseFile->text.starts_with("-Fi/i/two\r\n-Fi/i/one\r\n-Fu/very/long/folder/of/units/name\r\n"));
+}
+
+TEST(FpcResponseFile, WhatCannotFitIsRefusedWithTheLengthAndTheLimit) {
+  struct Case {
+    const char* name;
+    CompositionInput input;
+    std::string error;
+  };
+  CompositionInput tiny = WithFolders(120);
+  CompositionInput blankEnd = WithFolders(180);
+  blankEnd.unitDirectories.Add("/u/ends in a blank ");
+  CompositionInput longWord = WithFolders(1 << 20);
+  longWord.settings.additionalFlags = "-d" + std::string(200000, 'X');
+  CompositionInput noFolders = WithFolders(100);
+  noFolders.includeDirectories = {};
+  noFolders.unitDirectories = {};
+  const Case cases[] = {
+      {"even the short form is too long", tiny,
+       "The command line takes 149 bytes; Linux starts a program with at most 120 beside this environment, even "
+       "with the folders in a response file"},
+      {"a folder a response file cannot hold", blankEnd,
+       "The command line takes 237 bytes; Linux starts a program with at most 180 beside this environment, and the "
+       "folder /u/ends in a blank  cannot go into a response file: it holds a line break or ends in a blank or a "
+       "comma"},
+      {"one argument too long", longWord,
+       "An argument of the command line is 200002 bytes long; Linux starts a program with at most 131071 in one, "
+       "even with the folders in a response file"},
+      {"no folders to move", noFolders,
+       "The command line takes 115 bytes; Linux starts a program with at most 100 beside this environment"},
+  };
+  for (const Case& k : cases) {
+    const Composition c = Compose(k.input);
+    EXPECT_EQ(c.lineError, k.error) << k.name;
+    EXPECT_FALSE(c.responseFile) << k.name;
+    EXPECT_TRUE(c.makefileError.starts_with("A makefile cannot start fpc with these folders: ")) << k.name;
+  }
+}
+
+TEST(Dcc32CommandLine, PastWindowsLimitIsRefusedWithTheLengthAndTheLimit) {
+  CompositionInput in;
+  in.compilerPath = "C:\\Bin\\DCC32.EXE";
+  in.sourcePath = "C:\\Src\\Hello.dpr";
+  in.unitDirectories.Assign(std::vector<std::string>(1000, std::string(31, 'u')));
+  const CommandLineComposition fits = ComposeCommandLine(in);
+  EXPECT_TRUE(fits.lineError.empty()) << fits.commandLine.size();
+  in.unitDirectories.Add(std::string(800, 'w'));
+  const CommandLineComposition c = ComposeCommandLine(in);
+  EXPECT_EQ(c.lineError, "The command line is " + std::to_string(c.commandLine.size() + 2) +
+                             " characters long; Windows starts a program with at most 32766");
+  EXPECT_FALSE(c.responseFile);
+}
+
+}  // namespace
+}  // namespace velmoran::compose

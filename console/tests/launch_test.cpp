@@ -182,6 +182,31 @@ TEST(PlanLaunch, ExactLauncherCarriesTheWholeCommandLine) {
   EXPECT_EQ(HexBytes(std::string("\0\x7f\x80\xff", 4)), "007f80ff");
 }
 
+// The line a Windows program gets is "<its path>" <parameters>: one past
+// Windows' limit is refused before anything starts, whether the exact
+// launcher or Wine would carry it. A native program has Linux's limits.
+TEST(PlanLaunch, WindowsCommandLinePastItsLimitIsRefused) {
+  FakeHost host;
+  host.files = {{"dcc32", "/b/dcc32.exe"}, {"fpc", "/usr/bin/fpc"}};
+  host.native = {{"/usr/bin/fpc", true}};
+  host.images = {{"/b/dcc32.exe", {ImageKind::Win32, 3}}};
+  // "Z:/b/dcc32.exe" in quotes, a blank, the parameters and " {w}".
+  const std::size_t around = 16 + 1 + 4;
+  for (const std::optional<std::string> launcher : {std::optional<std::string>(), std::optional<std::string>("/l.exe")}) {
+    host.launcher = launcher;
+    EXPECT_EQ(PlanText(host, "dcc32", std::string(kWindowsCommandLineLimit - around, 'x')).find("error"), std::string::npos);
+    EXPECT_EQ(PlanText(host, "dcc32", std::string(kWindowsCommandLineLimit - around + 1, 'x')),
+              "error: The command line is 32767 characters long; Windows starts a program with at most 32766");
+  }
+  EXPECT_EQ(PlanText(host, "fpc", std::string(40000, 'x')).find("error"), std::string::npos);
+}
+
+TEST(WindowsResponseText, FoldersAfterEachSwitchInDriveForm) {
+  FakeHost host;
+  EXPECT_EQ(WindowsResponseText("-Fu/a b/c\r\n-Firel/x\r\n-Fu/last", host), "-FuZ:/a b/c\r\n-Firel/x\r\n-FuZ:/last");
+  EXPECT_EQ(WindowsResponseText("-Fi/x\n", host), "-FiZ:/x\n");
+}
+
 // Wine's own quoting, as Wine 8 builds a command line from its arguments.
 TEST(WineCommandLine, QuotesAsWineDoes) {
   EXPECT_EQ(WineCommandLine(R"(Z:\w\standin.exe)", {"cmdline", "a b", "x\\", "q\"r", "", "c:\\p q\\", "t\tu"}),

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the profile reader and writer. Beyond crashes it
-// checks the writer's promise: the written key reads back, and the bytes
-// before the first line it touches are unchanged.
+// checks the writer's promise: the written key reads back, the bytes
+// before the first line it touches are unchanged, and a batch written in one
+// pass gives what writing its keys one after another gives.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,5 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto back = velmoran::shell::FindProfileValue(written, "APPS", "DCC32");
   if (!back || *back != "C:\\x y\\DCC32.EXE") std::abort();
   if (written.size() < text.size()) std::abort();  // a write never drops bytes
+
+  using velmoran::shell::ProfileEdit;
+  const ProfileEdit edits[] = {{"APPS", "DCC32", "d", false, "d"},
+                               {"WINDOW", "LEFT", "1"},
+                               {"NEW", "K", "v"},
+                               {"APPS", "MAKE", "m", false, "m"},
+                               {"WINDOW", "TOP", {}, true}};
+  std::string oneByOne(text);
+  for (const ProfileEdit& edit : edits) {
+    if (edit.remove) {
+      oneByOne = velmoran::shell::RemoveProfileValue(oneByOne, edit.section, edit.key);
+    } else if (!edit.keepIfReads ||
+               velmoran::shell::FindProfileValue(oneByOne, edit.section, edit.key) != *edit.keepIfReads) {
+      oneByOne = velmoran::shell::SetProfileValue(oneByOne, edit.section, edit.key, edit.value);
+    }
+  }
+  if (velmoran::shell::EditProfile(text, edits) != oneByOne) std::abort();
   return 0;
 }

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <fstream>
+#include <random>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "shell/profile.h"
 #include "testing/expect_throw.h"
 #include "testing/temp_dir.h"
@@ -123,6 +126,63 @@ TEST(RemoveProfileValue, Table) {
   for (const Case& k : cases) EXPECT_EQ(RemoveProfileValue(k.before, "APPS", "DCC32"), k.after) << k.name;
 }
 
+// What the edits give applied one after another with the single-key writes.
+std::string OneByOne(std::string text, std::span<const ProfileEdit> edits) {
+  for (const ProfileEdit& edit : edits) {
+    if (edit.remove) {
+      text = RemoveProfileValue(text, edit.section, edit.key);
+    } else if (!edit.keepIfReads || FindProfileValue(text, edit.section, edit.key) != *edit.keepIfReads) {
+      text = SetProfileValue(text, edit.section, edit.key, edit.value);
+    }
+  }
+  return text;
+}
+
+// Texts made of the lines that decide where a write lands (first and
+// duplicate sections, keys in every spelling, comments, junk, blank lines,
+// every kind of line end, none at the end, a byte-order mark) and batches of
+// writes, keeps and removals, the plain ones and those that are not.
+TEST(EditProfile, GivesWhatOneEditAfterAnotherGives) {
+  const std::string_view lines[] = {"[S]",  "[s]",    " [ T ] ", "[U",      "K1=a", "k1 = 'a'", "K2=b",
+                                    "K3=\"c d\"", ";K1=c", "junk", "=x", "",        "  \t",  "\x01",
+                                    "K2 =", "[V]x"};
+  const std::string_view ends[] = {"\r\n", "\n", "\r", "\n\r"};
+  const std::string_view sections[] = {"S", "T", "U", "W", "s"};
+  const std::string_view keys[] = {"K1", "k2", "K3", "K4", "K=5", " K1", ";K"};
+  const std::string_view values[] = {"a", "n", "\"c d\"", "", " q"};
+  const std::string_view reads[] = {"a", "b", "c d", "", "n"};
+  std::mt19937 random(26);
+  const auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = pick(8) == 0 ? "\xEF\xBB\xBF" : "";
+    for (std::size_t n = pick(12); n > 0; --n) text.append(lines[pick(std::size(lines))]).append(ends[pick(std::size(ends))]);
+    if (pick(3) == 0) text.append(lines[pick(std::size(lines))]);  // no line end at the end
+    const bool plain = round % 4 != 0;
+    std::vector<ProfileEdit> edits;
+    for (std::size_t n = pick(7); n > 0; --n) {
+      ProfileEdit edit{sections[pick(plain ? 4 : 5)], keys[pick(plain ? 4 : std::size(keys))],
+                       values[pick(std::size(values))]};
+      if (pick(2) == 0) edit.keepIfReads = reads[pick(std::size(reads))];
+      edit.remove = pick(4) == 0;
+      edits.push_back(edit);
+    }
+    if (plain) {
+      // Each key once, the removals last: the one-pass batches.
+      std::stable_partition(edits.begin(), edits.end(), [](const ProfileEdit& e) { return !e.remove; });
+      std::vector<ProfileEdit> once;
+      for (const ProfileEdit& e : edits) {
+        const bool seen = std::any_of(once.begin(), once.end(), [&](const ProfileEdit& o) {
+          return base::EqualsNoCase(o.section, e.section) && base::EqualsNoCase(o.key, e.key);
+        });
+        if (!seen) once.push_back(e);
+      }
+      edits = std::move(once);
+    }
+    const std::string expected = OneByOne(text, edits);
+    ASSERT_EQ(EditProfile(text, edits), expected) << "round " << round << " on " << ::testing::PrintToString(text);
+  }
+}
+
 TEST(QuotedProfileValue, ReadsBackUnchanged) {
   for (const std::string value : {"", "plain", " lead", "trail\t", "\"both\"", "'single'", "\"half", "a\"b\"",
                                    "\"", "''", "\x01ctl"}) {
@@ -179,6 +239,22 @@ TEST_F(ProfileFileTest, FailedWriteRaisesAndKeepsTheOldFile) {
       EXPECT_EQ(Read(path), before) << k.name;
     }
   }
+}
+
+TEST_F(ProfileFileTest, SeveralKeysInOneWriteAsOneAfterAnother) {
+  const std::string start = "; c\n[WINDOW]\nLEFT = 1\n[APPS]\nDCC32=d";
+  const std::string one = Write("one.INI", start);
+  const std::string all = Write("all.INI", start);
+  ProfileFile(one).WriteString("WINDOW", "LEFT", "5");
+  ProfileFile(one).WriteString("WINDOW", "TOP", "6");
+  ProfileFile(one).WriteString("TOOLS", "EDITOR", "ed %f");
+  const ProfileEdit edits[] = {{"WINDOW", "LEFT", "5"}, {"WINDOW", "TOP", "6"}, {"TOOLS", "EDITOR", "ed %f"}};
+  ProfileFile(all).Write(edits);
+  EXPECT_EQ(Read(all), Read(one));
+  // A line end anywhere refuses the whole batch before the file is touched.
+  const ProfileEdit bad[] = {{"WINDOW", "LEFT", "7"}, {"WINDOW", "TOP", "8\r\n[X]"}};
+  testing::ExpectThrowWithMessage<InOutError>([&] { ProfileFile(all).Write(bad); }, "Unable to write to " + all);
+  EXPECT_EQ(Read(all), Read(one));
 }
 
 }  // namespace

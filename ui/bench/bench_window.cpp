@@ -364,6 +364,7 @@ int main(int argc, char** argv) {
   if (mode == "output") return Output(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
   if (mode == "live") return Live(argv[0]);
   if (mode == "live-child" && argc > 3) return LiveChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]));
+  if (mode == "folders") return velmoran::bench::Folders(argc, argv);
   if (mode == "adds") return Adds(argc, argv, argc > 2 ? std::atol(argv[2]) : 10000);
   if (mode == "messages") return Messages(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
   if (mode == "filter") return Filter(argc, argv, argc > 2 ? std::atol(argv[2]) : 1000000);

@@ -20,5 +20,6 @@ inline double Median(std::vector<double> values) {
 int Adds(int argc, char** argv, long count);
 int Messages(int argc, char** argv, long count);
 int Filter(int argc, char** argv, long count);
+int Folders(int argc, char** argv);
 
 }  // namespace velmoran::bench

@@ -15,6 +15,10 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QListView>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -198,6 +202,95 @@ int Filter(int argc, char** argv, long count) {
               "row map %.0f KiB, %.3f of the lines' %.0f KiB\n",
               count, kRuns, a * 1e3, b * 1e3, a / b, mapBytes / 1024,
               mapBytes / static_cast<double>(list.Store().Bytes()), static_cast<double>(list.Store().Bytes()) / 1024);
+  return 0;
+}
+
+// A project of 1,000, 3,000 and 10,000 unit folders, in the DCC32 and the
+// Free Pascal dialect, the Main page showing: an option ticked (the change
+// until the window is idle and painted again, median of 9), and the project
+// file stored after it (the write from the change until the file holds it,
+// and the longest the window did not answer meanwhile, from a 1 ms timer).
+int Folders(int argc, char** argv) {
+  velmoran::ui::Application app(argc, argv);
+  for (const char* compiler : {FAKE_DCC32, "/usr/bin/fpc"}) {
+    for (const long count : {1000L, 3000L, 10000L}) {
+      QTemporaryDir dir;
+      QFile iniFile(dir.filePath(QStringLiteral("velmoran.INI")));
+      if (!iniFile.open(QIODevice::WriteOnly)) return 1;
+      iniFile.write(QByteArray("[APPS]\r\nDCC32=") + compiler + "\r\n");
+      iniFile.close();
+      QFile source(dir.filePath(QStringLiteral("Main.dpr")));
+      if (!source.open(QIODevice::WriteOnly)) return 1;
+      source.write("program Main;\nbegin\nend.\n");
+      source.close();
+      QByteArray project = "[Directories]\r\n";
+      for (long i = 0; i < count; ++i)
+        project += "Unit" + QByteArray::number(i + 1) + "=/home/developer/projects/library/units/folder" +
+                   QByteArray::number(i) + "\r\n";
+      QFile projectFile(dir.filePath(QStringLiteral("Main.velmoran")));
+      if (!projectFile.open(QIODevice::WriteOnly)) return 1;
+      projectFile.write(project);
+      projectFile.close();
+
+      velmoran::ui::MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
+      form.show();
+      form.OpenSourceFile(source.fileName());
+      QApplication::processEvents();
+      auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("MemoCommandline"));
+      auto* quiet = form.findChild<QCheckBox*>(QStringLiteral("CheckBoxQuiet"));
+      auto* buildAll = form.findChild<QCheckBox*>(QStringLiteral("CheckBoxAll"));
+      auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControlCompiler"));
+      if (memo == nullptr || quiet == nullptr || buildAll == nullptr || pages == nullptr) return 1;
+      pages->setCurrentIndex(0);
+      QApplication::processEvents();
+      memo->viewport()->repaint();
+
+      std::vector<double> ticks;
+      for (int i = 0; i < 9; ++i) {
+        const auto start = Clock::now();
+        quiet->click();
+        QApplication::processEvents();
+        memo->viewport()->repaint();
+        ticks.push_back(Seconds(Clock::now() - start));
+      }
+
+      // The store after a change the file does not hold yet: the window answers a 1 ms timer
+      // meanwhile, and the longest gap between its ticks is what a user
+      // waits at worst.
+      const QString path = projectFile.fileName();
+      const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+      }();
+      QTimer pulse;
+      pulse.setInterval(1);
+      auto last = Clock::now();
+      double stall = 0;
+      QObject::connect(&pulse, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        stall = std::max(stall, Seconds(now - last));
+        last = now;
+      });
+      pulse.start();
+      const auto start = Clock::now();
+      buildAll->click();
+      double stored = -1;
+      while (Seconds(Clock::now() - start) < 10) {
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && f.readAll() != before) {
+          stored = Seconds(Clock::now() - start);
+          break;
+        }
+      }
+      pulse.stop();
+      std::printf("%s, %ld folders: option ticked on the Main page %.1f ms (median of 9); project stored %.0f ms "
+                  "after the change (of it 500 ms waiting for more), the window's longest stall %.1f ms\n",
+                  compiler == std::string(FAKE_DCC32) ? "DCC32" : "Free Pascal", count, Median(ticks) * 1e3,
+                  stored * 1e3, stall * 1e3);
+      std::fflush(stdout);
+    }
+  }
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <chrono>
 
 #include "readers/lazarus_project.h"
 #include "ui/application.h"
@@ -18,6 +19,8 @@ namespace {
 
 // Changes closer together than this are written once.
 constexpr int kProjectWriteDelayMs = 500;
+// How often the end of a write off the window's thread is looked for.
+constexpr int kWritePollMs = 10;
 
 }  // namespace
 
@@ -27,7 +30,16 @@ ProjectKeeper::ProjectKeeper(CompositionKeeper& composition, OptionControls& opt
   timer_ = new QTimer(this);
   timer_->setSingleShot(true);
   timer_->setInterval(kProjectWriteDelayMs);
-  connect(timer_, &QTimer::timeout, this, Guarded([this] { SaveNow(); }));
+  connect(timer_, &QTimer::timeout, this, Guarded([this] { SaveSoon(); }));
+  poll_ = new QTimer(this);
+  poll_->setInterval(kWritePollMs);
+  connect(poll_, &QTimer::timeout, this, Guarded([this] { FinishWrite(false); }));
+}
+
+ProjectKeeper::~ProjectKeeper() {
+  // A write on its way ends before the keeper goes; its failure has no one
+  // left to tell.
+  if (writing_.valid()) writing_.wait();
 }
 
 shell::ProjectSettings ProjectKeeper::Current() {
@@ -94,8 +106,44 @@ void ProjectKeeper::Changed() {
   if (!source_.empty() && !sessionOnly_) timer_->start();
 }
 
+void ProjectKeeper::SaveSoon() {
+  if (writing_.valid()) {
+    timer_->start();  // after the one on its way
+    return;
+  }
+  // A source that is not there gets no project file beside it.
+  if (source_.empty() || sessionOnly_ || !QFileInfo(FromBytes(source_)).isFile()) return;
+  shell::ProjectSettings current = Current();
+  if (!changedByUser_ && shell::SameSettings(current, opened_)) return;
+  changedByUser_ = true;
+  if (shell::SameSettings(current, saved_)) return;
+  writingSettings_ = current;
+  writing_ = std::async(std::launch::async, [source = source_, current = std::move(current), replace = replace_] {
+    return shell::StoreProject(source, current, replace);
+  });
+  poll_->start();
+}
+
+void ProjectKeeper::FinishWrite(bool wait) {
+  if (!writing_.valid()) return;
+  if (!wait && writing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  poll_->stop();
+  std::future<std::string> done = std::move(writing_);
+  const std::string unstored = done.get();
+  if (!unstored.empty()) {
+    // One line, not one per change: the settings stay in the window.
+    if (!told_) Q_EMIT Said(unstored);
+    told_ = true;
+    return;
+  }
+  // The source cannot change meanwhile: leaving it saves, which waits here.
+  saved_ = std::move(writingSettings_);
+  replace_ = false;
+}
+
 std::string ProjectKeeper::SaveNow(bool compiling) {
   timer_->stop();
+  FinishWrite(true);
   // A source that is not there gets no project file beside it.
   if (source_.empty() || sessionOnly_ || !QFileInfo(FromBytes(source_)).isFile()) return {};
   const shell::ProjectSettings current = Current();

@@ -4,6 +4,7 @@
 // at the latest at Compile, Save Batchfile, Export Makefile and when the
 // window closes.
 #include <QObject>
+#include <future>
 #include <string>
 
 #include "shell/project_file.h"
@@ -25,6 +26,7 @@ class ProjectKeeper final : public QObject {
   // The settings are those the pages show.
   ProjectKeeper(CompositionKeeper& composition, OptionControls& options, BuildPage& build,
                 DirectoriesPage& directories);
+  ~ProjectKeeper() override;
   // The run's arguments are kept too; their owner is made after this keeper.
   void KeepArguments(RunCommands& run) { run_ = &run; }
 
@@ -38,7 +40,7 @@ class ProjectKeeper final : public QObject {
   // A setting may have changed: the project file is written soon, once for
   // a burst.
   void Changed();
-  // Writes the project file now when the settings differ from it and the
+  // Writes the project file now, after a write on its way has ended, when the settings differ from it and the
   // user has changed them since the source was opened, or `compiling`:
   // opening a source writes nothing by itself, not even what an import
   // found. Returns why the settings could not be stored, empty when they
@@ -53,6 +55,12 @@ class ProjectKeeper final : public QObject {
  private:
   shell::ProjectSettings Current();
   void Apply(const shell::ProjectSettings& settings);
+  // Soon after a change the file is written off the window's thread, so
+  // that a large project never holds the window; one write at a time.
+  void SaveSoon();
+  // Takes the end of the write on its way, when it has ended (or, with
+  // `wait`, once it has); its failure is raised here.
+  void FinishWrite(bool wait);
 
   CompositionKeeper& composition_;
   OptionControls& options_;
@@ -74,6 +82,10 @@ class ProjectKeeper final : public QObject {
   // Why the settings could not be stored has been said for this source.
   bool told_ = false;
   QTimer* timer_ = nullptr;
+  // The write on its way and what it writes; polled for its end.
+  std::future<std::string> writing_;
+  shell::ProjectSettings writingSettings_;
+  QTimer* poll_ = nullptr;
 };
 
 }  // namespace velmoran::ui

@@ -16,6 +16,7 @@
 #include "console/terminal.h"
 #include "messages/summary.h"
 #include "shell/files.h"
+#include "shell/response_file.h"
 #include "shell/startup.h"
 #include "ui/application.h"
 #include "ui/output/output_list.h"
@@ -57,11 +58,18 @@ RunCommands::Request RunCommands::CompileRequest() const {
   // include folders mean what the developer typed them to mean.
   std::string folder = std::filesystem::absolute(run.sourcePath).parent_path().string();
   const std::uint64_t limit = outputLimitMiB_ << 20;
-  // fpc gets its arguments as composed, never re-split from the shown line.
+  // fpc gets its arguments as composed, never re-split from the shown line;
+  // folders past the system's limits come from a response file written in
+  // its folder for the run and removed after it.
   if (run.dialect == compose::Dialect::FreePascal) {
-    return {run.compilerPath, [argv = composed.arguments, folder, limit](console::LineList* lines,
-                                                                         console::RunControl& control) {
+    std::optional<compose::ResponseFile> response = composed.responseFile;
+    if (response && run.limits.windows)
+      response->text = console::WindowsResponseText(response->text, console::SystemLaunchHost());
+    return {run.compilerPath, [argv = composed.LaunchArguments(), response, folder, limit](
+                                  console::LineList* lines, console::RunControl& control) {
               control.SetOutputLimit(limit);
+              std::optional<shell::ResponseFileOnDisk> file;
+              if (response) file.emplace(folder, response->name, response->text);
               return console::RunRedirectedArguments(argv, lines, nullptr, &control, folder);
             }};
   }
@@ -99,8 +107,11 @@ void RunCommands::Compile() {
     composition_.RefreshNow();
     return;
   }
-  // Additional Flags that do not split are refused before anything runs.
-  RefuseUnusable(composition_.ComposeCommandLine().settingsError);
+  // Additional Flags that do not split, and a command line longer than the
+  // system takes, are refused before anything runs.
+  const compose::CommandLineComposition shown = composition_.ComposeCommandLine();
+  RefuseUnusable(shown.settingsError);
+  RefuseUnusable(shown.lineError);
   // Settings that cannot be stored hold no compile up; the run's output
   // says so once.
   const std::string unstored = project_.SaveNow(true);

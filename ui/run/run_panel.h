@@ -67,6 +67,8 @@ class RunPanel final : public QObject {
   // The output list decodes the compiler's output as a Windows program (in
   // `codePage`) or a native one writes it; the test reads the file.
   void ClassifyCompiler(const std::string& compilerPath);
+  // What the last ClassifyCompiler found: a Windows program (run by Wine).
+  bool WindowsCompiler() const noexcept { return windowsCompiler_; }
   void SetCodePage(int codePage) { codePage_ = codePage; }
   int CodePage() const noexcept { return codePage_; }
   // A line of our own in the output list, every time: now when no run goes

@@ -226,6 +226,33 @@ class FpcWindowTest : public QObject {
     f.ExpectWorkingProgram();
   }
 
+  // Folders past what Linux starts a program with (about 2.4 MB of switches)
+  // compile through a response file: the Main page shows it in their place,
+  // and it is gone after the run.
+  void foldersPastTheSystemsLimitsCompileThroughAResponseFile() {
+    Fixture f;
+    QByteArray project = "[Options]\r\nTarget=Program\r\n[Build]\r\nMODE=delphi\r\n[Directories]\r\n";
+    project += "Unit1=" + f.Src("lib").toLocal8Bit() + "\r\nInclude1=" + f.Src("inc").toLocal8Bit() + "\r\n";
+    // Below the longest value a project file keeps.
+    std::string deep = f.src.toStdString();
+    while (deep.size() < 1800) deep += "/" + std::string(200, 'd');
+    for (int i = 0; i < 1300; ++i) {
+      const std::string folder = deep + "/" + std::to_string(i);
+      std::filesystem::create_directories(folder);
+      project += "Unit" + QByteArray::number(i + 2) + "=" + QByteArray::fromStdString(folder) + "\r\n";
+    }
+    WriteFile(f.Src("Hello.velmoran"), project);
+    f.platform.fileAnswers << f.Src("Hello.dpr");
+    f.Action("FileOpenAction")->trigger();
+    const QString shown = f.CommandLine();
+    QVERIFY2(shown.endsWith(QStringLiteral(" @.Hello.dpr.velmoran-args '") + f.Src("Hello.dpr") + u'\''),
+             qPrintable(shown));
+    f.Compile();
+    QVERIFY2(!Contains(f.Output(), QStringLiteral("rror")), qPrintable(f.Output().join(u'\n')));
+    f.ExpectWorkingProgram();
+    QVERIFY(!QFileInfo::exists(f.Src(".Hello.dpr.velmoran-args")));
+  }
+
   // A Lazarus project beside the source, as Lazarus 2.x writes it, fills the
   // folders, options and Build page; the program then builds with the real
   // compiler, and what has no place among the settings is listed in one line.

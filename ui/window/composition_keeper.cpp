@@ -86,7 +86,8 @@ void CompositionKeeper::NoteComposedFrom() {
                                input_.includeDirectories.Revision(),
                                input_.settings,
                                input_.dialect,
-                               input_.target};
+                               input_.target,
+                               input_.limits};
 }
 
 bool CompositionKeeper::ComposedFromCurrent() const {
@@ -97,7 +98,7 @@ bool CompositionKeeper::ComposedFromCurrent() const {
          c.unitRevision == input_.unitDirectories.Revision() &&
          c.includeRevision == input_.includeDirectories.Revision() && c.settings == input_.settings &&
          c.compilerPath == input_.compilerPath &&
-         c.sourcePath == input_.sourcePath && c.target == input_.target;
+         c.sourcePath == input_.sourcePath && c.target == input_.target && c.limits == input_.limits;
 }
 
 void CompositionKeeper::ComposeMakefile() {

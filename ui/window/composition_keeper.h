@@ -37,6 +37,8 @@ class CompositionKeeper final : public QObject {
   // compiler says otherwise.
   void UseCompiler(const std::string& path);
   void SetTarget(const compose::TargetPlatform& target) { input_.target = target; }
+  // How long a command line the compiler can be started with.
+  void SetLimits(const compose::CommandLineLimits& limits) { input_.limits = limits; }
   // The folder lists, which the Directories page edits in place.
   compose::DirectoryList& UnitDirectories() noexcept { return input_.unitDirectories; }
   compose::DirectoryList& IncludeDirectories() noexcept { return input_.includeDirectories; }
@@ -100,6 +102,7 @@ class CompositionKeeper final : public QObject {
     compose::ProjectSettings settings;
     compose::Dialect dialect = compose::Dialect::Dcc32;
     compose::TargetPlatform target;
+    compose::CommandLineLimits limits;
   };
   std::optional<ComposedFrom> composedFrom_;
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QFont>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -112,7 +113,11 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, int left, int top, i
   memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo->setFont(DisplayFont());
+  // Fixed-pitch text needs no shaping: laying out a long line then costs a
+  // fraction of what shaping it would, and it looks the same.
+  QFont font = DisplayFont();
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  memo->setFont(font);
   return memo;
 }
 

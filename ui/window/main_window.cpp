@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 
+#include "shell/line_limits.h"
 #include "shell/program_places.h"
 #include "shell/startup.h"
 #include "ui/application.h"
@@ -63,6 +64,7 @@ void MainWindow::FollowCompiler() {
   buildPage_->FollowDialect(input.dialect);
   options_->FollowSourceKind(input.dialect, input.sourcePath);
   runPanel_->ClassifyCompiler(compiler);
+  composition_->SetLimits(shell::SystemCommandLineLimits(runPanel_->WindowsCompiler()));
 }
 
 void MainWindow::SetSource(const std::string& path) {
