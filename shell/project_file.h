@@ -29,7 +29,13 @@ struct ProjectSettings {
   // The Build page's settings; their additionalFlags is not stored (the
   // field above is).
   compose::ProjectSettings build;
+  // How a source with a Lazarus project beside it is built: kBuildWithCompiler
+  // for the plain compiler; otherwise (empty) with lazbuild when it is there.
+  std::string lazarusBuilder;
+  // The project's build mode lazbuild builds; empty for the one the .lpi marks.
+  std::string buildMode;
 };
+inline constexpr std::string_view kBuildWithCompiler = "compiler";
 
 // Whether two settings would write the same file.
 bool SameSettings(const ProjectSettings& a, const ProjectSettings& b);
