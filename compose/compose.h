@@ -136,6 +136,7 @@ struct LazarusBuild {
   // The program the project's build mode writes (what Run starts); empty for
   // the project's path without its extension, lazbuild's default.
   std::string targetPath;
+  bool operator==(const LazarusBuild&) const = default;
 };
 
 // Everything a composition reads.

@@ -52,6 +52,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   if (const auto config = shell::LoadConfiguration(iniPath_)) {
     input_.compilerPath = config->compilerPath;
     makePath_ = config->makePath;
+    lazbuildConfigured_ = config->lazbuildPath;
     editorCommand_ = config->editorCommand;
     codePage_ = config->codePage;
     recentSources_ = shell::LoadRecentSources(iniPath_);
@@ -61,12 +62,14 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     RestoreWindowSize(config->width, config->height);
     editCompiler_->setText(ShownText(input_.compilerPath));
     editMake_->setText(ShownText(makePath_));
+    editLazbuild_->setText(ShownText(lazbuildConfigured_));
   } else {
     CurrentPlatform().ShowMessage(this, QMessageBox::Information,
                                   QStringLiteral("Needs Configured"),
                                   QStringLiteral("The program needs to be configured."),
                                   QMessageBox::Ok);
   }
+  lazbuild_ = shell::FindLazbuild(lazbuildConfigured_);
   FollowCompiler();
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
           Guarded([this] { OnIdle(); }));
@@ -79,7 +82,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
 }
 
 void MainWindow::FollowCompiler() {
-  input_.dialect = compose::DialectForCompiler(input_.compilerPath);
+  input_.dialect = compose::DialectForBuild(input_.compilerPath, input_.lazarus);
   input_.target = compose::TargetPlatform{};
   saidNotes_.clear();
   pendingNotes_.clear();
@@ -121,7 +124,8 @@ void MainWindow::NoteComposedFrom() {
                                input_.includeDirectories.Revision(),
                                input_.settings,
                                input_.dialect,
-                               input_.target};
+                               input_.target,
+                               input_.lazarus};
 }
 
 bool MainWindow::ComposedFromCurrent() const {
@@ -132,7 +136,7 @@ bool MainWindow::ComposedFromCurrent() const {
          c.unitRevision == input_.unitDirectories.Revision() &&
          c.includeRevision == input_.includeDirectories.Revision() && c.settings == input_.settings &&
          c.compilerPath == input_.compilerPath &&
-         c.sourcePath == input_.sourcePath && c.target == input_.target;
+         c.sourcePath == input_.sourcePath && c.target == input_.target && c.lazarus == input_.lazarus;
 }
 
 void MainWindow::ComposeMakefile() {
@@ -230,7 +234,7 @@ void MainWindow::OpenSourceFile(const std::string& path) {
 void MainWindow::SaveBatchFile() {
   FlushRefresh();
   SaveProjectNow();
-  const bool script = input_.dialect == compose::Dialect::FreePascal;
+  const bool script = compose::TraitsOf(input_.dialect).script;
   if (const auto chosen = ChooseFile(script ? FileDialogKind::SaveScript : FileDialogKind::SaveMain)) {
     RefuseUnusable(ComposeCommandLine().settingsError);
     const std::string bytes = compose::BatchFileBytes(input_, commandLine_);
@@ -401,6 +405,16 @@ void MainWindow::SetCompiler() {
     throw;
   }
   if (input_.compilerPath != previous) FollowCompiler();
+  RefreshNow();
+}
+
+void MainWindow::SetLazbuild() {
+  const std::string previous = lazbuildConfigured_;
+  SetToolPath(FileDialogKind::OpenLazbuild, lazbuildConfigured_, editLazbuild_, "LAZBUILD");
+  if (lazbuildConfigured_ != previous) {
+    lazbuild_ = shell::FindLazbuild(lazbuildConfigured_);
+    FollowLazarusProject();
+  }
   RefreshNow();
 }
 

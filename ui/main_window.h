@@ -26,6 +26,7 @@
 #include "console/wine_keeper.h"
 #include "messages/summary.h"
 #include "shell/fpc_target.h"
+#include "shell/lazarus_build.h"
 #include "shell/project_file.h"
 #include "ui/message_files.h"
 
@@ -88,9 +89,9 @@ class MainWindow final : public QMainWindow {
   // does not pay for them; each then lives as long as the window and keeps
   // its last file, filter and folder.
   enum class FileDialogKind {
-    OpenMain, SaveMain, SaveMake, OpenDcc32, OpenMake, DirUnits, DirInclude, SaveScript
+    OpenMain, SaveMain, SaveMake, OpenDcc32, OpenMake, DirUnits, DirInclude, SaveScript, OpenLazbuild
   };
-  static constexpr std::size_t kFileDialogCount = 8;
+  static constexpr std::size_t kFileDialogCount = 9;
 
   // One option control and the value of the option state it stands for.
   struct OptionControl {
@@ -218,6 +219,19 @@ class MainWindow final : public QMainWindow {
   void RunInOutputList(const std::string& path);
   void SetCompiler();
   void SetMake();
+  // A Lazarus project beside the source (main_window_lazarus.cpp): read
+  // when the source is set; lazbuild builds it when it is there and the
+  // Build page does not ask for the plain compiler.
+  void SetLazbuild();
+  void CreateLazarusControls(QWidget* configurePage, QWidget* buildPage);
+  void FollowLazarusProject();
+  // The dialect from the compiler, lazbuild and the Build page's choices;
+  // the pages follow when it changes.
+  void ChooseDialect();
+  // The Build page's choices as the project file keeps them, and back.
+  std::string ChosenBuilder() const;
+  std::string ChosenBuildMode() const;
+  void ApplyLazarusChoices(const std::string& builder, const std::string& buildMode);
   void PickUnitDirectory();
   void AddUnitDirectory();
   void PickIncludeDirectory();
@@ -311,6 +325,7 @@ class MainWindow final : public QMainWindow {
     compose::ProjectSettings settings;
     compose::Dialect dialect = compose::Dialect::Dcc32;
     compose::TargetPlatform target;
+    compose::LazarusBuild lazarus;
   };
   std::optional<ComposedFrom> composedFrom_;
   void NoteComposedFrom();
@@ -357,6 +372,15 @@ class MainWindow final : public QMainWindow {
   QLineEdit* editUnitOutputDir_ = nullptr;
   QLineEdit* editLibraryDirs_ = nullptr;
   QLineEdit* editMake_ = nullptr;
+  // lazbuild: APPS/LAZBUILD as set, the one found, the project beside the
+  // source, and the Build page's choices for it.
+  std::string lazbuildConfigured_;
+  std::optional<std::string> lazbuild_;
+  std::string lazarusProjectPath_;
+  std::optional<shell::LazarusProject> lazarusProject_;
+  QLineEdit* editLazbuild_ = nullptr;
+  QComboBox* comboBuilder_ = nullptr;
+  QComboBox* comboBuildMode_ = nullptr;
   QAction* actionCompile_ = nullptr;
   QAction* actionRun_ = nullptr;
   QAction* actionStop_ = nullptr;

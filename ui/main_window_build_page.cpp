@@ -30,13 +30,6 @@ constexpr std::array<const char*, compose::kDebugInfoCount> kDebugInfoCaptions{{
 constexpr std::array<const char*, compose::kOptimizationCount> kOptimizationCaptions{{
     "Compiler default", "Off", "Level 1", "Level 2", "Level 3", "Level 4"}};
 
-// Indexed by Option: the caption naming fpc's switch. The processor
-// buttons name the switch alone, which is what fits their designed width.
-constexpr std::array<const char*, compose::kOptionCount> kFpcCaptions{{
-    "Build All Units (-B)", "Console (-WC)", "GUI (-WG)", "Output Hints (-vh)",
-    "Output Warnings (-vw)", "Quiet (-vi-)", "DOS filenames", "Detailed Mapfile (-Xm)",
-    "Object File", "C++ Object File", "-Cp80386", "-Cp80486", "-CpPENTIUM", "-CpPENTIUM2"}};
-
 // The source's first bytes are enough for its first word.
 constexpr qint64 kSourceHeadBytes = 64 * 1024;
 
@@ -126,15 +119,15 @@ void MainWindow::ApplyBuildSettings(const compose::ProjectSettings& settings) {
 }
 
 void MainWindow::FollowDialectOnPages() {
-  const bool fpc = input_.dialect == compose::Dialect::FreePascal;
   for (const OptionControl& control : optionControls_) {
     const auto* option = std::get_if<Option>(&control.option);
     if (!option) continue;
     // The designed caption is kept the first time, to come back to.
     QAbstractButton* button = control.button;
     if (!button->property("designedCaption").isValid()) button->setProperty("designedCaption", button->text());
-    button->setText(fpc ? QString::fromLatin1(kFpcCaptions[static_cast<std::size_t>(*option)])
-                        : button->property("designedCaption").toString());
+    const std::string_view caption = compose::OptionCaption(input_.dialect, *option);
+    button->setText(caption.empty() ? button->property("designedCaption").toString()
+                                    : QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
   }
   const std::pair<QWidget*, compose::Setting> settings[] = {
       {comboSyntaxMode_, compose::Setting::SyntaxMode},
@@ -147,10 +140,15 @@ void MainWindow::FollowDialectOnPages() {
   };
   for (const auto& [widget, setting] : settings)
     widget->setEnabled(compose::SettingApplicable(input_.dialect, setting));
+  editAdd_->setEnabled(compose::SettingApplicable(input_.dialect, compose::Setting::AdditionalFlags));
+  // The folder lists and their controls, where the compiler takes them.
+  const bool lists = compose::TraitsOf(input_.dialect).directoryLists;
+  for (const char* name : {"GroupBoxUnits", "GroupBoxInclude"})
+    if (auto* group = findChild<QWidget*>(QLatin1String(name))) group->setEnabled(lists);
 }
 
 void MainWindow::FollowSourceKind() {
-  if (input_.dialect != compose::Dialect::FreePascal) return;
+  if (!compose::TraitsOf(input_.dialect).targetFollowsSource) return;
   QFile file(FromBytes(input_.sourcePath));
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray head = file.read(kSourceHeadBytes);

@@ -265,7 +265,8 @@ void MainWindow::CreateControls() {
   QWidget* tabSheetDir = page("TabSheetDir", "&Directories:");
   QWidget* tabSheetMake = page("TabSheetMake", "M&akefile:");
   QWidget* tabSheetConfigure = page("TabSheetConfigure", "Co&nfigure:");
-  CreateBuildPage(page("TabSheetBuild", "&Build:"));
+  QWidget* tabSheetBuild = page("TabSheetBuild", "&Build:");
+  CreateBuildPage(tabSheetBuild);
 
   // Main page.
   auto* groupBoxSource = MakeGroup(tabSheetMain, "GroupBoxSource", 2, 0, 545, 49, "Source:");
@@ -348,6 +349,7 @@ void MainWindow::CreateControls() {
   labelMake->setBuddy(editMake_);
   connect(buttonDCC32, &QPushButton::clicked, this, Guarded([this] { SetCompiler(); }));
   connect(buttonSetMake, &QPushButton::clicked, this, Guarded([this] { SetMake(); }));
+  CreateLazarusControls(tabSheetConfigure, tabSheetBuild);
 }
 
 void MainWindow::CreateOptionControls() {
@@ -465,7 +467,9 @@ void MainWindow::SetTabOrder() {
       "EditCompiler", "ButtonDCC32", "EditMake", "ButtonSetMake",
       // Build
       "ComboBoxSyntaxMode", "ComboBoxDebugInfo", "ComboBoxOptimization", "EditDefines",
-      "EditOutputDir", "EditUnitOutputDir", "EditLibraryDirs"};
+      "EditOutputDir", "EditUnitOutputDir", "EditLibraryDirs", "ComboBoxBuilder", "ComboBoxBuildMode",
+      // Configure, added
+      "EditLazbuild", "ButtonSetLazbuild"};
   QWidget* previous = nullptr;
   for (const char* name : chain) {
     auto* next = findChild<QWidget*>(QLatin1String(name));

@@ -50,6 +50,8 @@ shell::ProjectSettings MainWindow::CurrentProject() {
   // Additional Flags have their own key beside the options.
   settings.build = input_.settings;
   settings.build.additionalFlags.clear();
+  settings.lazarusBuilder = ChosenBuilder();
+  settings.buildMode = ChosenBuildMode();
   return settings;
 }
 
@@ -73,6 +75,7 @@ void MainWindow::ApplyProject(const shell::ProjectSettings& settings) {
   }
   runArguments_ = settings.runArguments;
   ApplyBuildSettings(settings.build);
+  ApplyLazarusChoices(settings.lazarusBuilder, settings.buildMode);
 }
 
 void MainWindow::LeaveProject() {

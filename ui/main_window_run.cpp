@@ -38,9 +38,10 @@ MainWindow::RunRequest MainWindow::CompileRequest() const {
   // include folders mean what the developer typed them to mean.
   std::string folder = std::filesystem::absolute(run.sourcePath).parent_path().string();
   const std::uint64_t limit = outputLimitMiB_ << 20;
-  // fpc gets its arguments as composed, never re-split from the shown line.
-  if (run.dialect == compose::Dialect::FreePascal) {
-    return {run.compilerPath, [argv = composed.arguments, folder, limit](console::LineList* lines,
+  // fpc and lazbuild get their arguments as composed, never re-split from
+  // the shown line.
+  if (compose::TraitsOf(run.dialect).argumentList) {
+    return {composed.arguments.front(), [argv = composed.arguments, folder, limit](console::LineList* lines,
                                                                          console::RunControl& control) {
               control.SetOutputLimit(limit);
               return console::RunRedirectedArguments(argv, lines, nullptr, &control, folder);
@@ -83,7 +84,7 @@ void MainWindow::Compile() {
   NoteBeforeCompile();
   // fpc writes into its program and unit folders but never makes them (a
   // Lazarus project's lib/$(TargetCPU)-$(TargetOS) is made by the IDE).
-  if (input_.dialect == compose::Dialect::FreePascal) {
+  if (compose::TraitsOf(input_.dialect).makesOutputFolders) {
     const std::string folder = std::filesystem::absolute(input_.sourcePath).parent_path().string();
     for (const std::string& made : shell::MakeMissingFolders(
              folder, {input_.settings.outputDirectory, input_.settings.unitOutputDirectory}))

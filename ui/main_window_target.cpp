@@ -16,7 +16,7 @@ namespace velmoran::ui {
 
 void MainWindow::AskCompilerTarget() {
   EndTargetQuestion();
-  if (input_.dialect != compose::Dialect::FreePascal) return;
+  if (!compose::TraitsOf(input_.dialect).probesTarget) return;
   const std::uint64_t question = ++targetQuestions_;
   QPointer<MainWindow> self(this);
   // The answer comes on the question's thread; it is taken on this one.
