@@ -24,7 +24,8 @@ struct FpcRow {
 };
 
 // The captions of the option controls, indexed by Option: each names the
-// switch it gives.
+// switch it gives. The processor buttons name the switch alone, which is
+// what fits their designed width.
 constexpr std::array<std::string_view, kOptionCount> kCaptions{{
     "Build All Units (-B)", "Console (-WC)", "GUI (-WG)", "Output Hints (-vh)",
     "Output Warnings (-vw)", "Quiet (-vi-)", "DOS filenames", "Detailed Mapfile (-Xm)",

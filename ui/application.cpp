@@ -19,9 +19,9 @@
 #include "console/run_control.h"
 #include "messages/code_page.h"
 #include "shell/startup.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/platform.h"
-#include "ui/pictures.h"
+#include "ui/window/pictures.h"
 
 // The resources live in a static library, so they must be registered by hand.
 static void InitBundledResources() { Q_INIT_RESOURCE(resources); }

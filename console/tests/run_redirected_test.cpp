@@ -152,14 +152,19 @@ TEST(RunRedirected, CompilerRunsReadStandardErrorInOrder) {
 }
 
 TEST(RunRedirected, ChildStillRunningGives259AndIsReapedLater) {
+  // The child keeps running until told to end, however long a busy machine
+  // takes to get here.
+  const testing::TempDir dir;
+  const std::string release = dir.Path("release");
   const auto start = std::chrono::steady_clock::now();
-  const Captured c = Capture(R"(emit up\r\n linger 6)");
+  const Captured c = Capture("emit up\\r\\n linger-until " + release);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(c.exitCode, kStillActive);
   EXPECT_EQ(c.entries, (Texts{"up", ""}));
   EXPECT_GE(took, 4900ms);
   EXPECT_EQ(::kill(c.process, 0), 0) << "the child was stopped";
-  EXPECT_TRUE(GoneWithin(c.process, 4s)) << "the child stayed behind as a zombie";
+  dir.Write("release", "");
+  EXPECT_TRUE(GoneWithin(c.process, 10s)) << "the child stayed behind as a zombie";
 }
 
 TEST(RunRedirected, ReadsUntilTheGrandchildClosesTheOutput) {
@@ -313,12 +318,15 @@ TEST(RunRedirectedFaults, ChildStillRunningGoesToTheReaperOfTheSeam) {
   FaultyOs os;
   pid_t child = 0;
   VectorLineList list;
+  // Alive past the run's wait, however slow the machine, until released.
+  const testing::TempDir dir;
   const std::uint32_t code = detail::RunRedirectedWith(
-      os, SystemLaunchHost(), VELMORAN_STANDIN, R"(emit up\r\n linger 1)", &list,
+      os, SystemLaunchHost(), VELMORAN_STANDIN, "emit up\\r\\n linger-until " + dir.Path("release"), &list,
       [&](pid_t p, const std::string&) { child = p; }, 50ms);
   EXPECT_EQ(code, kStillActive);
   EXPECT_EQ(os.reapedLater, std::vector<pid_t>{child});
-  EXPECT_TRUE(GoneWithin(child, 4s)) << "the child stayed behind as a zombie";
+  dir.Write("release", "");
+  EXPECT_TRUE(GoneWithin(child, 10s)) << "the child stayed behind as a zombie";
 
   FaultyOs ended;
   CaptureWith(ended, "exit 3");

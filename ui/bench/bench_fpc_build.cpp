@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "ui/platform.h"
 
 using namespace velmoran::ui;

@@ -28,8 +28,8 @@
 #include <vector>
 #include "console/run_redirected.h"
 #include "messages/message.h"
-#include "ui/output_list.h"
-#include "ui/main_window.h"
+#include "ui/output/output_list.h"
+#include "ui/window/main_window.h"
 #include "ui/platform.h"
 #include "ui/application.h"
 

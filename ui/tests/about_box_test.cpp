@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "test_platform.h"
-#include "ui/about_box.h"
+#include "ui/window/about_box.h"
 
 using namespace velmoran::ui;
 

@@ -14,7 +14,7 @@
 #include "shell/command_line.h"
 #include "test_platform.h"
 #include "ui/application.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 using namespace velmoran::ui;
 

@@ -15,7 +15,7 @@
 
 #include "test_platform.h"
 #include "ui/application.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 using namespace velmoran::ui;
 

@@ -10,8 +10,8 @@
 
 #include "test_platform.h"
 #include "ui/application.h"
-#include "ui/main_window.h"
-#include "ui/output_list.h"
+#include "ui/window/main_window.h"
+#include "ui/output/output_list.h"
 
 using namespace velmoran::ui;
 

@@ -4,7 +4,8 @@
 //   "progress"       three counters ended by CR alone, then a line
 //   "fail"           an error line, no target, exit code 1
 //   "linger"         a warning, then it closes its output and outlives the
-//                    runner's 5-second wait
+//                    runner's 5-second wait: it ends once its source is gone
+//                    (the test is over), or after a minute
 //   "lines N W"      N lines of W bytes each (W includes CR LF)
 //   "never"          prints "<its pid> 0" and never ends
 //   "tree"           leaves a silent background process, prints
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     ::close(STDOUT_FILENO);
     ::close(STDERR_FILENO);
-    ::sleep(7);
+    // However late a busy machine starts the wait, this is still running.
+    for (int i = 0; i < 600 && ::access(source.c_str(), F_OK) == 0; ++i) ::usleep(100000);
     return 0;
   }
   if (first == "progress") {

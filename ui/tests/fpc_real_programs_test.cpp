@@ -22,8 +22,8 @@
 #include <memory>
 
 #include "test_platform.h"
-#include "ui/main_window.h"
-#include "ui/output_list.h"
+#include "ui/window/main_window.h"
+#include "ui/output/output_list.h"
 
 using namespace velmoran::ui;
 

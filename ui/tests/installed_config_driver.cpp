@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "ui/application.h"
-#include "ui/help_window.h"
-#include "ui/main_window.h"
+#include "ui/help/help_window.h"
+#include "ui/window/main_window.h"
 #include "test_platform.h"
 
 namespace test = velmoran::ui::test;

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "ui/list_item_sizes.h"
+#include "ui/window/list_item_sizes.h"
 
 using namespace velmoran::ui;
 

@@ -36,10 +36,10 @@
 
 #include "compose/compose.h"
 #include "test_platform.h"
-#include "ui/output_list.h"
+#include "ui/output/output_list.h"
 #include "ui/application.h"
-#include "ui/about_box.h"
-#include "ui/main_window.h"
+#include "ui/window/about_box.h"
+#include "ui/window/main_window.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;

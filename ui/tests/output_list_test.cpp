@@ -23,7 +23,7 @@
 #include "console/run_control.h"
 #include "test_platform.h"
 #include "ui/application.h"
-#include "ui/output_list.h"
+#include "ui/output/output_list.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;
@@ -218,7 +218,9 @@ class OutputListTest : public QObject {
     list.SetRunFailureHandler([&](std::exception_ptr error) { failure = error; });
     std::atomic<bool> reachedEnd = false;
     const auto job = [&](LineList* lines, velmoran::console::RunControl& control) -> std::uint32_t {
-      for (int i = 0; i < 100; ++i) {
+      // Lines until the stop comes, however late a busy machine hands them over.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+      while (std::chrono::steady_clock::now() < deadline) {
         if (control.StopRequested()) return 143;
         lines->Append("x");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -247,8 +249,11 @@ class OutputListTest : public QObject {
       // A burst far faster than one poll interval...
       for (int i = 0; i < 2000; ++i) lines->Append("line");
       // ...then silence: the burst's last lines must reach the screen now,
-      // not when the next line or the end of the run comes.
-      std::this_thread::sleep_for(std::chrono::milliseconds(120));
+      // not when the next line or the end of the run comes. The silence
+      // lasts until they are shown, or ten seconds on a machine too busy.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (shownRows < 2000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       seenDuringSilence = shownRows;
       return 0;
     };

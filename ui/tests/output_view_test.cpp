@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "ui/output_list.h"
+#include "ui/output/output_list.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;

@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "ui/list_item_sizes.h"
-#include "ui/paced_repaints.h"
+#include "ui/window/list_item_sizes.h"
+#include "ui/window/paced_repaints.h"
 
 using namespace velmoran::ui;
 

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "ui/application.h"
-#include "ui/picture_table.h"
-#include "ui/pictures.h"
+#include "ui/window/picture_table.h"
+#include "ui/window/pictures.h"
 
 using namespace velmoran::ui;
 

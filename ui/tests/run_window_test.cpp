@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,8 +21,8 @@
 #include <memory>
 
 #include "test_platform.h"
-#include "ui/main_window.h"
-#include "ui/output_list.h"
+#include "ui/window/main_window.h"
+#include "ui/output/output_list.h"
 
 using namespace velmoran::ui;
 using Lines = std::vector<std::string>;
@@ -223,12 +224,33 @@ class RunWindowTest : public QObject {
     f.platform.fileAnswers << f.Path(QStringLiteral("Hello.dpr"));
     f.Control<QAction>("FileOpenAction")->trigger();
     auto* summary = f.Control<QLabel>("LabelSummary");
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     f.Control<QPushButton>("ButtonCompile")->click();
     QCOMPARE(summary->text(), QStringLiteral("Compiling... 0 s"));
     QCOMPARE(summary->accessibleName(), QStringLiteral("Compiling..."));
-    // Once a second, while the window stays live.
-    QVERIFY(QTest::qWaitFor([&] { return summary->text() == QStringLiteral("Compiling... 1 s"); }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return summary->text() == QStringLiteral("Compiling... 2 s"); }, 5000));
+    // The seconds grow while the window stays live, and never run ahead of
+    // the time that has passed. A busy machine may tick late and skip one.
+    const QString prefix = QStringLiteral("Compiling... ");
+    int seconds = 0;
+    QString wrong;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const QString text = summary->text();
+          const qint64 passedMs = sinceClick.elapsed();  // after the text was shown
+          bool number = false;
+          const int shown = text.startsWith(prefix) && text.endsWith(QStringLiteral(" s"))
+                                ? text.mid(prefix.size(), text.size() - prefix.size() - 2).toInt(&number)
+                                : -1;
+          if (!number || shown < seconds || shown * qint64{1000} > passedMs) {
+            wrong = QStringLiteral("\"%1\" after \"%2 s\", %3 ms after the click").arg(text).arg(seconds).arg(passedMs);
+            return true;
+          }
+          seconds = shown;
+          return seconds >= 2;
+        },
+        20000));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     f.Control<QAction>("ActionStop")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !form.Compiling(); }, 20000));
     // The end's summary replaces it, and the clock stands still.

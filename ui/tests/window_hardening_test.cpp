@@ -25,9 +25,9 @@
 #include "shell/fpc_target.h"
 #include "test_platform.h"
 #include "ui/application.h"
-#include "ui/file_names.h"
-#include "ui/main_window.h"
-#include "ui/output_list.h"
+#include "ui/window/file_names.h"
+#include "ui/window/main_window.h"
+#include "ui/output/output_list.h"
 
 using namespace velmoran::ui;
 

@@ -15,8 +15,8 @@
 #include "console/wine_keeper.h"
 #include "messages/code_page.h"
 #include "test_platform.h"
-#include "ui/main_window.h"
-#include "ui/output_list.h"
+#include "ui/window/main_window.h"
+#include "ui/output/output_list.h"
 
 using namespace velmoran::ui;
 using velmoran::console::RunWineTool;

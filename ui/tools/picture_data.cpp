@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   }
   std::string out =
       "// Written by velmoran_picture_data from resources.qrc when the program is built.\n"
-      "#include \"ui/picture_table.h\"\n\n"
+      "#include \"ui/window/picture_table.h\"\n\n"
       "namespace velmoran::ui::pictures {\n\n";
   std::string table = "const Picture kPictures[] = {\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {

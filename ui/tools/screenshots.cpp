@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ui/output_list.h"
-#include "ui/about_box.h"
-#include "ui/help_window.h"
-#include "ui/main_window.h"
+#include "ui/output/output_list.h"
+#include "ui/window/about_box.h"
+#include "ui/help/help_window.h"
+#include "ui/window/main_window.h"
 #include "ui/application.h"
 #include "ui/platform.h"
 

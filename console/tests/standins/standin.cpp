@@ -8,6 +8,7 @@
 //   exit N          ends with exit code N
 //   signal N        kills itself with signal N (not on Windows)
 //   linger SECS     closes its output and standard error, then keeps running SECS seconds
+//   linger-until F  the same until the file F exists (polled every 20 ms)
 //   grandchild MS   leaves a background process holding the output, which
 //                   writes "late" CR LF after MS milliseconds (not on Windows)
 //   fds             writes its open descriptors, one a line (not on Windows)
@@ -141,6 +142,21 @@ int main(int argc, char** argv) {
       close(2);
 #endif
       SleepMs(std::atol(arg) * 1000);
+      ++i;
+    } else if (command == "linger-until") {
+      std::fclose(stdout);
+      std::fclose(stderr);
+#ifndef _WIN32
+      close(1);
+      close(2);
+#endif
+      for (;;) {
+        if (std::FILE* file = std::fopen(arg, "rb")) {
+          std::fclose(file);
+          break;
+        }
+        SleepMs(20);
+      }
       ++i;
 #ifndef _WIN32
     } else if (command == "signal") {

@@ -1,0 +1,208 @@
+// Compile and Run: what starts, in which folder, with which limit, and the
+// summary each leaves when it ends.
+#include "ui/run/run_commands.h"
+
+#include <QFileInfo>
+#include <QAction>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <filesystem>
+
+#include "console/launch.h"
+#include "console/run_redirected.h"
+#include "console/terminal.h"
+#include "messages/summary.h"
+#include "shell/files.h"
+#include "shell/startup.h"
+#include "ui/application.h"
+#include "ui/output/output_list.h"
+#include "ui/platform.h"
+#include "ui/project/project_keeper.h"
+#include "ui/run/run_panel.h"
+#include "ui/window/composition_keeper.h"
+
+namespace velmoran::ui {
+
+RunCommands::RunCommands(CompositionKeeper& composition, ProjectKeeper& project, RunPanel& panel,
+                         QLineEdit* arguments)
+    : composition_(composition), project_(project), panel_(panel), editArguments_(arguments) {
+  connect(editArguments_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    arguments_ = ToBytes(text);
+    Q_EMIT ArgumentsChanged();
+  });
+}
+
+void RunCommands::SetArguments(const std::string& arguments) {
+  arguments_ = arguments;
+  editArguments_->setText(FromBytes(arguments));
+}
+
+void RunCommands::ApplyArguments(const std::string& arguments) {
+  {
+    const QSignalBlocker quiet(editArguments_);
+    editArguments_->setText(FromBytes(arguments));
+  }
+  arguments_ = arguments;
+}
+
+RunCommands::Request RunCommands::CompileRequest() const {
+  // The compiler and the source start by their real spelling on disk (the
+  // rule Run follows); the window keeps showing the names as typed.
+  const compose::CompositionInput run = shell::CompileInput(composition_.Input());
+  const compose::CommandLineComposition composed = compose::ComposeCommandLine(run);
+  // The compiler starts in the source's folder, where relative unit and
+  // include folders mean what the developer typed them to mean.
+  std::string folder = std::filesystem::absolute(run.sourcePath).parent_path().string();
+  const std::uint64_t limit = outputLimitMiB_ << 20;
+  // fpc and lazbuild get their arguments as composed, never re-split from
+  // the shown line.
+  if (compose::TraitsOf(run.dialect).argumentList) {
+    return {composed.arguments.front(), [argv = composed.arguments, folder, limit](console::LineList* lines,
+                                                                         console::RunControl& control) {
+              control.SetOutputLimit(limit);
+              return console::RunRedirectedArguments(argv, lines, nullptr, &control, folder);
+            }};
+  }
+  return {run.compilerPath, [program = run.compilerPath, params = std::string(composed.Params()), folder, limit](
+                                console::LineList* lines, console::RunControl& control) {
+            control.SetOutputLimit(limit);
+            return console::RunRedirectedStoppable(program, params, lines, nullptr, control, folder);
+          }};
+}
+
+std::optional<std::chrono::milliseconds> RunCommands::EndOfRun(const RunResult& result,
+                                                                std::chrono::steady_clock::time_point started) {
+  panel_.HoldForRun(false);
+  if (result.error) {
+    composition_.RefreshNow();
+    ShowException(result.error);
+    return std::nullopt;
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+}
+
+void RunCommands::Compile() {
+  if (panel_.Running()) return;
+  // A refresh still to come would change the actions the run holds.
+  composition_.FlushRefresh();
+  const compose::CompositionInput& input = composition_.Input();
+  if (!shell::FileExistsDated(input.sourcePath)) {
+    composition_.RefreshNow();
+    return;
+  }
+  // Additional Flags that do not split are refused before anything runs.
+  RefuseUnusable(composition_.ComposeCommandLine().settingsError);
+  project_.SaveNow();
+  panel_.Clear();
+  // A program's run may have shown its output decoded otherwise.
+  panel_.ClassifyCompiler(input.compilerPath);
+  panel_.NoteBeforeCompile();
+  // fpc writes into its program and unit folders but never makes them (a
+  // Lazarus project's lib/$(TargetCPU)-$(TargetOS) is made by the IDE).
+  if (compose::TraitsOf(input.dialect).makesOutputFolders) {
+    const std::string folder = std::filesystem::absolute(input.sourcePath).parent_path().string();
+    for (const std::string& made : shell::MakeMissingFolders(
+             folder, {input.settings.outputDirectory, input.settings.unitOutputDirectory}))
+      panel_.Say("Velmoran: made the output folder " + made);
+  }
+  const Request request = CompileRequest();
+  // A Wine server started inside the run would die with the compiler's
+  // group when the run is stopped; it is started outside it.
+  wineKeeper_.BeforeRun(request.program);
+  const auto started = std::chrono::steady_clock::now();
+  // Each line shows as it arrives, while the window stays live.
+  panel_.List().StartRun(request.run, [this, started](const OutputList::RunResult& result) {
+    const auto elapsed = EndOfRun(result, started);
+    if (!elapsed) return;
+    // The run reports a compiler that outlived the wait with the exit code
+    // Windows reports for a process that still runs.
+    messages::RunEnd end{messages::RunEndKind::Exited, result.exitCode};
+    if (result.outputLimitReached) {
+      end = {messages::RunEndKind::OutputLimit, 0, outputLimitMiB_};
+    } else if (result.stopped) {
+      end = {messages::RunEndKind::Stopped, 0};
+    } else if (result.exitCode == console::kStillActive) {
+      end = {messages::RunEndKind::StillRunning, 0};
+    }
+    panel_.ShowRunSummary(*elapsed, end);
+    // The first error (or warning) in view, not the compiler's banner.
+    panel_.List().GoToFirstProblem();
+    // Run's availability follows the compile at once.
+    composition_.RefreshNow();
+  });
+  panel_.HoldForRun(true);
+  panel_.StartRunClock(QStringLiteral("Compiling..."));
+}
+
+void RunCommands::Run() {
+  composition_.FlushRefresh();
+  const compose::CompositionInput& input = composition_.Input();
+  const std::string target = compose::RunTargetPath(input);
+  QAction* run = panel_.RunAction();
+  if (!shell::FileExistsDated(target)) {
+    run->setEnabled(false);
+    return;
+  }
+  run->setEnabled(true);
+  // Started by its exact path, never by splitting a command line at blanks,
+  // and by the name the compiler really wrote (Hello.exe for Hello.EXE).
+  const std::string found = shell::ResolveLetterCase(target);
+  // Made absolute without folding "..", so a link in the path leads where
+  // the kernel would go.
+  const std::string path = std::filesystem::absolute(found).string();
+  const console::LaunchHost& host = console::SystemLaunchHost();
+  const auto toList = [](const std::vector<std::string>& words, std::size_t from) {
+    QStringList list;
+    for (std::size_t i = from; i < words.size(); ++i) list << FromBytes(words[i]);
+    return list;
+  };
+  if (!console::IsConsoleProgram(path, host, input.options[compose::Option::Gui])) {
+    std::vector<std::string> argv = console::PlanDetachedStart(path, host);
+    for (std::string& word : console::SplitWindowsCommandLine(arguments_)) argv.push_back(std::move(word));
+    CurrentPlatform().StartDetached(FromBytes(argv[0]), toList(argv, 1));
+    return;
+  }
+  // A console program's output must be seen: in a terminal that waits for
+  // a key at the end, or in the output list.
+  if (const std::optional<QString> terminal = CurrentPlatform().FindTerminal()) {
+    const console::LaunchPlan plan = console::PlanLaunch(path, arguments_, host);
+    CurrentPlatform().StartDetached(*terminal, toList(console::TerminalArguments(plan), 0));
+    return;
+  }
+  RunInOutputList(path);
+}
+
+void RunCommands::RunInOutputList(const std::string& path) {
+  if (panel_.Running()) return;
+  panel_.Clear();
+  wineKeeper_.BeforeRun(path);
+  const auto started = std::chrono::steady_clock::now();
+  const QString name = QFileInfo(FromBytes(path)).fileName();
+  // A Windows program ends its lines with CR LF and writes in the code
+  // page; a native one ends them with LF and writes UTF-8.
+  const bool windows = console::SystemLaunchHost().IsWindowsImage(path);
+  OutputList& list = panel_.List();
+  OutputList::RunJob job;
+  if (windows) {
+    list.SetCodePage(panel_.CodePage());
+    job = OutputList::Program(path, arguments_);
+  } else {
+    list.SetNativeOutput();
+    std::vector<std::string> argv = console::SplitWindowsCommandLine(arguments_);
+    argv.insert(argv.begin(), path);
+    job = OutputList::Arguments(std::move(argv));
+  }
+  list.StartRun(std::move(job), [this, started, name](const OutputList::RunResult& result) {
+    const auto elapsed = EndOfRun(result, started);
+    if (!elapsed) return;
+    QString end = QStringLiteral("exit code %1").arg(result.exitCode);
+    if (result.stopped) end = QStringLiteral("stopped");
+    panel_.ShowSummary(QStringLiteral("%1 ran %2 s — %3")
+                           .arg(name, QString::number(static_cast<double>(elapsed->count()) / 1000.0, 'f', 1), end));
+    composition_.RefreshNow();
+  });
+  panel_.HoldForRun(true);
+  panel_.StartRunClock(QStringLiteral("Running %1...").arg(name));
+}
+
+}  // namespace velmoran::ui

@@ -1,0 +1,78 @@
+// The Configure page's controls and its two commands.
+#include "ui/window/configure_page.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "shell/files.h"
+#include "shell/startup.h"
+#include "ui/application.h"
+#include "ui/window/controls.h"
+#include "ui/window/file_names.h"
+
+namespace velmoran::ui {
+
+ConfigurePage::ConfigurePage(QWidget* page, FileDialogs& dialogs) : dialogs_(dialogs) {
+  auto* groupBoxPrograms = MakeGroup(page, "GroupBoxPrograms", 0, 6, 385, 103, "Set Programs:");
+  auto* labelDCC32 = MakeLabel(groupBoxPrograms, "LabelDCC32", 6, 14, "DCC32.EXE:");
+  auto* labelMake = MakeLabel(groupBoxPrograms, "LabelMake", 6, 56, "MAKE.EXE:");
+  editCompiler_ = Make<QLineEdit>(groupBoxPrograms, "EditCompiler", 6, 30, 259, 21);
+  auto* buttonDCC32 = MakeButton<QPushButton>(groupBoxPrograms, "ButtonDCC32", 272, 22, 105, 25,
+                                              "Set Compiler");
+  editMake_ = Make<QLineEdit>(groupBoxPrograms, "EditMake", 6, 70, 259, 21);
+  auto* buttonSetMake = MakeButton<QPushButton>(groupBoxPrograms, "ButtonSetMake", 272, 62, 105,
+                                                25, "Set Make");
+  labelDCC32->setBuddy(editCompiler_);
+  labelMake->setBuddy(editMake_);
+  connect(buttonDCC32, &QPushButton::clicked, this, Guarded([this] { SetCompiler(); }));
+  connect(buttonSetMake, &QPushButton::clicked, this, Guarded([this] { SetMake(); }));
+
+  // Lazarus projects build with lazbuild: the one set here, else the PATH's.
+  auto* groupBoxLazbuild = MakeGroup(page, "GroupBoxLazbuild", 0, 112, 385, 61, "Lazarus Projects:");
+  auto* labelLazbuild = MakeLabel(groupBoxLazbuild, "LabelLazbuild", 6, 14, "lazbuild:");
+  editLazbuild_ = Make<QLineEdit>(groupBoxLazbuild, "EditLazbuild", 6, 30, 259, 21);
+  editLazbuild_->setPlaceholderText(QStringLiteral("lazbuild on the PATH"));
+  auto* buttonSetLazbuild = MakeButton<QPushButton>(groupBoxLazbuild, "ButtonSetLazbuild", 272, 22, 105, 25,
+                                                    "Set Lazbuild");
+  labelLazbuild->setBuddy(editLazbuild_);
+  connect(buttonSetLazbuild, &QPushButton::clicked, this, Guarded([this] { SetLazbuild(); }));
+}
+
+void ConfigurePage::ShowLazbuild(const std::string& lazbuildPath) { editLazbuild_->setText(ShownText(lazbuildPath)); }
+
+void ConfigurePage::SetLazbuild() {
+  SetTool(FileDialogs::Kind::OpenLazbuild, editLazbuild_, "LAZBUILD",
+          [this](const std::string& path) { Q_EMIT LazbuildChosen(path); });
+  Q_EMIT Done();
+}
+
+void ConfigurePage::Show(const std::string& compilerPath, const std::string& makePath) {
+  makePath_ = makePath;
+  editCompiler_->setText(ShownText(compilerPath));
+  editMake_->setText(ShownText(makePath_));
+}
+
+void ConfigurePage::SetTool(FileDialogs::Kind kind, QLineEdit* edit, const char* key,
+                            const std::function<void(const std::string&)>& use) {
+  const auto chosen = dialogs_.Choose(kind);
+  if (!chosen || !shell::FileExistsDated(ChosenPath(*chosen))) return;
+  const std::string path = ChosenPath(*chosen);
+  edit->setText(ShownText(path));
+  use(path);
+  shell::StoreToolPath(iniPath_, key, path);
+}
+
+void ConfigurePage::SetCompiler() {
+  SetTool(FileDialogs::Kind::OpenDcc32, editCompiler_, "DCC32",
+          [this](const std::string& path) { Q_EMIT CompilerChosen(path); });
+  Q_EMIT Done();
+}
+
+void ConfigurePage::SetMake() {
+  SetTool(FileDialogs::Kind::OpenMake, editMake_, "MAKE", [this](const std::string& path) { makePath_ = path; });
+  Q_EMIT Done();
+}
+
+}  // namespace velmoran::ui

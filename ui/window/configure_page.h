@@ -1,0 +1,53 @@
+#pragma once
+// The Configure page: the compiler and make paths, set through their
+// dialogs and kept in the configuration file.
+#include <QObject>
+#include <functional>
+#include <string>
+
+#include "ui/window/file_dialogs.h"
+
+class QLineEdit;
+class QWidget;
+
+namespace velmoran::ui {
+
+class ConfigurePage final : public QObject {
+  Q_OBJECT
+
+ public:
+  ConfigurePage(QWidget* page, FileDialogs& dialogs);
+
+  // The paths are stored in the configuration file at `iniPath`.
+  void KeepIn(const std::string& iniPath) { iniPath_ = iniPath; }
+  // Shows the paths read from the configuration file.
+  void Show(const std::string& compilerPath, const std::string& makePath);
+  // lazbuild as APPS/LAZBUILD has it; empty for the one on the PATH.
+  void ShowLazbuild(const std::string& lazbuildPath);
+  // Set Compiler and Set Make: a chosen file that exists is in use even
+  // when storing it fails.
+  void SetCompiler();
+  void SetMake();
+  void SetLazbuild();
+
+ Q_SIGNALS:
+  void CompilerChosen(const std::string& path);
+  void LazbuildChosen(const std::string& path);
+  // A command of the page ended (chosen or not).
+  void Done();
+
+ private:
+  // A chosen file that exists is shown in `edit`, handed to `use`, then
+  // stored under `key`.
+  void SetTool(FileDialogs::Kind kind, QLineEdit* edit, const char* key,
+               const std::function<void(const std::string&)>& use);
+
+  FileDialogs& dialogs_;
+  std::string iniPath_;
+  std::string makePath_;
+  QLineEdit* editCompiler_ = nullptr;
+  QLineEdit* editMake_ = nullptr;
+  QLineEdit* editLazbuild_ = nullptr;
+};
+
+}  // namespace velmoran::ui
