@@ -66,6 +66,14 @@ void LazarusBuilds::FollowSource(const std::string& builder, const std::string& 
       projectPath_ = lpi;
     }
   }
+  importNotes_.clear();
+  if (project_) {
+    if (auto imported = ImportBesideSource(source, composition_.Input().target)) {
+      // All but where the settings came from, which the opening said.
+      for (const std::string& note : imported->notes)
+        if (!note.starts_with("Settings taken from ")) importNotes_.push_back(note);
+    }
+  }
   {
     const QSignalBlocker quiet(comboBuilder_);
     comboBuilder_->setCurrentIndex(builder == shell::kBuildWithCompiler ? kBuildWithCompiler : kBuildWithLazbuild);
@@ -93,6 +101,11 @@ std::string LazarusBuilds::BuildMode() const {
   const std::string mode = ToBytes(comboBuildMode_->currentText());
   // The marked mode is the default: kept as none, it follows the .lpi.
   return mode == shell::MarkedBuildMode(*project_) ? std::string() : mode;
+}
+
+std::vector<std::string> LazarusBuilds::CompileNotes() const {
+  if (!project_ || !composition_.Input().lazarus.lazbuildPath.empty()) return {};
+  return importNotes_;
 }
 
 void LazarusBuilds::Choose() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/lazarus_build.h"
 
@@ -32,6 +33,10 @@ class LazarusBuilds final : public QObject {
   // The choices as the project file keeps them.
   std::string Builder() const;
   std::string BuildMode() const;
+  // When the plain compiler builds the project: what its settings could not
+  // take from the .lpi and the packages it cannot have, for the head of
+  // each compile's output.
+  std::vector<std::string> CompileNotes() const;
 
  Q_SIGNALS:
   // A line for the output console.
@@ -50,6 +55,7 @@ class LazarusBuilds final : public QObject {
   std::optional<std::string> lazbuild_;
   std::string projectPath_;
   std::optional<shell::LazarusProject> project_;
+  std::vector<std::string> importNotes_;
   QComboBox* comboBuilder_ = nullptr;
   QComboBox* comboBuildMode_ = nullptr;
 };

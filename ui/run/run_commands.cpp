@@ -97,6 +97,8 @@ void RunCommands::Compile() {
   // A program's run may have shown its output decoded otherwise.
   panel_.ClassifyCompiler(input.compilerPath);
   panel_.NoteBeforeCompile();
+  if (beforeCompile_)
+    for (const std::string& line : beforeCompile_()) panel_.Say(line);
   // fpc writes into its program and unit folders but never makes them (a
   // Lazarus project's lib/$(TargetCPU)-$(TargetOS) is made by the IDE).
   if (compose::TraitsOf(input.dialect).makesOutputFolders) {

@@ -309,6 +309,9 @@ class FpcWindowTest : public QObject {
     f.Control<QRadioButton>("RadioButtonProgram")->click();
     f.platform.fileAnswers << f.Src("Hello.dpr");
     f.Action("FileOpenAction")->trigger();
+    // The plain compiler, not lazbuild (when it is there), builds with the
+    // settings taken from the project.
+    f.Control<QComboBox>("ComboBoxBuilder")->setCurrentIndex(1);
     // fpc's own target: the IDE's $(TargetCPU) and $(TargetOS) as fpc names them.
     const Outcome target = Start(kFpc, {QStringLiteral("-iTP")});
     const QString platform = QString::fromLatin1(target.output.trimmed()) + QStringLiteral("-linux");

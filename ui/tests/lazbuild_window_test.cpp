@@ -239,6 +239,13 @@ class LazbuildWindowTest : public QObject {
     QVERIFY2(line.startsWith(QStringLiteral(VELMORAN_FPC " -Mobjfpc ")) && line.contains(QStringLiteral(" -Scghi ")),
              qPrintable(line));
     QVERIFY(!f.Control("ComboBoxBuilder")->isEnabled());
+    // Each compile says again what the compiler is not given: here the
+    // package whose units it then cannot find.
+    f.Compile();
+    const QStringList compiled = f.Output();
+    QVERIFY2(compiled.value(0) == lpi + QStringLiteral(" needs the package LazUtils: build with lazbuild") &&
+                 compiled.join(u'\n').contains(QStringLiteral("Can't find unit Laz2_XMLCfg")),
+             qPrintable(compiled.join(u'\n')));
 
     WriteFile(a + QStringLiteral("/plain.pas"), "program plain;\nbegin\n  WriteLn('plain');\nend.\n");
     f.Open(a + QStringLiteral("/plain.pas"));
