@@ -5,6 +5,7 @@
 #include "compose/dcc32.h"
 #include "compose/dialect_rules.h"
 #include "compose/free_pascal.h"
+#include "compose/lazbuild.h"
 #include "compose/paths.h"
 
 namespace velmoran::compose {
@@ -17,7 +18,8 @@ struct DialectRow {
   Dialect dialect;
   const DialectRules& (*rules)() noexcept;
 };
-constexpr std::array<DialectRow, 2> kDialects{{
+constexpr std::array<DialectRow, 3> kDialects{{
+    {Dialect::Lazbuild, LazbuildRules},
     {Dialect::FreePascal, FreePascalRules},
     {Dialect::Dcc32, Dcc32Rules},
 }};
@@ -76,6 +78,16 @@ Dialect DialectForCompiler(std::string_view compilerPath) noexcept {
     if (row.rules().NamesCompiler(stem)) return row.dialect;
   }
   return Dialect::Dcc32;
+}
+
+Dialect DialectForBuild(std::string_view compilerPath, const LazarusBuild& lazarus) noexcept {
+  return lazarus.lazbuildPath.empty() ? DialectForCompiler(compilerPath) : Dialect::Lazbuild;
+}
+
+DialectTraits TraitsOf(Dialect dialect) noexcept { return RulesFor(dialect).Traits(); }
+
+std::string_view OptionCaption(Dialect dialect, Option option) noexcept {
+  return RulesFor(dialect).OptionCaption(option);
 }
 
 bool OptionDefault(Option option) noexcept { return kOptionDefaults[static_cast<std::size_t>(option)]; }
@@ -174,11 +186,13 @@ std::string BatchFileBytes(const CompositionInput& input, std::string_view comma
 }
 
 std::string RunTargetPath(Dialect dialect, const TargetPlatform& target, std::string_view sourcePath) {
-  return RulesFor(dialect).RunTargetPath(target, sourcePath, {});
+  CompositionInput input;
+  input.dialect = dialect;
+  input.target = target;
+  input.sourcePath = sourcePath;
+  return RunTargetPath(input);
 }
 
-std::string RunTargetPath(const CompositionInput& input) {
-  return RulesFor(input.dialect).RunTargetPath(input.target, input.sourcePath, input.settings.outputDirectory);
-}
+std::string RunTargetPath(const CompositionInput& input) { return RulesFor(input.dialect).RunTargetPath(input); }
 
 }  // namespace velmoran::compose

@@ -74,6 +74,29 @@ bool TargetButtonApplicable(Dialect dialect, TargetButton button) noexcept;
 // folders of the linker.
 bool SettingApplicable(Dialect dialect, Setting setting) noexcept;
 
+// What the window does differently from one dialect's compiler to the
+// next; it asks these instead of naming a dialect.
+struct DialectTraits {
+  // The compiler starts with CommandLineComposition::arguments, never with a
+  // parameter string split again.
+  bool argumentList = false;
+  // The batch file is a shell script, saved executable (kScriptMode).
+  bool script = false;
+  // The compiler is asked which platform it builds for by default, and the
+  // options that apply follow the answer.
+  bool probesTarget = false;
+  // The target buttons follow the source's first word (program, unit, library).
+  bool targetFollowsSource = false;
+  // The compiler writes into the output folders of the settings but never
+  // makes them, so they are made before a compile.
+  bool makesOutputFolders = false;
+  // The unit and include folder lists reach the compiler.
+  bool directoryLists = true;
+};
+DialectTraits TraitsOf(Dialect dialect) noexcept;
+// The caption of an option's control in the dialect; empty for the designed one.
+std::string_view OptionCaption(Dialect dialect, Option option) noexcept;
+
 // Appends every entry followed by ";".
 std::string JoinDirectoryList(const std::vector<std::string>& entries);
 
@@ -116,6 +139,24 @@ struct CommandLineLimits {
 // The longest command line Windows starts a program with, in characters,
 // its closing NUL not counted.
 inline constexpr std::size_t kWindowsCommandLineLimit = 32766;
+// What the lazbuild dialect reads besides the options: the Lazarus project
+// and how it is to be built.
+struct LazarusBuild {
+  // The lazbuild program; empty when there is none to use (or the user
+  // compiles with the plain compiler), and then the compiler's own dialect
+  // builds. A compiler named lazbuild is used when this is empty.
+  std::string lazbuildPath;
+  // The .lpi; empty for the source path with ".lpi".
+  std::string projectPath;
+  // --build-mode=; empty leaves the choice to lazbuild.
+  std::string buildMode;
+  // --ws=; empty for the project's own widget set.
+  std::string widgetSet;
+  // The program the project's build mode writes (what Run starts); empty for
+  // the project's path without its extension, lazbuild's default.
+  std::string targetPath;
+  bool operator==(const LazarusBuild&) const = default;
+};
 
 // Everything a composition reads.
 struct CompositionInput {
@@ -141,6 +182,8 @@ struct CompositionInput {
   };
   std::optional<ThroughWine> throughWine;
   CommandLineLimits limits;
+  // Read in the lazbuild dialect only.
+  LazarusBuild lazarus;
 };
 
 // Free Pascal's switches from a file, one a line, read where "@<name>"
@@ -182,8 +225,9 @@ struct CommandLineComposition {
     return std::string_view(commandLine).substr(paramsBegin, optionSwitchesSize);
   }
 
-  // Free Pascal only (empty for DCC32): the program and its arguments as the
-  // compiler is to get them; commandLine shows them quoted for a POSIX shell.
+  // Free Pascal and lazbuild (empty for DCC32): the program and its
+  // arguments as it is to get them; commandLine shows them quoted for a POSIX
+  // shell.
   std::vector<std::string> arguments;
   // Free Pascal only: where the -Fi and the -Fu arguments begin in arguments.
   std::size_t includeSwitchesBegin = 0;
@@ -221,10 +265,14 @@ struct Composition : CommandLineComposition {
 };
 
 // Free Pascal when the compiler's file name, letter case and extension
-// ignored, is "fpc" or begins with "ppc"; DCC32 otherwise. Looks at the name
+// ignored, is "fpc" or begins with "ppc"; lazbuild for "lazbuild"; DCC32
+// otherwise. Looks at the name
 // only, so it is cheap and touches no file; the window calls it whenever the
 // compiler path is set.
 Dialect DialectForCompiler(std::string_view compilerPath) noexcept;
+// The dialect that builds: lazbuild when the window has one to use for the
+// source's Lazarus project, else the compiler's.
+Dialect DialectForBuild(std::string_view compilerPath, const LazarusBuild& lazarus) noexcept;
 
 // The window's idle path needs only the command line, so it skips the makefile.
 CommandLineComposition ComposeCommandLine(const CompositionInput& input);
@@ -247,8 +295,8 @@ std::string TargetFileName(Dialect dialect, const TargetPlatform& target, Target
 // bytes alone; for Free Pascal a shell script ("#!/bin/sh", the command line,
 // each ending in LF), to be given kScriptMode.
 std::string BatchFileBytes(Dialect dialect, std::string_view commandLine);
-// The same for the input: Free Pascal's script changes to the source's
-// folder before the command line, since the compiler runs there.
+// The same for the input: Free Pascal's and lazbuild's script changes to the
+// source's folder before the command line, since the compiler runs there.
 std::string BatchFileBytes(const CompositionInput& input, std::string_view commandLine);
 inline constexpr unsigned kScriptMode = 0755;
 
@@ -257,7 +305,8 @@ inline constexpr unsigned kScriptMode = 0755;
 // extension, or with ".exe" on a Windows target.
 std::string RunTargetPath(Dialect dialect, const TargetPlatform& target, std::string_view sourcePath);
 // The same, in the output folder when the settings name one (a relative
-// folder is taken from the source's folder, where the compiler runs).
+// folder is taken from the source's folder, where the compiler runs); for
+// lazbuild the program the project's build mode writes.
 std::string RunTargetPath(const CompositionInput& input);
 
 }  // namespace velmoran::compose

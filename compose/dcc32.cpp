@@ -86,6 +86,10 @@ class Dcc32 final : public DialectRules {
 
   bool NamesCompiler(std::string_view /*stem*/) const noexcept override { return true; }
 
+  // A Windows program: one parameter string, a batch file, no target question.
+  DialectTraits Traits() const noexcept override { return {}; }
+  std::string_view OptionCaption(Option /*option*/) const noexcept override { return {}; }
+
   bool OptionApplicable(const TargetPlatform& /*target*/, Option /*option*/) const noexcept override {
     return true;
   }
@@ -168,9 +172,9 @@ class Dcc32 final : public DialectRules {
   }
 
   // The source path with ".EXE".
-  std::string RunTargetPath(const TargetPlatform& /*target*/, std::string_view sourcePath,
-                            std::string_view outputDirectory) const override {
-    return OutputPath(sourcePath, outputDirectory, ChangeFileExt(sourcePath, ".EXE"));
+  std::string RunTargetPath(const CompositionInput& input) const override {
+    const std::string& sourcePath = input.sourcePath;
+    return OutputPath(sourcePath, input.settings.outputDirectory, ChangeFileExt(sourcePath, ".EXE"));
   }
 };
 

@@ -10,8 +10,9 @@ namespace velmoran::compose {
 
 // DCC32 gets its own switches and Windows-style text; Free Pascal gets the
 // fpc switches of the same meaning, an argument list, a command line quoted
-// for a POSIX shell, a shell script and a GNU makefile.
-enum class Dialect : std::uint8_t { Dcc32, FreePascal };
+// for a POSIX shell, a shell script and a GNU makefile; Lazbuild builds a
+// Lazarus project (.lpi) as Lazarus builds it, with the same kinds of text.
+enum class Dialect : std::uint8_t { Dcc32, FreePascal, Lazbuild };
 
 // The platform a Free Pascal compiler builds for by default, in the words of
 // `fpc -iTO` and `fpc -iTP` ("linux", "win64"; "x86_64", "i386").

@@ -18,6 +18,11 @@ class DialectRules {
   // (`stem`), names this dialect. Asked in the order of the dialect table.
   virtual bool NamesCompiler(std::string_view stem) const noexcept = 0;
 
+  // What the window does differently for this dialect's compiler.
+  virtual DialectTraits Traits() const noexcept = 0;
+  // The caption an option's control shows; empty for its designed caption.
+  virtual std::string_view OptionCaption(Option option) const noexcept = 0;
+
   virtual bool OptionApplicable(const TargetPlatform& target, Option option) const noexcept = 0;
   virtual bool TargetButtonApplicable(TargetButton button) const noexcept = 0;
   virtual bool SettingApplicable(Setting setting) const noexcept = 0;
@@ -38,8 +43,7 @@ class DialectRules {
   virtual std::string TargetFileName(const TargetPlatform& target, TargetType targetType,
                                      std::string_view sourceName) const = 0;
   // The program Run starts.
-  virtual std::string RunTargetPath(const TargetPlatform& target, std::string_view sourcePath,
-                                    std::string_view outputDirectory) const = 0;
+  virtual std::string RunTargetPath(const CompositionInput& input) const = 0;
 
  protected:
   ~DialectRules() = default;

@@ -24,6 +24,14 @@ struct FpcRow {
   Applies applies;
 };
 
+// The captions of the option controls, indexed by Option: each names the
+// switch it gives. The processor buttons name the switch alone, which is
+// what fits their designed width.
+constexpr std::array<std::string_view, kOptionCount> kCaptions{{
+    "Build All Units (-B)", "Console (-WC)", "GUI (-WG)", "Output Hints (-vh)",
+    "Output Warnings (-vw)", "Quiet (-vi-)", "DOS filenames", "Detailed Mapfile (-Xm)",
+    "Object File", "C++ Object File", "-Cp80386", "-Cp80486", "-CpPENTIUM", "-CpPENTIUM2"}};
+
 // Indexed by Option.
 constexpr std::array<FpcRow, kOptionCount> kFpcRows{{
     {"-B", "-B-", Applies::Always},             // BuildAll
@@ -123,6 +131,18 @@ class FreePascal final : public DialectRules {
 
   bool NamesCompiler(std::string_view stem) const noexcept override {
     return EqualsNoCase(stem, "fpc") || (stem.size() >= 3 && EqualsNoCase(stem.substr(0, 3), "ppc"));
+  }
+
+  DialectTraits Traits() const noexcept override {
+    return {.argumentList = true,
+            .script = true,
+            .probesTarget = true,
+            .targetFollowsSource = true,
+            .makesOutputFolders = true,
+            .directoryLists = true};
+  }
+  std::string_view OptionCaption(Option option) const noexcept override {
+    return kCaptions[static_cast<std::size_t>(option)];
   }
 
   bool OptionApplicable(const TargetPlatform& target, Option option) const noexcept override {
@@ -371,10 +391,10 @@ class FreePascal final : public DialectRules {
 
   // The file fpc writes beside the source: the source path without its
   // extension, or with ".exe" on a Windows target.
-  std::string RunTargetPath(const TargetPlatform& target, std::string_view sourcePath,
-                            std::string_view outputDirectory) const override {
-    const std::string name = ChangeFileExt(sourcePath, IsWindowsTarget(target) ? ".exe" : "");
-    return OutputPath(sourcePath, outputDirectory, name);
+  std::string RunTargetPath(const CompositionInput& input) const override {
+    const std::string& sourcePath = input.sourcePath;
+    const std::string name = ChangeFileExt(sourcePath, IsWindowsTarget(input.target) ? ".exe" : "");
+    return OutputPath(sourcePath, input.settings.outputDirectory, name);
   }
 };
 
@@ -385,6 +405,16 @@ constexpr FreePascal kFreePascal;
 bool IsWindowsTarget(const TargetPlatform& target) noexcept {
   return EqualsNoCase(target.os, "win32") || EqualsNoCase(target.os, "win64") ||
          EqualsNoCase(target.os, "wince");
+}
+
+std::string ShellScriptBytes(std::string_view sourcePath, std::string_view commandLine) {
+  std::string script = "#!/bin/sh\n";
+  if (const std::string_view folder = FolderPart(sourcePath); !folder.empty()) {
+    script += "cd -- " + ShellQuote(folder) + " || exit\n";
+  }
+  script.append(commandLine);
+  script += '\n';
+  return script;
 }
 
 const DialectRules& FreePascalRules() noexcept { return kFreePascal; }

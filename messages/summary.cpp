@@ -73,11 +73,35 @@ void AddTotal(MessageCounts& counts, std::string_view line) noexcept {
   }
 }
 
+// lazbuild's own messages ("Hint: (lazarus) [RunTool] ...") tell what it
+// runs; of its errors, those that restate the compiler's failure ("...:
+// stopped with exit code 1", "failed compiling of project ...") follow one
+// the compiler counted. Only an error of its own (a broken dependency, an
+// unknown build mode) counts: nothing else then says why the build failed.
+bool LazbuildRestates(const Message& m) noexcept {
+  if (!m.file.empty() || !m.code.empty()) return false;
+  std::string_view text = m.text;
+  if (text.starts_with("(lazarus) ")) {
+    text.remove_prefix(10);
+  } else if (text.starts_with("(lazbuild) ")) {
+    text.remove_prefix(11);
+  } else {
+    return false;
+  }
+  if (m.kind != MessageKind::Error && m.kind != MessageKind::Fatal) return true;
+  if (text.starts_with("failed compiling of ")) return true;
+  const std::size_t stopped = text.rfind(": stopped with exit code ");
+  if (stopped == std::string_view::npos) return false;
+  std::string_view code = text.substr(stopped + 25);
+  return TakeCount(code) && code.empty();
+}
+
 }  // namespace
 
 void MessageCounts::AddLine(std::string_view line) noexcept {
   if (line.empty()) return;
   const Message m = ParseMessage(line);
+  if (LazbuildRestates(m)) return;
   switch (m.kind) {
     case MessageKind::None:
       AddTotal(*this, line);

@@ -17,7 +17,9 @@ namespace velmoran::messages {
 // Counted as the compiler counts: fpc's lines that only restate a count or
 // the abort ("There were 2 errors compiling module, stopping", "Compilation
 // aborted", "Error: /usr/bin/ppcx64 returned an error exitcode") and its
-// notes of reading its configuration file are shown but not counted; and
+// notes of reading its configuration file are shown but not counted, nor
+// are lazbuild's own lines but an error that is its own (a broken
+// dependency, not a restatement of the compiler's failure); and
 // where fpc states its own totals ("There were N errors", "N warning(s)
 // issued", "N hint(s) issued", "N note(s) issued"), the stated number takes
 // the place of what was counted since its last statement of that kind, so

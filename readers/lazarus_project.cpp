@@ -57,7 +57,118 @@ std::string Joined(const std::vector<std::string>& items) {
   return text;
 }
 
+// The elements that nest deeper than any this reader looks at are only
+// counted, so a deep file costs no more than a flat one of its size.
+constexpr int kBuildDepth = 8;
+
 }  // namespace
+
+std::optional<shell::LazarusProject> ReadLazarusBuild(const std::string& path, std::string& error) {
+  errno = 0;
+  const std::optional<std::string> bytes = shell::ReadWholeFile(path);
+  if (!bytes) {
+    error = base::SystemErrorText(errno);
+    return std::nullopt;
+  }
+  shell::LazarusProject project;
+  shell::LazarusBuildMode topLevel{"Default", true, {}, {}, {}};
+  bool modesListed = false;
+  QString mainUnit = QStringLiteral("0");
+  std::vector<std::pair<QString, std::string>> units;
+  QXmlStreamReader xml(QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())));
+  std::vector<QString> stack;
+  int depth = 0;
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::EndElement) {
+      if (depth-- <= kBuildDepth) stack.pop_back();
+      continue;
+    }
+    if (token != QXmlStreamReader::StartElement) continue;
+    if (++depth > kBuildDepth) continue;
+    stack.push_back(xml.name().toString());
+    const QXmlStreamAttributes attributes = xml.attributes();
+    const auto attribute = [&attributes](const char* name) {
+      return attributes.value(QLatin1String(name)).toString();
+    };
+    const auto at = [&stack](std::initializer_list<const char*> names, std::size_t from = 0) {
+      if (stack.size() != from + names.size()) return false;
+      std::size_t i = from;
+      for (const char* name : names)
+        if (stack[i++] != QLatin1String(name)) return false;
+      return true;
+    };
+    if (stack.size() < 2 || stack[0] != u"CONFIG") continue;
+    // A build mode's own options, or the top-level ones (the marked mode's).
+    shell::LazarusBuildMode* mode = nullptr;
+    std::size_t optionsAt = 0;
+    if (stack.size() >= 4 && stack[1] == u"ProjectOptions" && stack[2] == u"BuildModes" &&
+        stack[3].startsWith(u"Item")) {
+      if (stack.size() == 4) {
+        const QString name = attribute("Name");
+        if (name.isEmpty()) continue;
+        modesListed = true;
+        project.buildModes.push_back({name.toStdString(), attribute("Default") == u"True", {}, {}, {}});
+        continue;
+      }
+      if (project.buildModes.empty() || stack[4] != u"CompilerOptions") continue;
+      mode = &project.buildModes.back();
+      optionsAt = 5;
+    } else if (stack[1] == u"CompilerOptions") {
+      mode = &topLevel;
+      optionsAt = 2;
+    }
+    const QString value = attribute("Value");
+    if (mode) {
+      if (at({"Target", "Filename"}, optionsAt)) {
+        mode->targetFilename = value.toStdString();
+        mode->applyConventions = attribute("ApplyConventions").toStdString();
+      } else if (at({"SearchPaths", "UnitOutputDirectory"}, optionsAt)) {
+        mode->unitOutputDirectory = value.toStdString();
+      }
+      if (mode == &topLevel && stack.size() == 5 && stack[2] == u"Parsing" && stack[3] == u"SyntaxOptions") {
+        const std::pair<const char*, std::string*> switches[] = {
+            {"CStyleOperator", &project.cStyleOperator}, {"AllowLabel", &project.allowLabel},
+            {"UseAnsiStrings", &project.useAnsiStrings}, {"CPPInline", &project.cppInline}};
+        for (const auto& [name, field] : switches)
+          if (stack[4] == QLatin1String(name)) *field = value.toStdString();
+      }
+      continue;
+    }
+    if (at({"CONFIG", "ProjectOptions", "General", "MainUnit"})) {
+      mainUnit = value;
+    } else if (stack.size() == 5 && stack[1] == u"ProjectOptions" && stack[2] == u"RequiredPackages" &&
+               stack[4] == u"PackageName") {
+      std::string package = value.toStdString();
+      if (!package.empty() &&
+          std::find(project.requiredPackages.begin(), project.requiredPackages.end(), package) ==
+              project.requiredPackages.end())
+        project.requiredPackages.push_back(std::move(package));
+    } else if (stack.size() == 5 && stack[1] == u"ProjectOptions" && stack[2] == u"Units" &&
+               stack[3].startsWith(u"Unit") && stack[4] == u"Filename") {
+      units.emplace_back(stack[3].mid(4), value.toStdString());
+    }
+  }
+  if (xml.hasError()) {
+    error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString()).toStdString();
+    return std::nullopt;
+  }
+  // The marked mode's options are the top-level ones (the first mode's when
+  // none is marked); a file without modes has the one.
+  if (!modesListed) project.buildModes.push_back(topLevel);
+  auto marked = std::find_if(project.buildModes.begin(), project.buildModes.end(),
+                             [](const shell::LazarusBuildMode& mode) { return mode.marked; });
+  if (marked == project.buildModes.end()) marked = project.buildModes.begin();
+  marked->marked = true;
+  marked->targetFilename = topLevel.targetFilename;
+  marked->applyConventions = topLevel.applyConventions;
+  marked->unitOutputDirectory = topLevel.unitOutputDirectory;
+  for (const auto& [index, file] : units) {
+    if (index == mainUnit) project.mainSource = file;
+  }
+  if (project.mainSource.empty() && !units.empty()) project.mainSource = units.front().second;
+  return project;
+}
 
 std::optional<shell::LazarusOptions> ReadLazarusProject(const std::string& path, std::string& error) {
   errno = 0;
@@ -126,6 +237,7 @@ std::optional<ForeignImport> ImportBesideSource(const std::string& sourcePath,
   const std::string folder = FolderOf(sourcePath);
   ForeignImport imported;
   std::string from;
+  std::vector<std::string> needs;
   const std::string lpi = shell::ResolveLetterCase(compose::ChangeFileExt(sourcePath, ".lpi"));
   if (shell::FileExistsDated(lpi)) {
     std::string error;
@@ -135,7 +247,15 @@ std::optional<ForeignImport> ImportBesideSource(const std::string& sourcePath,
       return imported;
     }
     const std::string program = compose::ChangeFileExt(compose::FileNamePart(sourcePath), "");
-    imported.project = shell::MapLazarusOptions(*options, FolderOf(lpi), program, target);
+    // What Lazarus implies and the packages it needs come on top where the
+    // file reads; otherwise the options alone.
+    if (const auto build = ReadLazarusBuild(lpi, error)) {
+      std::vector<std::string> packages;
+      imported.project = shell::MapLazarusProject(*options, *build, FolderOf(lpi), program, target, packages);
+      for (const std::string& package : packages) needs.push_back(shell::PackageNeededNote(lpi, package));
+    } else {
+      imported.project = shell::MapLazarusOptions(*options, FolderOf(lpi), program, target);
+    }
     from = lpi;
   } else {
     const std::string dofPath = shell::ResolveLetterCase(compose::ChangeFileExt(sourcePath, ".dof"));
@@ -150,6 +270,7 @@ std::optional<ForeignImport> ImportBesideSource(const std::string& sourcePath,
   imported.notes.push_back("Settings taken from " + from + ".");
   if (!imported.project.unmapped.empty())
     imported.notes.push_back("Not mapped from " + from + ": " + Joined(imported.project.unmapped));
+  imported.notes.insert(imported.notes.end(), needs.begin(), needs.end());
   return imported;
 }
 

@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "shell/foreign_project.h"
+#include "shell/lazarus_build.h"
 
 namespace velmoran::ui {
 
 // The compiler options of an .lpi; nullopt with `error` set when the file
 // cannot be read or is not well-formed XML.
 std::optional<shell::LazarusOptions> ReadLazarusProject(const std::string& path, std::string& error);
+
+// The build modes, required packages, main source and implied syntax
+// switches of an .lpi; nullopt with `error` set as ReadLazarusProject does.
+std::optional<shell::LazarusProject> ReadLazarusBuild(const std::string& path, std::string& error);
 
 struct ForeignImport {
   shell::ImportedProject project;

@@ -82,6 +82,8 @@ const Row kRows[] = {
      BuildField{compose::Setting::UnitOutputDirectory, true}},
     {"Build", compose::kSettingKeys[static_cast<std::size_t>(compose::Setting::LibraryDirectories)],
      BuildField{compose::Setting::LibraryDirectories, false}},
+    {"Lazarus", "Builder", TextField{&ProjectSettings::lazarusBuilder, false}},
+    {"Lazarus", "BuildMode", TextField{&ProjectSettings::buildMode, false}},
 };
 
 // The target buttons by their stored names, in TargetButton order.

@@ -29,7 +29,13 @@ struct ProjectSettings {
   // The Build page's settings; their additionalFlags is not stored (the
   // field above is).
   compose::ProjectSettings build;
+  // How a source with a Lazarus project beside it is built: kBuildWithCompiler
+  // for the plain compiler; otherwise (empty) with lazbuild when it is there.
+  std::string lazarusBuilder;
+  // The project's build mode lazbuild builds; empty for the one the .lpi marks.
+  std::string buildMode;
 };
+inline constexpr std::string_view kBuildWithCompiler = "compiler";
 
 // The keys of a project file by section, in the order a new file lists
 // them; a numbered key is a list (Unit1, Unit2, ... up to the first missing).

@@ -1,8 +1,10 @@
 #include "shell/startup.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +17,24 @@ namespace velmoran::shell {
 namespace {
 constexpr std::string_view kApps = "APPS";
 constexpr std::string_view kWindow = "WINDOW";
+// The first executable regular file `name` in a folder of PATH (an empty
+// entry is the current folder).
+std::optional<std::string> SearchExecutableInPath(const std::string& name) {
+  const char* list = std::getenv("PATH");
+  std::string_view folders = list ? list : "/usr/local/bin:/usr/bin:/bin";
+  for (;;) {
+    const std::size_t colon = folders.find(':');
+    std::string candidate(folders.substr(0, colon));
+    if (candidate.empty()) candidate = ".";
+    candidate += '/';
+    candidate += name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    if (colon == std::string_view::npos) return std::nullopt;
+    folders.remove_prefix(colon + 1);
+  }
+}
 }  // namespace
 
 ProgramFiles ProgramFilesFor(const std::string& executablePath) {
@@ -49,7 +69,28 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   // A negative number is no size: the default stays.
   const std::int32_t outputLimit = ProfileIntegerOr(values[8], config.outputLimitMiB);
   if (outputLimit >= 0) config.outputLimitMiB = outputLimit;
+  config.lazbuildPath = ProfileStringOr(std::move(values[9]), "");
   return config;
+}
+
+std::optional<std::string> FindLazbuild(const std::string& configured) {
+  std::string path = configured.empty() ? std::string("lazbuild") : configured;
+  if (path.find('/') == std::string::npos) {
+    std::optional<std::string> found = SearchExecutableInPath(path);
+    if (!found) return std::nullopt;
+    path = std::move(*found);
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
+    return std::nullopt;
+  return path;
+}
+
+std::string LazbuildMissingNote(const std::string& lpiPath, const std::string& configured) {
+  const std::string what = configured.empty() ? std::string("lazbuild is not on the PATH")
+                                              : "the lazbuild set (" + configured + ") is not there";
+  return "Velmoran: " + lpiPath + " is a Lazarus project, but " + what +
+         " (Set Lazbuild on the Configure page): it is compiled with the plain compiler.";
 }
 
 void StoreWindowPlace(const std::string& iniPath, std::int32_t left, std::int32_t top, std::int32_t width,

@@ -38,20 +38,34 @@ struct Configuration {
   // no limit. A compiler that prints without end is stopped there rather
   // than taking all memory.
   std::int32_t outputLimitMiB = 1024;
+  // APPS/LAZBUILD: the lazbuild that builds Lazarus projects; empty for the
+  // one on the PATH.
+  std::string lazbuildPath;
 };
 
 // The keys start-up reads, in the order of Configuration's fields above
 // (WIDTH and HEIGHT after the tools' first two).
 inline constexpr ProfileKey kConfigurationKeys[] = {
     {"APPS", "DCC32"},   {"APPS", "MAKE"},     {"WINDOW", "LEFT"},   {"WINDOW", "TOP"},         {"TOOLS", "EDITOR"},
-    {"TOOLS", "CODEPAGE"}, {"WINDOW", "WIDTH"}, {"WINDOW", "HEIGHT"}, {"TOOLS", "OUTPUTLIMIT"}};
+    {"TOOLS", "CODEPAGE"}, {"WINDOW", "WIDTH"}, {"WINDOW", "HEIGHT"}, {"TOOLS", "OUTPUTLIMIT"},
+    {"APPS", "LAZBUILD"}};
 
 // The file is found whatever the letter case of its name, as on Windows.
 // nullopt when the configuration file does not exist: the program then needs
 // configuring, nothing is read and no default applies.
 std::optional<Configuration> LoadConfiguration(const std::string& iniPath);
 
-// Stores a tool path (key "DCC32" or "MAKE" of section "APPS"), making the
+// The lazbuild to build Lazarus projects with: `configured` (APPS/LAZBUILD;
+// a bare name is looked up in PATH), else `lazbuild` on the PATH; nullopt
+// when that is no program one may run.
+std::optional<std::string> FindLazbuild(const std::string& configured);
+
+// The output console's line when a source has a Lazarus project beside it
+// but no lazbuild is there to build it: what is missing and what is done
+// instead.
+std::string LazbuildMissingNote(const std::string& lpiPath, const std::string& configured);
+
+// Stores a tool path (key "DCC32", "MAKE" or "LAZBUILD" of section "APPS"), making the
 // file's folder first when it is missing (the per-user one); throws
 // InOutError("Unable to write to <iniPath>") on failure.
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path);

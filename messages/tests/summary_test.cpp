@@ -73,7 +73,8 @@ TEST(MessageCounts, CountAsFreePascalCounts) {
 
 // The lines that restate, each with what it must add: the abort and the
 // driver's verdict nothing, the configuration notes nothing, a stated
-// total its number in place of what was counted before it.
+// total its number in place of what was counted before it, lazbuild's
+// account of what it runs nothing.
 TEST(MessageCounts, LinesThatRestate) {
   const struct {
     const char* line;
@@ -97,6 +98,15 @@ TEST(MessageCounts, LinesThatRestate) {
       {"2 warning(s) issued, really", "1 1 1"},
       {"(x) 2 warning(s) issued", "1 1 1"},
       {"12345678901 warning(s) issued", "1 1 1"},
+      // lazbuild's own lines: what it runs, and its verdicts on the compiler's failure.
+      {"Hint: (lazarus) [RunTool] \"/usr/bin/fpc\" \"-iWTOTP\"", "1 1 1"},
+      {"Hint: (lazarus) Build Project: nothing to do.", "1 1 1"},
+      {"Error: (lazarus) Compile Project, Target: demo: stopped with exit code 1", "1 1 1"},
+      {"Error: (lazarus) Compile package LazUtils 1.0: stopped with exit code 1", "1 1 1"},
+      {"Error: (lazbuild) failed compiling of project /src/demo.lpi", "1 1 1"},
+      {"Error: (lazarus) invalid build mode \"Nope\"", "2 1 1"},  // its own: the cause
+      {"Error: (lazarus) Target: x: stopped with exit code 1 or so", "2 1 1"},
+      {"x.pas(2) Hint: (lazarus) not lazbuild's", "1 1 2"},
   };
   for (const auto& c : cases) {
     MessageCounts counts;

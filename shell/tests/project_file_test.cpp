@@ -42,6 +42,8 @@ ProjectSettings Changed(const std::string& folder) {
   s.build.outputDirectory = folder + "/bin";
   s.build.unitOutputDirectory = "units";
   s.build.libraryDirectories = "/opt/lib;../lib";
+  s.lazarusBuilder = std::string(kBuildWithCompiler);
+  s.buildMode = "Debug Linux";
   return s;
 }
 
@@ -95,6 +97,7 @@ TEST(ProjectFile, EverySettingRoundTripsAndFollowsAMovedSource) {
   EXPECT_EQ(moved.build.outputDirectory, "/new/bin");
   EXPECT_EQ(moved.build.unitOutputDirectory, "units");
   EXPECT_EQ(moved.build.optimization, velmoran::compose::Optimization::Level3);
+  EXPECT_NE(text.find("[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"), std::string::npos) << text;
 }
 
 TEST(ProjectFile, AbsentOrMalformedKeysKeepTheirDefaults) {

@@ -8,6 +8,7 @@
 
 #include "readers/lazarus_project.h"
 #include "ui/application.h"
+#include "ui/project/lazarus_builds.h"
 #include "ui/run/run_commands.h"
 #include "ui/window/build_page.h"
 #include "ui/window/composition_keeper.h"
@@ -54,6 +55,8 @@ shell::ProjectSettings ProjectKeeper::Current() {
   // Additional Flags have their own key beside the options.
   settings.build = input.settings;
   settings.build.additionalFlags.clear();
+  settings.lazarusBuilder = lazarus_->Builder();
+  settings.buildMode = lazarus_->BuildMode();
   return settings;
 }
 
@@ -63,6 +66,7 @@ void ProjectKeeper::Apply(const shell::ProjectSettings& settings) {
   directories_.Apply(settings.unitDirectories, settings.includeDirectories);
   run_->ApplyArguments(settings.runArguments);
   build_.Apply(settings.build);
+  lazarus_->FollowSource(settings.lazarusBuilder, settings.buildMode);
   composition_.ReadInputs();
 }
 

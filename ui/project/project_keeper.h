@@ -16,6 +16,7 @@ namespace velmoran::ui {
 class BuildPage;
 class CompositionKeeper;
 class DirectoriesPage;
+class LazarusBuilds;
 class OptionControls;
 class RunCommands;
 
@@ -29,6 +30,8 @@ class ProjectKeeper final : public QObject {
   ~ProjectKeeper() override;
   // The run's arguments are kept too; their owner is made after this keeper.
   void KeepArguments(RunCommands& run) { run_ = &run; }
+  // The Lazarus project's choices are kept too.
+  void KeepLazarus(LazarusBuilds& lazarus) { lazarus_ = &lazarus; }
 
   // Before the source changes its settings are written; after, the new
   // source's are read (or imported, or the defaults). With `adopt`, a first
@@ -67,6 +70,7 @@ class ProjectKeeper final : public QObject {
   BuildPage& build_;
   DirectoriesPage& directories_;
   RunCommands* run_ = nullptr;
+  LazarusBuilds* lazarus_ = nullptr;
   // The source whose project file the settings belong to (empty: none),
   // what that file holds, and whether it is to be replaced as damaged.
   std::string source_;

@@ -58,15 +58,15 @@ RunCommands::Request RunCommands::CompileRequest() const {
   // include folders mean what the developer typed them to mean.
   std::string folder = std::filesystem::absolute(run.sourcePath).parent_path().string();
   const std::uint64_t limit = outputLimitMiB_ << 20;
-  // fpc gets its arguments as composed, never re-split from the shown line;
-  // folders past the system's limits come from a response file written in
-  // its folder for the run and removed after it.
-  if (run.dialect == compose::Dialect::FreePascal) {
+  // fpc and lazbuild get their arguments as composed, never re-split from
+  // the shown line; folders past the system's limits come from a response
+  // file written in its folder for the run and removed after it.
+  if (compose::TraitsOf(run.dialect).argumentList) {
     std::optional<compose::ResponseFile> response = composed.responseFile;
     if (response && run.limits.windows)
       response->text = console::WindowsResponseText(response->text, console::SystemLaunchHost());
-    return {run.compilerPath, [argv = composed.LaunchArguments(), response, folder, limit](
-                                  console::LineList* lines, console::RunControl& control) {
+    return {composed.arguments.front(), [argv = composed.LaunchArguments(), response, folder, limit](
+                                            console::LineList* lines, console::RunControl& control) {
               control.SetOutputLimit(limit);
               std::optional<shell::ResponseFileOnDisk> file;
               if (response) file.emplace(folder, response->name, response->text);
@@ -127,9 +127,11 @@ void RunCommands::Compile() {
   // A program's run may have shown its output decoded otherwise.
   panel_.ClassifyCompiler(input.compilerPath);
   panel_.NoteBeforeCompile();
+  if (beforeCompile_)
+    for (const std::string& line : beforeCompile_()) panel_.Say(line);
   // fpc writes into its program and unit folders but never makes them (a
   // Lazarus project's lib/$(TargetCPU)-$(TargetOS) is made by the IDE).
-  if (input.dialect == compose::Dialect::FreePascal) {
+  if (compose::TraitsOf(input.dialect).makesOutputFolders) {
     const std::string folder = std::filesystem::absolute(input.sourcePath).parent_path().string();
     for (const std::string& made : shell::MakeMissingFolders(
              folder, {input.settings.outputDirectory, input.settings.unitOutputDirectory}))

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,9 @@ class RunCommands final : public QObject {
 
   // TOOLS/OUTPUTLIMIT in MiB; 0: none.
   void SetOutputLimit(std::uint64_t mib) { outputLimitMiB_ = mib; }
+  // Lines each compile starts with (what an import could not map), asked
+  // for at each compile.
+  void SayBeforeCompile(std::function<std::vector<std::string>()> lines) { beforeCompile_ = std::move(lines); }
   const std::string& Arguments() const noexcept { return arguments_; }
   // As typed: the edit's signal goes out, so the project follows.
   void SetArguments(const std::string& arguments);
@@ -102,6 +106,7 @@ class RunCommands final : public QObject {
   // The last compile in this window failed, so the program on disk is an
   // earlier build's: Run asks before it starts it.
   bool lastCompileFailed_ = false;
+  std::function<std::vector<std::string>()> beforeCompile_;
 };
 
 }  // namespace velmoran::ui

@@ -336,12 +336,16 @@ class FpcWindowTest : public QObject {
     f.Control<QRadioButton>("RadioButtonProgram")->click();
     f.platform.fileAnswers << f.Src("Hello.dpr");
     f.Action("FileOpenAction")->trigger();
+    // The plain compiler, not lazbuild (when it is there), builds with the
+    // settings taken from the project.
+    f.Control<QComboBox>("ComboBoxBuilder")->setCurrentIndex(1);
     // fpc's own target: the IDE's $(TargetCPU) and $(TargetOS) as fpc names them.
     const Outcome target = Start(kFpc, {QStringLiteral("-iTP")});
     const QString platform = QString::fromLatin1(target.output.trimmed()) + QStringLiteral("-linux");
     const QString units = f.Src("lib/") + platform;
     const QString bin = f.Src("bin/") + platform;
-    QCOMPARE(f.Control<QLineEdit>("EditAdd")->text(), QStringLiteral("-gw2 -godwarfsets -dHELLO_FROM_LAZARUS"));
+    // Lazarus's implied switches first, as it passes them, so the file's own win.
+    QCOMPARE(f.Control<QLineEdit>("EditAdd")->text(), QStringLiteral("-Scghi -gw2 -godwarfsets -dHELLO_FROM_LAZARUS"));
     QCOMPARE(f.Control<QComboBox>("ComboBoxSyntaxMode")->currentIndex(), kDelphiMode);
     QCOMPARE(f.Control<QComboBox>("ComboBoxDebugInfo")->currentIndex(), 3);     // with line numbers
     QCOMPARE(f.Control<QComboBox>("ComboBoxOptimization")->currentIndex(), 3);  // -O2
@@ -353,7 +357,7 @@ class FpcWindowTest : public QObject {
     for (const QString& part : {QStringLiteral("'-Fu%1/lib'").arg(f.src), QStringLiteral("'-Fi%1/inc'").arg(f.src),
                                 QStringLiteral("'-Fi%1'").arg(units), QStringLiteral(" -Mdelphi "),
                                 QStringLiteral(" -gl -O2 '-FE%1' '-FU%2' ").arg(bin, units),
-                                QStringLiteral(" -gw2 -godwarfsets -dHELLO_FROM_LAZARUS ")})
+                                QStringLiteral(" -Scghi -gw2 -godwarfsets -dHELLO_FROM_LAZARUS ")})
       QVERIFY2(line.contains(part), qPrintable(line + u'\n' + part));
     const QStringList notes = f.Output();
     QCOMPARE(notes.size(), 2);

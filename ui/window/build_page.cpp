@@ -159,6 +159,7 @@ void BuildPage::FollowDialect(compose::Dialect dialect) {
   };
   for (const auto& [widget, setting] : settings)
     widget->setEnabled(compose::SettingApplicable(dialect, setting));
+  editAdd_->setEnabled(compose::SettingApplicable(dialect, compose::Setting::AdditionalFlags));
 }
 
 }  // namespace velmoran::ui

@@ -11,7 +11,7 @@ namespace velmoran::ui {
 
 void CompilerTarget::Ask(const std::string& compilerPath, compose::Dialect dialect) {
   End();
-  if (dialect != compose::Dialect::FreePascal) return;
+  if (!compose::TraitsOf(dialect).probesTarget) return;
   const std::uint64_t question = ++questions_;
   QPointer<CompilerTarget> self(this);
   // The answer comes on the question's thread; it is taken on this one.

@@ -45,12 +45,17 @@ CompositionKeeper::CompositionKeeper(QWidget& window, OptionControls& options, B
 
 void CompositionKeeper::UseCompiler(const std::string& path) {
   input_.compilerPath = path;
-  input_.dialect = compose::DialectForCompiler(path);
+  input_.dialect = compose::DialectForBuild(path, input_.lazarus);
   input_.target = compose::TargetPlatform{};
   // A Windows fpc: the makefile and the script start it through Wine, as
   // the window does. Looked at when the compiler is set, never at idle.
   input_.throughWine.reset();
   if (input_.dialect == compose::Dialect::FreePascal) input_.throughWine = shell::WineStartFor(path);
+}
+
+void CompositionKeeper::UseLazarus(const compose::LazarusBuild& lazarus) {
+  input_.lazarus = lazarus;
+  input_.dialect = compose::DialectForBuild(input_.compilerPath, lazarus);
 }
 
 void CompositionKeeper::Start(QTabWidget* pages) {
@@ -87,7 +92,8 @@ void CompositionKeeper::NoteComposedFrom() {
                                input_.settings,
                                input_.dialect,
                                input_.target,
-                               input_.limits};
+                               input_.limits,
+                               input_.lazarus};
 }
 
 bool CompositionKeeper::ComposedFromCurrent() const {
@@ -98,7 +104,8 @@ bool CompositionKeeper::ComposedFromCurrent() const {
          c.unitRevision == input_.unitDirectories.Revision() &&
          c.includeRevision == input_.includeDirectories.Revision() && c.settings == input_.settings &&
          c.compilerPath == input_.compilerPath &&
-         c.sourcePath == input_.sourcePath && c.target == input_.target && c.limits == input_.limits;
+         c.sourcePath == input_.sourcePath && c.target == input_.target && c.limits == input_.limits &&
+         c.lazarus == input_.lazarus;
 }
 
 void CompositionKeeper::ComposeMakefile() {

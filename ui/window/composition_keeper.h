@@ -36,6 +36,8 @@ class CompositionKeeper final : public QObject {
   // A compiler sets the dialect; its target is the machine's own until the
   // compiler says otherwise.
   void UseCompiler(const std::string& path);
+  // lazbuild for the source's Lazarus project, or none: the dialect follows.
+  void UseLazarus(const compose::LazarusBuild& lazarus);
   void SetTarget(const compose::TargetPlatform& target) { input_.target = target; }
   // How long a command line the compiler can be started with.
   void SetLimits(const compose::CommandLineLimits& limits) { input_.limits = limits; }
@@ -103,6 +105,7 @@ class CompositionKeeper final : public QObject {
     compose::Dialect dialect = compose::Dialect::Dcc32;
     compose::TargetPlatform target;
     compose::CommandLineLimits limits;
+    compose::LazarusBuild lazarus;
   };
   std::optional<ComposedFrom> composedFrom_;
   std::vector<std::string> makefileLines_;  // as shown in MemoMakefile

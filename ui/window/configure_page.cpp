@@ -28,6 +28,24 @@ ConfigurePage::ConfigurePage(QWidget* page, FileDialogs& dialogs) : dialogs_(dia
   labelMake->setBuddy(editMake_);
   connect(buttonDCC32, &QPushButton::clicked, this, Guarded([this] { SetCompiler(); }));
   connect(buttonSetMake, &QPushButton::clicked, this, Guarded([this] { SetMake(); }));
+
+  // Lazarus projects build with lazbuild: the one set here, else the PATH's.
+  auto* groupBoxLazbuild = MakeGroup(page, "GroupBoxLazbuild", 0, 112, 385, 61, "Lazarus Projects:");
+  auto* labelLazbuild = MakeLabel(groupBoxLazbuild, "LabelLazbuild", 6, 14, "lazbuild:");
+  editLazbuild_ = Make<QLineEdit>(groupBoxLazbuild, "EditLazbuild", 6, 30, 259, 21);
+  editLazbuild_->setPlaceholderText(QStringLiteral("lazbuild on the PATH"));
+  auto* buttonSetLazbuild = MakeButton<QPushButton>(groupBoxLazbuild, "ButtonSetLazbuild", 272, 22, 105, 25,
+                                                    "Set Lazbuild");
+  labelLazbuild->setBuddy(editLazbuild_);
+  connect(buttonSetLazbuild, &QPushButton::clicked, this, Guarded([this] { SetLazbuild(); }));
+}
+
+void ConfigurePage::ShowLazbuild(const std::string& lazbuildPath) { editLazbuild_->setText(ShownText(lazbuildPath)); }
+
+void ConfigurePage::SetLazbuild() {
+  SetTool(FileDialogs::Kind::OpenLazbuild, editLazbuild_, "LAZBUILD",
+          [this](const std::string& path) { Q_EMIT LazbuildChosen(path); });
+  Q_EMIT Done();
 }
 
 void ConfigurePage::Show(const std::string& compilerPath, const std::string& makePath) {

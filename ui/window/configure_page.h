@@ -22,13 +22,17 @@ class ConfigurePage final : public QObject {
   void KeepIn(const std::string& iniPath) { iniPath_ = iniPath; }
   // Shows the paths read from the configuration file.
   void Show(const std::string& compilerPath, const std::string& makePath);
+  // lazbuild as APPS/LAZBUILD has it; empty for the one on the PATH.
+  void ShowLazbuild(const std::string& lazbuildPath);
   // Set Compiler and Set Make: a chosen file that exists is in use even
   // when storing it fails.
   void SetCompiler();
   void SetMake();
+  void SetLazbuild();
 
  Q_SIGNALS:
   void CompilerChosen(const std::string& path);
+  void LazbuildChosen(const std::string& path);
   // A command of the page ended (chosen or not).
   void Done();
 
@@ -43,6 +47,7 @@ class ConfigurePage final : public QObject {
   std::string makePath_;
   QLineEdit* editCompiler_ = nullptr;
   QLineEdit* editMake_ = nullptr;
+  QLineEdit* editLazbuild_ = nullptr;
 };
 
 }  // namespace velmoran::ui

@@ -95,4 +95,9 @@ void DirectoriesPage::PickIncludeDirectory() {
 
 void DirectoriesPage::AddIncludeDirectory() { Add(includeEditor_, editInclude_, includes_); }
 
+void DirectoriesPage::FollowDialect(compose::Dialect dialect) {
+  const bool lists = compose::TraitsOf(dialect).directoryLists;
+  for (QListWidget* list : {listBoxUnits_, listBoxInclude_}) list->parentWidget()->setEnabled(lists);
+}
+
 }  // namespace velmoran::ui

@@ -29,6 +29,10 @@ class DirectoriesPage final : public QObject {
   // Shows `units` and `includes` and makes them the composition's.
   void Apply(const std::vector<std::string>& units, const std::vector<std::string>& includes);
 
+  // The lists are disabled where the compiler takes none (lazbuild: the
+  // project says its own).
+  void FollowDialect(compose::Dialect dialect);
+
   void PickUnitDirectory();
   void AddUnitDirectory();
   // This one opens centred on the screen rather than over the window.

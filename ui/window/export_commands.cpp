@@ -17,7 +17,7 @@ namespace velmoran::ui {
 void ExportCommands::SaveBatchFile() {
   composition_.FlushRefresh();
   project_.SaveNow();
-  const bool script = composition_.Input().dialect == compose::Dialect::FreePascal;
+  const bool script = compose::TraitsOf(composition_.Input().dialect).script;
   if (const auto chosen = dialogs_.Choose(script ? FileDialogs::Kind::SaveScript : FileDialogs::Kind::SaveMain)) {
     RefuseUnusable(composition_.ComposeCommandLine().settingsError);
     const std::string bytes = compose::BatchFileBytes(composition_.Input(), composition_.CommandLine());

@@ -37,6 +37,7 @@ QFileDialog& FileDialogs::Dialog(Kind kind) {
       // Save Batchfile for Free Pascal writes a shell script.
       {"SaveDialogScript", false, true, nullptr, "Make", "sh",
        "Shell scripts (*.sh)|*.sh|All Files (*)|*.*"},
+      {"OpenDialogLazbuild", false, false, "Set Lazbuild", "lazbuild", nullptr, "lazbuild|lazbuild*|All Files (*)|*"},
   };
   const auto index = static_cast<std::size_t>(kind);
   QFileDialog*& dialog = dialogs_[index];

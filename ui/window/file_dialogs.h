@@ -14,7 +14,7 @@ namespace velmoran::ui {
 
 class FileDialogs final {
  public:
-  enum class Kind { OpenMain, SaveMain, SaveMake, OpenDcc32, OpenMake, DirUnits, DirInclude, SaveScript };
+  enum class Kind { OpenMain, SaveMain, SaveMake, OpenDcc32, OpenMake, DirUnits, DirInclude, SaveScript, OpenLazbuild };
 
   explicit FileDialogs(QWidget& owner) : owner_(owner) {}
 
@@ -25,7 +25,7 @@ class FileDialogs final {
   std::optional<QString> Choose(Kind kind);
 
  private:
-  static constexpr std::size_t kCount = 8;
+  static constexpr std::size_t kCount = 9;
   QWidget& owner_;
   std::array<QFileDialog*, kCount> dialogs_{};
 };

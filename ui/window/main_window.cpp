@@ -11,6 +11,7 @@
 #include "ui/platform.h"
 #include "ui/help/help_commands.h"
 #include "ui/output/output_list.h"
+#include "ui/project/lazarus_builds.h"
 #include "ui/project/project_keeper.h"
 #include "ui/project/recent_sources_menu.h"
 #include "ui/run/message_opener.h"
@@ -20,6 +21,7 @@
 #include "ui/window/compiler_target.h"
 #include "ui/window/composition_keeper.h"
 #include "ui/window/configure_page.h"
+#include "ui/window/directories_page.h"
 #include "ui/window/file_names.h"
 #include "ui/window/option_controls.h"
 #include "ui/window/window_size.h"
@@ -43,7 +45,10 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     move(config->left, config->top);
     RestoreWindowSize(*this, config->width, config->height);
     configure_->Show(config->compilerPath, config->makePath);
+    configure_->ShowLazbuild(config->lazbuildPath);
+    lazarus_->UseLazbuild(config->lazbuildPath);
   } else {
+    lazarus_->UseLazbuild({});
     CurrentPlatform().ShowMessage(this, QMessageBox::Information,
                                   QStringLiteral("Needs Configured"),
                                   QStringLiteral("The program needs to be configured."),
@@ -56,15 +61,20 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
 void MainWindow::FollowCompiler() {
   const std::string compiler = composition_->Input().compilerPath;
   composition_->UseCompiler(compiler);
-  const compose::CompositionInput& input = composition_->Input();
   runPanel_->ForgetNotes();
-  target_->Ask(compiler, input.dialect);
+  FollowDialect();
+  runPanel_->ClassifyCompiler(compiler);
+  composition_->SetLimits(shell::SystemCommandLineLimits(runPanel_->WindowsCompiler()));
+}
+
+void MainWindow::FollowDialect() {
+  const compose::CompositionInput& input = composition_->Input();
+  target_->Ask(input.compilerPath, input.dialect);
   options_->FollowTarget(input.dialect, input.target);
   options_->FollowDialect(input.dialect);
   buildPage_->FollowDialect(input.dialect);
+  directories_->FollowDialect(input.dialect);
   options_->FollowSourceKind(input.dialect, input.sourcePath);
-  runPanel_->ClassifyCompiler(compiler);
-  composition_->SetLimits(shell::SystemCommandLineLimits(runPanel_->WindowsCompiler()));
 }
 
 void MainWindow::SetSource(const std::string& path) {

@@ -35,6 +35,7 @@ class DirectoriesPage;
 class ExportCommands;
 class FileDialogs;
 class HelpCommands;
+class LazarusBuilds;
 class MessageOpener;
 class OptionControls;
 class ProjectKeeper;
@@ -88,6 +89,9 @@ class MainWindow final : public QMainWindow {
   // that mean nothing to the compiler are disabled, and its output is
   // decoded as a Windows or a native program writes it.
   void FollowCompiler();
+  // The same for the dialect alone, which a Lazarus project beside the
+  // source may change (lazbuild, or the plain compiler).
+  void FollowDialect();
   void SetSource(const std::string& path);
 
   // The controls keep their designed places and the output group and its
@@ -112,6 +116,7 @@ class MainWindow final : public QMainWindow {
   std::unique_ptr<CompositionKeeper> composition_;
   std::unique_ptr<DirectoriesPage> directories_;
   std::unique_ptr<ConfigurePage> configure_;
+  std::unique_ptr<LazarusBuilds> lazarus_;
   std::unique_ptr<RunPanel> runPanel_;
   std::unique_ptr<ProjectKeeper> project_;
   std::unique_ptr<RunCommands> run_;

@@ -17,6 +17,7 @@
 #include "ui/application.h"
 #include "ui/help/help_commands.h"
 #include "ui/output/output_list.h"
+#include "ui/project/lazarus_builds.h"
 #include "ui/project/project_keeper.h"
 #include "ui/project/recent_sources_menu.h"
 #include "ui/run/message_opener.h"
@@ -99,10 +100,10 @@ void SetTabOrder(QWidget& window) {
       "MemoMakefile", "RadioButtonUnit", "RadioButtonProgram", "RadioButtonDll",
       "RadioButtonBPL",
       // Configure
-      "EditCompiler", "ButtonDCC32", "EditMake", "ButtonSetMake",
+      "EditCompiler", "ButtonDCC32", "EditMake", "ButtonSetMake", "EditLazbuild", "ButtonSetLazbuild",
       // Build
       "ComboBoxSyntaxMode", "ComboBoxDebugInfo", "ComboBoxOptimization", "EditDefines",
-      "EditOutputDir", "EditUnitOutputDir", "EditLibraryDirs"};
+      "EditOutputDir", "EditUnitOutputDir", "EditLibraryDirs", "ComboBoxBuilder", "ComboBoxBuildMode"};
   QWidget* previous = nullptr;
   for (const char* name : chain) {
     auto* next = window.findChild<QWidget*>(QLatin1String(name));
@@ -281,7 +282,9 @@ void MainWindow::CreateControls() {
   directories_ = std::make_unique<DirectoriesPage>(tabSheetDir, *dialogs_, composition_->UnitDirectories(),
                                                    composition_->IncludeDirectories());
   configure_ = std::make_unique<ConfigurePage>(tabSheetConfigure, *dialogs_);
+  lazarus_ = std::make_unique<LazarusBuilds>(tabSheetBuild, *composition_);
   project_ = std::make_unique<ProjectKeeper>(*composition_, *options_, *buildPage_, *directories_);
+  project_->KeepLazarus(*lazarus_);
   run_ = std::make_unique<RunCommands>(*composition_, *project_, *runPanel_, editRunArguments);
   project_->KeepArguments(*run_);
   messages_ = std::make_unique<MessageOpener>(*runPanel_, *composition_);

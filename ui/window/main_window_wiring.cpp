@@ -2,6 +2,7 @@
 #include <QAction>
 
 #include "ui/application.h"
+#include "ui/project/lazarus_builds.h"
 #include "ui/project/project_keeper.h"
 #include "ui/project/recent_sources_menu.h"
 #include "ui/run/message_opener.h"
@@ -62,6 +63,17 @@ void MainWindow::WireParts() {
     Guarded([this] { FollowCompiler(); })();
   });
   connect(configure_.get(), &ConfigurePage::Done, composition, Guarded([composition] { composition->RefreshNow(); }));
+
+  // A Lazarus project beside the source: lazbuild set, the Build page's
+  // choices, and the dialect they give.
+  LazarusBuilds* lazarus = lazarus_.get();
+  connect(configure_.get(), &ConfigurePage::LazbuildChosen, lazarus,
+          [lazarus](const std::string& path) { lazarus->UseLazbuild(path); });
+  connect(lazarus, &LazarusBuilds::Said, panel, [panel](const std::string& line) { panel->Say(line); });
+  connect(lazarus, &LazarusBuilds::Changed, composition, Guarded([composition] { composition->Refresh(); }));
+  connect(lazarus, &LazarusBuilds::Changed, project, [project] { project->Changed(); });
+  connect(lazarus, &LazarusBuilds::DialectChanged, this, Guarded([this] { FollowDialect(); }));
+  run_->SayBeforeCompile([lazarus] { return lazarus->CompileNotes(); });
   connect(target_.get(), &CompilerTarget::Found, this, [this](const compose::TargetPlatform& target) {
     if (target == composition_->Input().target) return;
     composition_->SetTarget(target);

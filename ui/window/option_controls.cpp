@@ -75,13 +75,6 @@ const OptionRow kOptionRows[] = {
      13, "Compile as bpl", true},
 };
 
-// Indexed by Option: the caption naming fpc's switch. The processor
-// buttons name the switch alone, which is what fits their designed width.
-constexpr std::array<const char*, compose::kOptionCount> kFpcCaptions{{
-    "Build All Units (-B)", "Console (-WC)", "GUI (-WG)", "Output Hints (-vh)",
-    "Output Warnings (-vw)", "Quiet (-vi-)", "DOS filenames", "Detailed Mapfile (-Xm)",
-    "Object File", "C++ Object File", "-Cp80386", "-Cp80486", "-CpPENTIUM", "-CpPENTIUM2"}};
-
 // The source's first bytes are enough for its first word.
 constexpr qint64 kSourceHeadBytes = 64 * 1024;
 
@@ -159,20 +152,20 @@ void OptionControls::FollowTarget(compose::Dialect dialect, const compose::Targe
 }
 
 void OptionControls::FollowDialect(compose::Dialect dialect) {
-  const bool fpc = dialect == compose::Dialect::FreePascal;
   for (const Control& control : controls_) {
     const auto* option = std::get_if<Option>(&control.option);
     if (!option) continue;
     // The designed caption is kept the first time, to come back to.
     QAbstractButton* button = control.button;
     if (!button->property("designedCaption").isValid()) button->setProperty("designedCaption", button->text());
-    button->setText(fpc ? QString::fromLatin1(kFpcCaptions[static_cast<std::size_t>(*option)])
-                        : button->property("designedCaption").toString());
+    const std::string_view caption = compose::OptionCaption(dialect, *option);
+    button->setText(caption.empty() ? button->property("designedCaption").toString()
+                                    : QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
   }
 }
 
 void OptionControls::FollowSourceKind(compose::Dialect dialect, const std::string& sourcePath) {
-  if (dialect != compose::Dialect::FreePascal) return;
+  if (!compose::TraitsOf(dialect).targetFollowsSource) return;
   QFile file(FromBytes(sourcePath));
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray head = file.read(kSourceHeadBytes);

@@ -1,0 +1,129 @@
+// The Lazarus project beside the source and how it is built.
+#include "ui/project/lazarus_builds.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+
+#include "compose/paths.h"
+#include "readers/lazarus_project.h"
+#include "shell/files.h"
+#include "shell/startup.h"
+#include "ui/application.h"
+#include "ui/window/composition_keeper.h"
+#include "ui/window/controls.h"
+#include "ui/window/file_names.h"
+
+namespace velmoran::ui {
+namespace {
+
+// ComboBoxBuilder's choices, in order.
+constexpr int kBuildWithLazbuild = 0;
+constexpr int kBuildWithCompiler = 1;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+}  // namespace
+
+LazarusBuilds::LazarusBuilds(QWidget* buildPage, CompositionKeeper& composition) : composition_(composition) {
+  auto* builderLabel = MakeLabel(buildPage, "LabelBuilder", 8, 161, "Lazarus project:");
+  comboBuilder_ = Make<QComboBox>(buildPage, "ComboBoxBuilder", 112, 158, 160, 21);
+  comboBuilder_->addItem(QStringLiteral("Build with lazbuild"));
+  comboBuilder_->addItem(QStringLiteral("Plain compiler"));
+  auto* modeLabel = MakeLabel(buildPage, "LabelBuildMode", 285, 161, "Build mode:");
+  comboBuildMode_ = Make<QComboBox>(buildPage, "ComboBoxBuildMode", 390, 158, 153, 21);
+  for (const auto& [label, combo] : {std::pair{builderLabel, comboBuilder_}, std::pair{modeLabel, comboBuildMode_}}) {
+    label->setBuddy(combo);
+    combo->setAccessibleName(label->text());
+    combo->setEnabled(false);
+    connect(combo, &QComboBox::currentIndexChanged, this, Guarded([this] {
+              Choose();
+              Q_EMIT Changed();
+            }));
+  }
+}
+
+void LazarusBuilds::UseLazbuild(const std::string& configured) {
+  configured_ = configured;
+  lazbuild_ = shell::FindLazbuild(configured);
+  Choose();
+}
+
+void LazarusBuilds::FollowSource(const std::string& builder, const std::string& buildMode) {
+  project_.reset();
+  projectPath_.clear();
+  const std::string& source = composition_.Input().sourcePath;
+  const std::string lpi = shell::ResolveLetterCase(compose::ChangeFileExt(source, ".lpi"));
+  if (!source.empty() && shell::FileExistsDated(lpi)) {
+    std::string error;
+    // A file that cannot be read is said by the import; the source then
+    // builds as a plain one.
+    if (auto project = ReadLazarusBuild(lpi, error)) {
+      project_ = std::move(*project);
+      projectPath_ = lpi;
+    }
+  }
+  importNotes_.clear();
+  if (project_) {
+    if (auto imported = ImportBesideSource(source, composition_.Input().target)) {
+      // All but where the settings came from, which the opening said.
+      for (const std::string& note : imported->notes)
+        if (!note.starts_with("Settings taken from ")) importNotes_.push_back(note);
+    }
+  }
+  {
+    const QSignalBlocker quiet(comboBuilder_);
+    comboBuilder_->setCurrentIndex(builder == shell::kBuildWithCompiler ? kBuildWithCompiler : kBuildWithLazbuild);
+  }
+  {
+    const QSignalBlocker quiet(comboBuildMode_);
+    comboBuildMode_->clear();
+    if (project_) {
+      for (const shell::LazarusBuildMode& mode : project_->buildModes) comboBuildMode_->addItem(FromBytes(mode.name));
+      int index = buildMode.empty() ? -1 : comboBuildMode_->findText(FromBytes(buildMode));
+      if (index < 0) index = comboBuildMode_->findText(FromBytes(shell::MarkedBuildMode(*project_)));
+      comboBuildMode_->setCurrentIndex(index);
+    }
+  }
+  if (project_ && !lazbuild_) Q_EMIT Said(shell::LazbuildMissingNote(projectPath_, configured_));
+  Choose();
+}
+
+std::string LazarusBuilds::Builder() const {
+  return comboBuilder_->currentIndex() == kBuildWithCompiler ? std::string(shell::kBuildWithCompiler) : std::string();
+}
+
+std::string LazarusBuilds::BuildMode() const {
+  if (!project_) return {};
+  const std::string mode = ToBytes(comboBuildMode_->currentText());
+  // The marked mode is the default: kept as none, it follows the .lpi.
+  return mode == shell::MarkedBuildMode(*project_) ? std::string() : mode;
+}
+
+std::vector<std::string> LazarusBuilds::CompileNotes() const {
+  if (!project_ || !composition_.Input().lazarus.lazbuildPath.empty()) return {};
+  return importNotes_;
+}
+
+void LazarusBuilds::Choose() {
+  compose::LazarusBuild lazarus;
+  if (project_ && lazbuild_ && comboBuilder_->currentIndex() == kBuildWithLazbuild) {
+    const std::string mode = ToBytes(comboBuildMode_->currentText());
+    lazarus.lazbuildPath = *lazbuild_;
+    lazarus.projectPath = projectPath_;
+    // A project of one mode builds it without naming it.
+    if (project_->buildModes.size() > 1) lazarus.buildMode = mode;
+    lazarus.targetPath =
+        shell::LazarusTargetPath(*project_, mode, FolderOf(projectPath_), composition_.Input().target).value_or("");
+  }
+  comboBuilder_->setEnabled(project_ && lazbuild_);
+  comboBuildMode_->setEnabled(!lazarus.lazbuildPath.empty() && project_->buildModes.size() > 1);
+  const compose::Dialect before = composition_.Input().dialect;
+  composition_.UseLazarus(lazarus);
+  if (composition_.Input().dialect != before) Q_EMIT DialectChanged();
+}
+
+}  // namespace velmoran::ui

@@ -1,0 +1,260 @@
+// The window with the real lazbuild and Lazarus's own example projects: a
+// project beside the source builds through lazbuild in its build mode into
+// the program lazbuild builds by hand, a broken unit's error opens at its
+// line, Stop during an LCL build leaves nothing running, and without
+// lazbuild the window says so and the plain compiler builds as before.
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "test_platform.h"
+#include "ui/window/main_window.h"
+#include "ui/output/output_list.h"
+
+using namespace velmoran::ui;
+
+namespace {
+
+const QString kLazbuild = QStringLiteral(VELMORAN_LAZBUILD);
+const QString kLazarus = QStringLiteral(VELMORAN_LAZARUS_DIR);
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+  file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A copy of one of Lazarus's example folders and a window configured with
+// fpc, make, the editor that opens messages and (unless told otherwise) lazbuild.
+struct Fixture {
+  QTemporaryDir dir;
+  test::ScriptedPlatform platform;
+  std::unique_ptr<MainWindow> form;
+
+  explicit Fixture(const QByteArray& lazbuild = "LAZBUILD=" VELMORAN_LAZBUILD "\r\n") {
+    WriteFile(dir.filePath(QStringLiteral("velmoran.INI")),
+              "[APPS]\r\nDCC32=" VELMORAN_FPC "\r\nMAKE=" VELMORAN_MAKE "\r\n" + lazbuild +
+                  "[TOOLS]\r\nEDITOR=my-edit --line=%l %f\r\n");
+    form = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("velmoran")).toStdString());
+  }
+  // The example folder (relative to the Lazarus tree) copied as `copy`.
+  QString Copy(const char* folder, const char* copy, const QStringList& files = {}) const {
+    const QString to = dir.filePath(QLatin1String(copy));
+    const std::filesystem::path from = std::filesystem::path(kLazarus.toStdString()) / folder;
+    std::filesystem::create_directories(to.toStdString());
+    if (files.isEmpty()) {
+      std::filesystem::copy(from, to.toStdString(), std::filesystem::copy_options::recursive);
+    } else {
+      for (const QString& file : files) std::filesystem::copy(from / file.toStdString(), (to + u'/' + file).toStdString());
+    }
+    return to;
+  }
+  template <class W = QWidget>
+  W* Control(const char* name) const { return test::Find<W>(*form, name); }
+  QAction* Action(const char* name) const { return Control<QAction>(name); }
+  void Open(const QString& path) {
+    platform.fileAnswers << path;
+    Action("FileOpenAction")->trigger();
+  }
+  QString CommandLine() const {
+    QCoreApplication::processEvents();
+    auto* pages = Control<QTabWidget>("PageControlCompiler");
+    pages->setCurrentWidget(Control("TabSheetMain"));
+    return Control<QPlainTextEdit>("MemoCommandline")->toPlainText();
+  }
+  QStringList Output() const {
+    QStringList lines;
+    for (const std::string& line : Control<OutputList>("ListBoxConsole")->Lines()) lines << QString::fromStdString(line);
+    return lines;
+  }
+  QString Summary() const { return Control<QLabel>("LabelSummary")->text(); }
+  void Compile(int waitMs = 300000) {
+    Control<QPushButton>("ButtonCompile")->click();
+    QVERIFY(QTest::qWaitFor([&] { return !form->Compiling(); }, waitMs));
+  }
+};
+
+// lazbuild typed in a shell in `folder`.
+int LazbuildByHand(const QString& folder, const QStringList& arguments) {
+  QProcess process;
+  process.setWorkingDirectory(folder);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(kLazbuild, arguments);
+  if (!process.waitForFinished(300000)) return -1;
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The two programs are one but for the letter of their copy's folder ("a",
+// "b") where they name it.
+bool SameProgram(const QByteArray& a, const QByteArray& b) {
+  if (a.isEmpty() || a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && !(a[i] == 'a' && b[i] == 'b')) return false;
+  return true;
+}
+
+// The processes whose working folder lies in `folder`.
+QStringList ProcessesIn(const QString& folder) {
+  QStringList found;
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    pid.toLong(&number);
+    if (!number) continue;
+    const QString cwd = QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(pid));
+    if (cwd.startsWith(folder)) found << pid + u' ' + QString::fromLatin1(ReadFile(QStringLiteral("/proc/%1/comm").arg(pid))).trimmed();
+  }
+  return found;
+}
+
+}  // namespace
+
+class LazbuildWindowTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir home_;
+
+ private Q_SLOTS:
+  void initTestCase() {
+    // lazbuild keeps its configuration in the home folder: the tests' own.
+    qputenv("HOME", home_.path().toLocal8Bit());
+  }
+
+  // LazUnicodeConsole has two build modes: the marked one is the default,
+  // the other a choice kept in the project file; each builds what lazbuild
+  // builds, and Run starts it.
+  void buildModesBuildWhatLazbuildBuilds() {
+    Fixture f;
+    const QString a = f.Copy("components/lazutils/examples/LazUnicode", "a");
+    const QString b = f.Copy("components/lazutils/examples/LazUnicode", "b");
+    f.Open(a + QStringLiteral("/LazUnicodeConsole.lpr"));
+    const QString lpi = a + QStringLiteral("/LazUnicodeConsole.lpi");
+    QCOMPARE(f.CommandLine(), kLazbuild + QStringLiteral(" --build-mode=UTF8 ") + lpi);
+    auto* modes = f.Control<QComboBox>("ComboBoxBuildMode");
+    QCOMPARE(modes->count(), 2);
+    QCOMPARE(modes->currentText(), QStringLiteral("UTF8"));
+    QVERIFY(modes->isEnabled() && f.Control<QComboBox>("ComboBoxBuilder")->isEnabled());
+    // What the .lpi decides is not the window's to set.
+    for (const char* name : {"CheckBoxHints", "RadioButtonConsole", "ComboBoxSyntaxMode", "EditAdd", "GroupBoxUnits"})
+      QVERIFY2(!f.Control(name)->isEnabled(), name);
+    QVERIFY(f.Control("CheckBoxAll")->isEnabled());
+
+    f.Compile();
+    QVERIFY2(f.Summary().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+    // lazbuild's own lines are shown, not counted.
+    QVERIFY(f.Output().contains(QStringLiteral("Hint: (lazarus) [RunTool] \"/usr/bin/fpc\" \"-iWTOTP\"")));
+    QVERIFY2(f.Summary().startsWith(QStringLiteral("0 errors")), qPrintable(f.Summary()));
+    QCOMPARE(LazbuildByHand(b, {QStringLiteral("--build-mode=UTF8"), QStringLiteral("LazUnicodeConsole.lpi")}), 0);
+    QVERIFY(SameProgram(ReadFile(a + QStringLiteral("/LazUnicodeConsole")), ReadFile(b + QStringLiteral("/LazUnicodeConsole"))));
+    QVERIFY(f.Action("ActionRun")->isEnabled());
+
+    // The other mode, with Build All.
+    modes->setCurrentIndex(1);
+    f.Control<QAbstractButton>("CheckBoxAll")->setChecked(true);
+    QCOMPARE(f.CommandLine(), kLazbuild + QStringLiteral(" --build-mode=UTF16 -B ") + lpi);
+    f.Compile();
+    QVERIFY2(f.Summary().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+    QCOMPARE(LazbuildByHand(b, {QStringLiteral("--build-mode=UTF16"), QStringLiteral("-B"), QStringLiteral("LazUnicodeConsole.lpi")}), 0);
+    QVERIFY(SameProgram(ReadFile(a + QStringLiteral("/LazUnicodeConsole")), ReadFile(b + QStringLiteral("/LazUnicodeConsole"))));
+    QVERIFY(ReadFile(a + QStringLiteral("/LazUnicodeConsole.velmoran")).contains("BuildMode=UTF16\r\n"));
+
+    // Opened again, the chosen mode is back.
+    f.Open(b + QStringLiteral("/LazUnicodeConsole.lpr"));
+    f.Open(a + QStringLiteral("/LazUnicodeConsole.lpr"));
+    QCOMPARE(modes->currentText(), QStringLiteral("UTF16"));
+    // The plain compiler instead, kept too.
+    f.Control<QComboBox>("ComboBoxBuilder")->setCurrentIndex(1);
+    QVERIFY2(f.CommandLine().startsWith(QStringLiteral(VELMORAN_FPC " ")), qPrintable(f.CommandLine()));
+    QVERIFY(!modes->isEnabled());
+  }
+
+  // A unit of the project that does not compile: its error is counted and
+  // is the current line, and opening it opens the unit at its line.
+  void aBrokenUnitsErrorOpensAtItsLine() {
+    Fixture f;
+    const QString a = f.Copy("examples/lpicustomdata", "a");
+    WriteFile(a + QStringLiteral("/Broken.pas"),
+              "unit Broken;\ninterface\nprocedure Greet;\nimplementation\nprocedure Greet;\nbegin\n  NotDeclared;\nend;\nend.\n");
+    QByteArray program = ReadFile(a + QStringLiteral("/lpicustomdata.lpr"));
+    program.replace("  SysUtils,\n", "  SysUtils, Broken,\n");
+    WriteFile(a + QStringLiteral("/lpicustomdata.lpr"), program);
+    f.Open(a + QStringLiteral("/lpicustomdata.lpr"));
+    QCOMPARE(f.CommandLine(), kLazbuild + u' ' + a + QStringLiteral("/lpicustomdata.lpi"));
+    f.Compile();
+    QVERIFY2(f.Summary().startsWith(QStringLiteral("1 error, ")) && f.Summary().endsWith(QStringLiteral("exit code 2")),
+             qPrintable(f.Summary() + u'\n' + f.Output().join(u'\n')));
+    auto* output = f.Control<OutputList>("ListBoxConsole");
+    output->setFocus();
+    QTest::keyClick(output, Qt::Key_Return);
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    QCOMPARE(f.platform.started[0].second, (QStringList{QStringLiteral("--line=7"), a + QStringLiteral("/Broken.pas")}));
+  }
+
+  // Stopped while lazbuild has its compiler building an LCL program, the
+  // run ends and nothing of it is left running.
+  void stopDuringAnLclBuildLeavesNothingRunning() {
+    Fixture f;
+    const QString a = f.Copy("examples/easter", "a");
+    f.Open(a + QStringLiteral("/holyday.lpr"));
+    f.Control<QAbstractButton>("CheckBoxAll")->setChecked(true);
+    f.Control<QPushButton>("ButtonCompile")->click();
+    // The compiler is at work in the project's folder.
+    QVERIFY(QTest::qWaitFor([&] { return ProcessesIn(a).join(u' ').contains(QStringLiteral("ppcx64")); }, 120000));
+    f.Action("ActionStop")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !f.form->Compiling(); }, 20000));
+    QVERIFY2(f.Summary().endsWith(QStringLiteral(" — stopped")), qPrintable(f.Summary()));
+    QVERIFY2(QTest::qWaitFor([&] { return ProcessesIn(a).isEmpty(); }, 5000), qPrintable(ProcessesIn(a).join(u'\n')));
+  }
+
+  // Without lazbuild the window says what is missing and why, the plain
+  // compiler gets the settings with what Lazarus implies, each package it
+  // cannot have is named, and a source without a project builds as before.
+  void withoutLazbuildThePlainCompilerBuilds() {
+    Fixture f("LAZBUILD=/nowhere/lazbuild\r\n");
+    const QString a = f.Copy("examples/lpicustomdata", "a");
+    f.Open(a + QStringLiteral("/lpicustomdata.lpr"));
+    const QString lpi = a + QStringLiteral("/lpicustomdata.lpi");
+    const QStringList output = f.Output();
+    QVERIFY2(output.contains(QStringLiteral("Velmoran: %1 is a Lazarus project, but the lazbuild set (/nowhere/lazbuild) "
+                                            "is not there (Set Lazbuild on the Configure page): it is compiled with "
+                                            "the plain compiler.").arg(lpi)),
+             qPrintable(output.join(u'\n')));
+    QVERIFY(output.contains(lpi + QStringLiteral(" needs the package LazUtils: build with lazbuild")));
+    const QString line = f.CommandLine();
+    QVERIFY2(line.startsWith(QStringLiteral(VELMORAN_FPC " -Mobjfpc ")) && line.contains(QStringLiteral(" -Scghi ")),
+             qPrintable(line));
+    QVERIFY(!f.Control("ComboBoxBuilder")->isEnabled());
+    // Each compile says again what the compiler is not given: here the
+    // package whose units it then cannot find.
+    f.Compile();
+    const QStringList compiled = f.Output();
+    QVERIFY2(compiled.value(0) == lpi + QStringLiteral(" needs the package LazUtils: build with lazbuild") &&
+                 compiled.join(u'\n').contains(QStringLiteral("Can't find unit Laz2_XMLCfg")),
+             qPrintable(compiled.join(u'\n')));
+
+    WriteFile(a + QStringLiteral("/plain.pas"), "program plain;\nbegin\n  WriteLn('plain');\nend.\n");
+    f.Open(a + QStringLiteral("/plain.pas"));
+    f.Control<QAbstractButton>("RadioButtonProgram")->click();
+    f.Compile();
+    QVERIFY2(f.Summary().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+    QVERIFY(QFile::exists(a + QStringLiteral("/plain")));
+  }
+};
+
+QTEST_MAIN(LazbuildWindowTest)
+#include "lazbuild_window_test.moc"
