@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ TEST(PlanRun, SplitsTheArgumentsForTheProgramsKindAndStartsItInItsFolder) {
     for (std::string& word : expected) {
       if (word == "@") word = path;
     }
+    // A Windows program started detached has Wine's diagnostics off unless
+    // the user's environment asks for them.
+    if (!c.console && c.windowsSubsystem && std::getenv("WINEDEBUG") == nullptr)
+      expected.insert(expected.begin(), {"env", "WINEDEBUG=-all"});
     EXPECT_EQ(start.console, c.console);
     EXPECT_EQ(start.plan.argv, expected);
     EXPECT_EQ(start.plan.folder, "/p/out dir");
