@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +25,19 @@ inline int CountOpenFds() {
   }
   ::closedir(dir);
   return count - 1;  // the directory's own
+}
+
+// Processes whose command line holds `marker`.
+inline int CountProcessesWith(const std::string& marker) {
+  int count = 0;
+  DIR* proc = ::opendir("/proc");
+  while (const dirent* e = ::readdir(proc)) {
+    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.find(marker) != std::string::npos) ++count;
+  }
+  ::closedir(proc);
+  return count;
 }
 
 // Little-endian field writers for building image fixtures.

@@ -28,6 +28,7 @@
 #include "shell/fpc_target.h"
 #include "shell/startup.h"
 #include "testing/temp_dir.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -58,19 +59,6 @@ class ColdPrefix : public ::testing::Environment {
  private:
   testing::TempDir dir_;
 };
-
-// Processes whose command line holds `marker`.
-int ProcessesWith(const std::string& marker) {
-  int count = 0;
-  DIR* proc = ::opendir("/proc");
-  while (const dirent* e = ::readdir(proc)) {
-    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (text.find(marker) != std::string::npos) ++count;
-  }
-  ::closedir(proc);
-  return count;
-}
 
 struct Outcome {
   std::uint32_t exitCode = 0;
@@ -283,8 +271,8 @@ TEST(ColdWine, StopDuringALongCompileLeavesNothingRunning) {
   control.Stop();
   ASSERT_EQ(done.wait_for(30s), std::future_status::ready) << "the stop did not end the run";
   done.get();
-  for (int i = 0; i < 50 && ProcessesWith("ppcx64.exe") != 0; ++i) std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(ProcessesWith("ppcx64.exe"), 0);
+  for (int i = 0; i < 50 && testing::CountProcessesWith("ppcx64.exe") != 0; ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(testing::CountProcessesWith("ppcx64.exe"), 0);
   EXPECT_TRUE(WineServerRunning(WinePrefix())) << "the kept server went with the compile";
 }
 

@@ -21,6 +21,7 @@
 #include "testing/capture.h"
 #include "testing/case_name.h"
 #include "testing/temp_dir.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -154,19 +155,6 @@ TEST(Wine, LauncherThatCannotStartTheProgramSaysSo) {
   EXPECT_EQ(said, "exact_launch: the program could not be started (error 3)\r\n");
 }
 
-// Processes whose command line holds `marker`.
-int CountProcessesWith(const std::string& marker) {
-  int count = 0;
-  DIR* proc = ::opendir("/proc");
-  while (const dirent* e = ::readdir(proc)) {
-    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (text.find(marker) != std::string::npos) ++count;
-  }
-  ::closedir(proc);
-  return count;
-}
-
 // Through the exact launcher (the two blanks Wine would not write keep it)
 // and without it.
 TEST(Wine, EndingTheProcessGroupEndsTheProgram) {
@@ -202,13 +190,13 @@ TEST(Wine, EndingTheProcessGroupEndsTheProgram) {
     ASSERT_EQ(::read(out[0], ready, 6), 6);
     ::close(out[0]);
     EXPECT_STREQ(ready, "ready\r");
-    EXPECT_EQ(CountProcessesWith(marker), 1) << "the program runs as a process of its own";
+    EXPECT_EQ(testing::CountProcessesWith(marker), 1) << "the program runs as a process of its own";
 
     ::kill(-pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    for (int i = 0; i < 50 && CountProcessesWith(marker) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(CountProcessesWith(marker), 0) << "the program outlived its group";
+    for (int i = 0; i < 50 && testing::CountProcessesWith(marker) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(testing::CountProcessesWith(marker), 0) << "the program outlived its group";
   }
 }
 

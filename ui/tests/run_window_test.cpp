@@ -157,7 +157,7 @@ class RunWindowTest : public QObject {
       const Lines lines = f.Control<OutputList>("ListBoxConsole")->Lines();
       QVERIFY(!lines.empty());
       QCOMPARE(lines.front(), std::string("$TERMINAL names gone, which is not found: x."));
-      QCOMPARE(f.platform.started.size(), std::size_t{terminalThere ? 1 : 0});
+      QCOMPARE(f.platform.started.size(), std::size_t{terminalThere ? 1U : 0U});
       if (!terminalThere) continue;
       const QStringList arguments = f.platform.started[0].second;
       QCOMPARE(arguments.mid(0, 3), (QStringList{"-fa", "Mono", "-e"}));

@@ -2,6 +2,9 @@
 // A platform for tests: dialogs and questions are answered from a script,
 // and what would have been opened or started is recorded.
 #include <QAbstractEventDispatcher>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -24,6 +27,19 @@
 #include "ui/platform.h"
 
 namespace velmoran::ui::test {
+
+// Processes whose command line names `image`.
+inline int ProcessesRunning(const QByteArray& image) {
+  int found = 0;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    entry.toLong(&number);
+    if (!number) continue;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+    if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(image)) ++found;
+  }
+  return found;
+}
 
 // Whether process `pid` has ended: it is gone, or only a zombie that is not
 // ours to reap.

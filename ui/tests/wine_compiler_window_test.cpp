@@ -52,19 +52,6 @@ Outcome Start(const QString& program, const QStringList& arguments = {}, const Q
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
 }
 
-// Processes whose command line names `image`.
-int ProcessesRunning(const QByteArray& image) {
-  int found = 0;
-  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool number = false;
-    entry.toLong(&number);
-    if (!number) continue;
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-    if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(image)) ++found;
-  }
-  return found;
-}
-
 // A window whose configured compiler is ppcx64.exe, and a folder with a
 // blank in its name for the sources.
 struct Fixture {
@@ -200,10 +187,10 @@ class WineCompilerWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(output->LineCount() >= 10 || !f.form->Compiling(), 120000);
     QVERIFY2(f.form->Compiling(), qPrintable(f.Output().join(u'\n')));
     QTest::qWait(2000);
-    QVERIFY(ProcessesRunning("ppcx64.exe") > 0);
+    QVERIFY(test::ProcessesRunning("ppcx64.exe") > 0);
     f.Action("ActionStop")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !f.form->Compiling(); }, 30000));
-    QTRY_COMPARE_WITH_TIMEOUT(ProcessesRunning("ppcx64.exe"), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(test::ProcessesRunning("ppcx64.exe"), 0, 10000);
     QVERIFY(velmoran::console::WineServerRunning(velmoran::console::WinePrefix()));
     f.form.reset();
     // The window's server went with it.

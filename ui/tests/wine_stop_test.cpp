@@ -21,23 +21,6 @@
 using namespace velmoran::ui;
 using velmoran::console::RunWineTool;
 
-namespace {
-
-// Processes whose command line names `image`.
-int ProcessesRunning(const QByteArray& image) {
-  int found = 0;
-  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool number = false;
-    entry.toLong(&number);
-    if (!number) continue;
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-    if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(image)) ++found;
-  }
-  return found;
-}
-
-}  // namespace
-
 class WineStopTest : public QObject {
   Q_OBJECT
 
@@ -65,13 +48,13 @@ class WineStopTest : public QObject {
                   [&](const OutputList::RunResult& result) { end = result; });
     QTRY_VERIFY_WITH_TIMEOUT(list.LineCount() >= 1, 30000);
     QCOMPARE(list.Line(0), std::string("started"));
-    QVERIFY(ProcessesRunning("standin.exe") > 0);
+    QVERIFY(test::ProcessesRunning("standin.exe") > 0);
     list.StopRun();
     QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 10000);
     QVERIFY(end->stopped);
     QVERIFY(!end->error);
     QCOMPARE(list.Line(0), std::string("started"));
-    QTRY_COMPARE(ProcessesRunning("standin.exe"), 0);
+    QTRY_COMPARE(test::ProcessesRunning("standin.exe"), 0);
     QVERIFY(platform.messages.empty());
   }
 
