@@ -15,39 +15,12 @@
 
 #include "compose/compose.h"
 #include "compose/paths.h"
+#include "spawn.h"
 #include "testing/case_name.h"
 #include "testing/temp_dir.h"
 
-extern char** environ;
-
 namespace velmoran::compose {
 namespace {
-
-struct Outcome {
-  int exitCode = -1;
-  std::string output;
-};
-
-Outcome Spawn(const std::vector<std::string>& argv, const std::string& folder, const std::string& outputFile) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  Outcome outcome;
-  if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  outcome.output = testing::TempDir::Read(outputFile);
-  return outcome;
-}
 
 struct ProjectCase {
   const char* name;
@@ -107,13 +80,13 @@ TEST_P(LazbuildBuild, ComposedLineBuildsTheProgramLazbuildBuilds) {
   input.lazarus.buildMode = c.buildMode;
   input.lazarus.targetPath = mine + "/" + c.program;
   const CommandLineComposition composed = ComposeCommandLine(input);
-  const Outcome built = Spawn(composed.arguments, mine, dir_.Path("mine.txt"));
+  const Outcome built = Spawn(composed.arguments, dir_.Path("mine.txt"), mine);
   ASSERT_EQ(built.exitCode, 0) << composed.commandLine << "\n" << built.output;
 
   std::vector<std::string> byHand{VELMORAN_LAZBUILD};
   if (*c.buildMode) byHand.push_back(std::string("--build-mode=") + c.buildMode);
   byHand.emplace_back(c.lpi);
-  const Outcome reference = Spawn(byHand, theirs, dir_.Path("theirs.txt"));
+  const Outcome reference = Spawn(byHand, dir_.Path("theirs.txt"), theirs);
   ASSERT_EQ(reference.exitCode, 0) << reference.output;
 
   // Run starts the file the build wrote; it is lazbuild's own program but
