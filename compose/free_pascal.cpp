@@ -59,10 +59,20 @@ constexpr std::array<std::string_view, kOptimizationCount> kOptimizationSwitches
     "", "-O-", "-O1", "-O2", "-O3", "-O4"}};
 
 std::string JoinQuoted(const std::vector<std::string>& arguments, std::size_t begin, std::size_t end) {
-  std::string out;
+  // Quoted first and joined into one allocation: growing a line of
+  // megabytes step by step copies it again and again into fresh pages.
+  std::vector<std::string> quoted;
+  quoted.reserve(end - begin);
+  std::size_t size = 0;
   for (std::size_t i = begin; i < end; ++i) {
-    if (i > begin) out += ' ';
-    out += MakeValueText(ShellQuote(arguments[i]));
+    quoted.push_back(MakeValueText(ShellQuote(arguments[i])));
+    size += quoted.back().size() + 1;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const std::string& word : quoted) {
+    if (&word != &quoted.front()) out += ' ';
+    out += word;
   }
   return out;
 }
@@ -318,9 +328,22 @@ class FreePascal final : public DialectRules {
     std::vector<std::string> folders{"."};
     for (const auto& dir : input.unitDirectories.Entries())
       if (!dir.empty()) folders.push_back(dir);
+    // Each folder quoted once for its three patterns, and the line sized
+    // before it is filled: the loop of 10,000 folders is megabytes long.
+    std::vector<std::string> quotedFolders;
+    quotedFolders.reserve(folders.size());
+    std::size_t loopSize = loop.size() + 256 + 3 * unitOut.size();
     for (const std::string& folder : folders) {
+      quotedFolders.push_back(MakeRecipeText(ShellQuote(folder)));
+      loopSize += 3 * (quotedFolders.back().size() + 6);
+    }
+    loop.reserve(loopSize);
+    for (const std::string& quoted : quotedFolders) {
       for (const std::string_view ext : {"pas", "pp", "p"}) {
-        loop += ' ' + MakeRecipeText(ShellQuote(folder)) + "/*." + std::string(ext);
+        loop += ' ';
+        loop += quoted;
+        loop += "/*.";
+        loop += ext;
       }
     }
     if (unitOut.empty()) {

@@ -77,6 +77,11 @@ std::string ToBytes(const QString& text) {
 }
 
 QString ShownText(std::string_view bytes) {
+  // Composed texts are nearly always ASCII, which needs no decoding: a
+  // command line of 10,000 folders then converts in a fraction of the time.
+  unsigned char seen = 0;
+  for (const char c : bytes) seen |= static_cast<unsigned char>(c);
+  if (seen < 0x80) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
   return QString::fromStdString(messages::OutputDecoder().Decode(bytes));
 }
 

@@ -1,6 +1,6 @@
 // The command line is composed every time the window's event queue runs
-// empty, so its cost per call matters: default state, and 50 entries in each
-// list.
+// empty, so its cost per call matters: default state, 50 entries in each
+// list, and projects of thousands of unit folders.
 #include <benchmark/benchmark.h>
 
 #include "compose/compose.h"
@@ -35,5 +35,19 @@ static void BM_Compose(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(velmoran::compose::Compose(in));
 }
 BENCHMARK(BM_Compose);
+
+// A project of many unit folders, in each dialect: command line and
+// makefile, as a refresh with the Makefile page showing composes them.
+static void BM_ComposeFolders(benchmark::State& state) {
+  CompositionInput in;
+  const bool freePascal = state.range(1) != 0;
+  in.compilerPath = freePascal ? "/usr/bin/fpc" : "DCC32.EXE";
+  in.dialect = freePascal ? velmoran::compose::Dialect::FreePascal : velmoran::compose::Dialect::Dcc32;
+  in.sourcePath = "/home/developer/projects/main/Main.dpr";
+  for (long i = 0; i < state.range(0); ++i)
+    in.unitDirectories.Add("/home/developer/projects/library/units/folder" + std::to_string(i));
+  for (auto _ : state) benchmark::DoNotOptimize(velmoran::compose::Compose(in));
+}
+BENCHMARK(BM_ComposeFolders)->ArgsProduct({{1000, 3000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

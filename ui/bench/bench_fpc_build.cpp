@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "ui/text/text_view.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   Find<QComboBox>(form, "ComboBoxOptimization")->setCurrentIndex(3);
   platform.answer = folder + QStringLiteral("/pp.pas");
   Find<QAction>(form, "FileOpenAction")->trigger();
-  const QString command = Find<QPlainTextEdit>(form, "MemoCommandline")->toPlainText();
+  const QString command = Find<TextView>(form, "MemoCommandline")->Text();
   std::printf("command: %s\n", qPrintable(command));
 
   std::vector<double> window, shell;

@@ -19,7 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "ui/text/text_view.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   Find<QAction>(form, "FileOpenAction")->trigger();
   Find<QAbstractButton>(form, "CheckBoxAll")->setChecked(true);
   QCoreApplication::processEvents();
-  const QString command = Find<QPlainTextEdit>(form, "MemoCommandline")->toPlainText();
+  const QString command = Find<TextView>(form, "MemoCommandline")->Text();
   std::printf("command: %s\n", qPrintable(command));
   // A first build outside the figures: lazbuild may build the LCL's
   // packages once for this compiler.

@@ -17,7 +17,7 @@
 #include <QListView>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QPlainTextEdit>
+#include "ui/text/text_view.h"
 #include <QTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -206,8 +206,9 @@ int Filter(int argc, char** argv, long count) {
 }
 
 // A project of 1,000, 3,000 and 10,000 unit folders, in the DCC32 and the
-// Free Pascal dialect, the Main page showing: an option ticked (the change
-// until the window is idle and painted again, median of 9), and the project
+// Free Pascal dialect: an option ticked with the Main page showing and with
+// the Makefile page showing (the change until the window is idle and the
+// box painted again, median of 9), and the project
 // file stored after it (the write from the change until the file holds it,
 // and the longest the window did not answer meanwhile, from a 1 ms timer).
 int Folders(int argc, char** argv) {
@@ -236,23 +237,33 @@ int Folders(int argc, char** argv) {
       form.show();
       form.OpenSourceFile(source.fileName());
       QApplication::processEvents();
-      auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("MemoCommandline"));
+      auto* memo = form.findChild<velmoran::ui::TextView*>(QStringLiteral("MemoCommandline"));
+      auto* makefile = form.findChild<velmoran::ui::TextView*>(QStringLiteral("MemoMakefile"));
       auto* quiet = form.findChild<QCheckBox*>(QStringLiteral("CheckBoxQuiet"));
       auto* buildAll = form.findChild<QCheckBox*>(QStringLiteral("CheckBoxAll"));
       auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControlCompiler"));
-      if (memo == nullptr || quiet == nullptr || buildAll == nullptr || pages == nullptr) return 1;
-      pages->setCurrentIndex(0);
-      QApplication::processEvents();
-      memo->viewport()->repaint();
-
-      std::vector<double> ticks;
-      for (int i = 0; i < 9; ++i) {
-        const auto start = Clock::now();
-        quiet->click();
+      auto* makefilePage = form.findChild<QWidget*>(QStringLiteral("TabSheetMake"));
+      if (memo == nullptr || makefile == nullptr || quiet == nullptr || buildAll == nullptr || pages == nullptr ||
+          makefilePage == nullptr)
+        return 1;
+      // The change until the window is idle and its box painted again,
+      // median of 9, with the box's page showing.
+      const auto tick = [&](QWidget* page, velmoran::ui::TextView* box) {
+        pages->setCurrentWidget(page);
         QApplication::processEvents();
-        memo->viewport()->repaint();
-        ticks.push_back(Seconds(Clock::now() - start));
-      }
+        box->viewport()->repaint();
+        std::vector<double> ticks;
+        for (int i = 0; i < 9; ++i) {
+          const auto start = Clock::now();
+          quiet->click();
+          QApplication::processEvents();
+          box->viewport()->repaint();
+          ticks.push_back(Seconds(Clock::now() - start));
+        }
+        return Median(ticks);
+      };
+      const double onMakefilePage = tick(makefilePage, makefile);
+      const double onMainPage = tick(pages->widget(0), memo);
 
       // The store after a change the file does not hold yet: the window answers a 1 ms timer
       // meanwhile, and the longest gap between its ticks is what a user
@@ -284,10 +295,11 @@ int Folders(int argc, char** argv) {
         }
       }
       pulse.stop();
-      std::printf("%s, %ld folders: option ticked on the Main page %.1f ms (median of 9); project stored %.0f ms "
-                  "after the change (of it 500 ms waiting for more), the window's longest stall %.1f ms\n",
-                  compiler == std::string(FAKE_DCC32) ? "DCC32" : "Free Pascal", count, Median(ticks) * 1e3,
-                  stored * 1e3, stall * 1e3);
+      std::printf("%s, %ld folders: option ticked on the Main page %.1f ms, on the Makefile page %.1f ms (medians "
+                  "of 9); project stored %.0f ms after the change (of it up to 500 ms waiting for more), the window's "
+                  "longest stall %.1f ms\n",
+                  compiler == std::string(FAKE_DCC32) ? "DCC32" : "Free Pascal", count, onMainPage * 1e3,
+                  onMakefilePage * 1e3, stored * 1e3, stall * 1e3);
       std::fflush(stdout);
     }
   }

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "ui/text/text_view.h"
 #include <QGuiApplication>
 #include <QStyle>
 #include <QWindow>
@@ -54,8 +54,8 @@ int main(int, char** argv) {
     const QString expected = QDir::current().absoluteFilePath(QString::fromLatin1(source));
     const auto* edit = window.findChild<QLineEdit*>(QStringLiteral("EditSource"));
     Check(edit && edit->text() == expected, "the file on the command line is the source");
-    const auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("MemoCommandline"));
-    Check(memo && memo->toPlainText().endsWith(QLatin1Char('"') + expected + QLatin1Char('"')),
+    const auto* memo = window.findChild<TextView*>(QStringLiteral("MemoCommandline"));
+    Check(memo && memo->Text().endsWith(QLatin1Char('"') + expected + QLatin1Char('"')),
           "the command line names the source");
     Check(QCoreApplication::applicationName() == QLatin1String("Velmoran"), "application name");
     Check(QGuiApplication::applicationDisplayName() == QLatin1String("Velmoran"),

@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "ui/text/text_view.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -136,7 +136,7 @@ struct Fixture {
   // in the hand copy of the source's folder; both must end alike.
   void CompileBothWays(const QString& folder, const QString& target) {
     const QString command =
-        Control<QPlainTextEdit>("MemoCommandline")->toPlainText().replace(Window(QString()), Hand(QString()));
+        QString(Control<TextView>("MemoCommandline")->Text()).replace(Window(QString()), Hand(QString()));
     Control<QPushButton>("ButtonCompile")->click();
     QVERIFY(QTest::qWaitFor([&] { return !form->Compiling(); }, 600000));
     const QString output = Output();
@@ -168,7 +168,7 @@ class FpcRealProgramsTest : public QObject {
     const QStringList pristine = FilesUnder(f.Window(QStringLiteral("paszlib")));
     f.Add("EditUnits", "ActionAddUnit", QStringLiteral("../src"));
     f.Open(examples + QStringLiteral("/minigzip.pas"));
-    QVERIFY(!f.Control<QPlainTextEdit>("MemoCommandline")->toPlainText().contains(QStringLiteral(" -M")));
+    QVERIFY(!f.Control<TextView>("MemoCommandline")->Text().contains(QStringLiteral(" -M")));
     f.CompileBothWays(examples, QStringLiteral("minigzip"));
 
     f.platform.fileAnswers << f.Window(examples + QStringLiteral("/Makefile"));
@@ -231,7 +231,7 @@ class FpcRealProgramsTest : public QObject {
     f.Control<QLineEdit>("EditUnitOutputDir")->setText(QStringLiteral("units"));
     f.Control<QComboBox>("ComboBoxOptimization")->setCurrentIndex(3);
     f.Open(QStringLiteral("compiler/pp.pas"));
-    QVERIFY(f.Control<QPlainTextEdit>("MemoCommandline")->toPlainText().contains(
+    QVERIFY(f.Control<TextView>("MemoCommandline")->Text().contains(
         QStringLiteral(" -O2 -FUunits -dx86_64 -Fix86_64 -Fux86_64 -Fux86 -Fusystems ")));
     f.CompileBothWays(QStringLiteral("compiler"), QStringLiteral("pp"));
     QVERIFY(QFileInfo::exists(f.Window(QStringLiteral("compiler/units/pass_1.ppu"))));

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include "ui/text/text_view.h"
 #include <QTabWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -87,14 +87,14 @@ struct Fixture {
   // text when its page shows.
   QString CommandLine() const {
     QCoreApplication::processEvents();
-    return Control<QPlainTextEdit>("MemoCommandline")->toPlainText();
+    return Control<TextView>("MemoCommandline")->Text();
   }
   QString Makefile() const {
     QCoreApplication::processEvents();
     auto* pages = Control<QTabWidget>("PageControlCompiler");
     QWidget* const was = pages->currentWidget();
     pages->setCurrentWidget(Control("TabSheetMake"));
-    const QString text = Control<QPlainTextEdit>("MemoMakefile")->toPlainText();
+    const QString text = Control<TextView>("MemoMakefile")->Text();
     pages->setCurrentWidget(was);
     return text;
   }

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "ui/text/text_view.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -77,7 +77,7 @@ struct Fixture {
     QCoreApplication::processEvents();
     auto* pages = Control<QTabWidget>("PageControlCompiler");
     pages->setCurrentWidget(Control("TabSheetMain"));
-    return Control<QPlainTextEdit>("MemoCommandline")->toPlainText();
+    return Control<TextView>("MemoCommandline")->Text();
   }
   QStringList Output() const {
     QStringList lines;

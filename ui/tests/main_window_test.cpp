@@ -20,7 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include "ui/text/text_view.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -101,14 +101,14 @@ struct Fixture {
   // text when its page shows.
   QString CommandLine() const {
     QCoreApplication::processEvents();
-    return test::Find<QPlainTextEdit>(*form, "MemoCommandline")->toPlainText();
+    return test::Find<TextView>(*form, "MemoCommandline")->Text();
   }
   QString Makefile() const {
     QCoreApplication::processEvents();
     auto* pages = test::Find<QTabWidget>(*form, "PageControlCompiler");
     QWidget* const was = pages->currentWidget();
     pages->setCurrentWidget(test::Find<QWidget>(*form, "TabSheetMake"));
-    const QString text = test::Find<QPlainTextEdit>(*form, "MemoMakefile")->toPlainText();
+    const QString text = test::Find<TextView>(*form, "MemoMakefile")->Text();
     pages->setCurrentWidget(was);
     return text;
   }
@@ -271,15 +271,12 @@ class MainWindowTest : public QObject {
   void idleLeavesAnUnchangedCommandLineAlone() {
     Fixture f;
     MainWindow& form = f.Open("");
-    QTextCursor cursor = test::Find<QPlainTextEdit>(form, "MemoCommandline")->textCursor();
-    cursor.setPosition(10);
-    cursor.setPosition(13, QTextCursor::KeepAnchor);
-    test::Find<QPlainTextEdit>(form, "MemoCommandline")->setTextCursor(cursor);
+    test::Find<TextView>(form, "MemoCommandline")->Select(10, 13);
     // Typed text is never read back.
     test::Find<QLineEdit>(form, "EditSource")->setText(QStringLiteral("typed.dpr"));
     test::Find<QLineEdit>(form, "EditCompiler")->setText(QStringLiteral("typed.exe"));
     test::RunUntilIdle();
-    QCOMPARE(test::Find<QPlainTextEdit>(form, "MemoCommandline")->textCursor().selectedText(), QStringLiteral("-CC"));
+    QCOMPARE(test::Find<TextView>(form, "MemoCommandline")->SelectedText(), QStringLiteral("-CC"));
     QCOMPARE(f.CommandLine(), QStringLiteral("DCC32.EXE -CC -H -W -O3  \"\""));
   }
 

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include "ui/text/text_view.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFileInfo>
@@ -65,7 +65,7 @@ struct Fixture {
     auto* pages = qobject_cast<QTabWidget*>(Control("PageControlCompiler"));
     const int was = pages->currentIndex();
     pages->setCurrentIndex(0);
-    const QString text = Control<QPlainTextEdit>("MemoCommandline")->toPlainText();
+    const QString text = Control<TextView>("MemoCommandline")->Text();
     pages->setCurrentIndex(was);
     return text;
   }
@@ -74,7 +74,7 @@ struct Fixture {
     auto* pages = qobject_cast<QTabWidget*>(Control("PageControlCompiler"));
     const int was = pages->currentIndex();
     pages->setCurrentWidget(Control("TabSheetMake"));
-    const QString text = Control<QPlainTextEdit>("MemoMakefile")->toPlainText();
+    const QString text = Control<TextView>("MemoMakefile")->Text();
     pages->setCurrentIndex(was);
     return text;
   }

@@ -3,7 +3,6 @@
 #include "ui/window/composition_keeper.h"
 
 #include <QAbstractEventDispatcher>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "shell/files.h"
 #include "shell/startup.h"
 #include "ui/application.h"
+#include "ui/text/text_view.h"
 #include "ui/window/build_page.h"
 #include "ui/window/option_controls.h"
 
@@ -34,7 +34,7 @@ void RefuseUnusable(const std::string& reason) {
 }
 
 CompositionKeeper::CompositionKeeper(QWidget& window, OptionControls& options, BuildPage& build,
-                                     QPlainTextEdit* commandLineBox, QPlainTextEdit* makefileBox,
+                                     TextView* commandLineBox, TextView* makefileBox,
                                      std::function<bool()> busy)
     : window_(window),
       options_(options),
@@ -183,19 +183,19 @@ void CompositionKeeper::ShowCommandLine(const std::string& line) {
   // not showing (adding folders on the Directories page) gets its text when
   // its page shows, so that many adds cost no more than their own work.
   commandLineShown_ = commandLineBox_->isVisibleTo(&window_);
-  if (commandLineShown_) commandLineBox_->setPlainText(ShownText(line));
+  if (commandLineShown_) commandLineBox_->SetText(ShownText(line));
 }
 
 void CompositionKeeper::ShowPendingTexts() {
   if (commandLineDue_ && commandLineBox_->isVisibleTo(&window_) && !busy_()) ComposeCommandLine();
   if (!commandLineShown_ && commandLineBox_->isVisibleTo(&window_)) {
     commandLineShown_ = true;
-    commandLineBox_->setPlainText(ShownText(commandLine_));
+    commandLineBox_->SetText(ShownText(commandLine_));
   }
   if (makefileBox_->isVisibleTo(&window_)) ComposeDueMakefile();
   if (!makefileShown_ && makefileBox_->isVisibleTo(&window_)) {
     makefileShown_ = true;
-    makefileBox_->setPlainText(MakefileText(makefileLines_));
+    makefileBox_->SetText(MakefileText(makefileLines_));
   }
 }
 
@@ -205,7 +205,7 @@ void CompositionKeeper::ShowMakefile(const std::vector<std::string>& lines) {
   if (lines == makefileLines_ && (makefileShown_ || !makefileBox_->isVisibleTo(&window_))) return;
   makefileLines_ = lines;
   makefileShown_ = makefileBox_->isVisibleTo(&window_);
-  if (makefileShown_) makefileBox_->setPlainText(MakefileText(lines));
+  if (makefileShown_) makefileBox_->SetText(MakefileText(lines));
 }
 
 const std::vector<std::string>& CompositionKeeper::MakefileLines() {

@@ -13,13 +13,13 @@
 
 #include "compose/compose.h"
 
-class QPlainTextEdit;
 class QTabWidget;
 class QWidget;
 
 namespace velmoran::ui {
 
 class BuildPage;
+class TextView;
 class OptionControls;
 
 class CompositionKeeper final : public QObject {
@@ -28,7 +28,7 @@ class CompositionKeeper final : public QObject {
  public:
   // `window` holds the pages; `busy` tells whether a run holds the inputs.
   CompositionKeeper(QWidget& window, OptionControls& options, BuildPage& build,
-                    QPlainTextEdit* commandLineBox, QPlainTextEdit* makefileBox, std::function<bool()> busy);
+                    TextView* commandLineBox, TextView* makefileBox, std::function<bool()> busy);
 
   const compose::CompositionInput& Input() const noexcept { return input_; }
   // The inputs that no control holds.
@@ -83,8 +83,8 @@ class CompositionKeeper final : public QObject {
   QWidget& window_;
   OptionControls& options_;
   BuildPage& build_;
-  QPlainTextEdit* commandLineBox_;
-  QPlainTextEdit* makefileBox_;
+  TextView* commandLineBox_;
+  TextView* makefileBox_;
   std::function<bool()> busy_;
   compose::CompositionInput input_;
   std::string commandLine_;       // as shown in MemoCommandline

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QFont>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QRadioButton>
@@ -14,6 +13,7 @@
 #include <QTabBar>
 
 #include "ui/application.h"
+#include "ui/text/text_view.h"
 
 namespace velmoran::ui {
 namespace {
@@ -103,18 +103,13 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const ch
   return label;
 }
 
-QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, int left, int top, int width,
-                         int height, bool wrap) {
-  auto* memo = Make<QPlainTextEdit>(parent, name, left, top, width, height);
-  memo->setReadOnly(true);
-  memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  memo->setFocusPolicy(Qt::StrongFocus);
-  memo->setTabChangesFocus(true);
-  memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+TextView* MakeMemo(QWidget* parent, const char* name, int left, int top, int width, int height, bool wrap) {
+  auto* memo = Make<TextView>(parent, name, left, top, width, height);
+  memo->SetWrap(wrap ? TextView::Wrap::WidgetWidth : TextView::Wrap::None);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Fixed-pitch text needs no shaping: laying out a long line then costs a
-  // fraction of what shaping it would, and it looks the same.
+  // Fixed-pitch text needs no shaping: laying out the lines in sight then
+  // costs a fraction of what shaping them would, and it looks the same.
   QFont font = DisplayFont();
   font.setStyleStrategy(QFont::PreferNoShaping);
   memo->setFont(font);

@@ -11,11 +11,12 @@ class QAction;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
-class QPlainTextEdit;
 class QRadioButton;
 class QStyle;
 
 namespace velmoran::ui {
+
+class TextView;
 
 // The notebook: its tab bar, named PageControlCompilerTabs, has tabs 110
 // pixels wide.
@@ -57,7 +58,7 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, int left, int top, int w
 // Labels size themselves to their text, so only their place is given.
 QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const char* caption);
 // A read-only display of generated text in the fixed-pitch font.
-QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, int left, int top, int width,
+TextView* MakeMemo(QWidget* parent, const char* name, int left, int top, int width,
                          int height, bool wrap);
 
 // A button bound to an action keeps a caption of its own, follows the

@@ -1,0 +1,307 @@
+// The read-only text box of the command line and the makefile: it shows
+// exactly what a read-only QPlainTextEdit shows (pixel for pixel, wrapped
+// or not, at the top and scrolled), finds its lines where the toolkit's
+// layout breaks the whole paragraph, and selects, copies and speaks its
+// text.
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QtTest>
+
+#include "ui/application.h"
+#include "ui/text/text_view.h"
+#include "ui/text/visual_lines.h"
+
+namespace velmoran::ui {
+namespace {
+
+QFont BoxFont() {
+  QFont font = DisplayFont();
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
+// The box as QPlainTextEdit showed it before.
+void ConfigureReference(QPlainTextEdit& edit, bool wrap, QSize size) {
+  edit.setReadOnly(true);
+  edit.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  edit.setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  edit.setFont(BoxFont());
+  edit.resize(size);
+}
+
+void Configure(TextView& view, bool wrap, QSize size) {
+  view.SetWrap(wrap ? TextView::Wrap::WidgetWidth : TextView::Wrap::None);
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.setFont(BoxFont());
+  view.resize(size);
+}
+
+QString Folders(int count, const QString& pattern) {
+  QString text = QStringLiteral("fpc");
+  for (int i = 0; i < count; ++i) text += pattern.arg(i);
+  return text;
+}
+
+// Where two pictures differ, for the failure message.
+QString Difference(const QImage& x, const QImage& y) {
+  if (x.size() != y.size()) return QStringLiteral("sizes differ");
+  QRect box;
+  for (int row = 0; row < x.height(); ++row)
+    for (int column = 0; column < x.width(); ++column)
+      if (x.pixel(column, row) != y.pixel(column, row)) box |= QRect(column, row, 1, 1);
+  return box.isNull() ? QString() : QStringLiteral("differ in %1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+}
+
+class TextViewTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void looksLikeAReadOnlyPlainTextEdit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("scrolled");  // lines; -1: to the end
+    const QString fpc = Folders(400, QStringLiteral(" -Fu/home/developer/projects/library/units/folder%1"));
+    QString dcc = QStringLiteral("DCC32.EXE -CC -H -W -O3 -U\"");
+    for (int i = 0; i < 400; ++i) dcc += QStringLiteral("C:\\Projects\\Library\\Units\\Folder%1;").arg(i);
+    dcc += QStringLiteral("\" \"Main.dpr\"");
+    QString makefile = QStringLiteral("CC=DCC32.EXE\nCFLAGS= -CC -H -W -O3\nUNITS=") + dcc + QStringLiteral("\n\nall:\n\t$(CC) $(CFLAGS) Main.dpr\n");
+    QTest::newRow("short") << QStringLiteral("DCC32.EXE -CC -H -W -O3  \"Main.dpr\"") << true << 0;
+    QTest::newRow("empty") << QString() << true << 0;
+    QTest::newRow("many folders") << fpc << true << 0;
+    QTest::newRow("many folders, scrolled") << fpc << true << 7;
+    QTest::newRow("many folders, at the end") << fpc << true << -1;
+    QTest::newRow("one long word") << dcc << true << 3;
+    QTest::newRow("non-ASCII folders")
+        << Folders(60, QStringLiteral(" -Fu/home/jürgen/проект/模块%1 -Fi\"/tmp/a b/%1\"")) << true << 2;
+    QTest::newRow("makefile") << makefile << false << 0;
+    QTest::newRow("makefile, scrolled") << makefile << false << 2;
+    QTest::newRow("line feeds, wrapped") << makefile << true << 1;
+    QTest::newRow("ends with a line feed") << QStringLiteral("one\ntwo\n") << false << 0;
+  }
+  void looksLikeAReadOnlyPlainTextEdit() {
+    QFETCH(QString, text);
+    QFETCH(bool, wrap);
+    QFETCH(int, scrolled);
+    const QSize size = wrap ? QSize(528, 71) : QSize(531, 100);
+    QPlainTextEdit reference;
+    ConfigureReference(reference, wrap, size);
+    reference.setPlainText(text);
+    TextView view;
+    Configure(view, wrap, size);
+    view.SetText(text);
+    reference.show();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    if (scrolled != 0) {
+      // The view finds its lines as it scrolls: the end is where its bar
+      // ends once it has scrolled there.
+      for (int i = 0; i < 3; ++i) {
+        QScrollBar* theirs = reference.verticalScrollBar();
+        QScrollBar* mine = view.verticalScrollBar();
+        theirs->setValue(scrolled < 0 ? theirs->maximum() : scrolled);
+        mine->setValue(scrolled < 0 ? mine->maximum() : scrolled);
+      }
+      QCOMPARE(view.verticalScrollBar()->value(), reference.verticalScrollBar()->value());
+      if (scrolled < 0) QCOMPARE(view.verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+    }
+    const QImage mine = view.grab().toImage();
+    const QImage theirs = reference.grab().toImage();
+    if (mine != theirs) {
+      mine.save(QDir::temp().filePath(QStringLiteral("text_view_mine.png")));
+      theirs.save(QDir::temp().filePath(QStringLiteral("text_view_theirs.png")));
+    }
+    QVERIFY2(mine == theirs, qPrintable(Difference(mine, theirs)));
+  }
+
+  // Lines found chunk by chunk are where one layout of the whole paragraph
+  // breaks it, at several widths, for texts with spaces, slashes, quotes,
+  // words longer than a line and line feeds.
+  void linesBreakWhereTheWholeParagraphBreaks() {
+    const QFont font = BoxFont();
+    QRandomGenerator random(26);
+    const QStringList pieces{QStringLiteral(" "), QStringLiteral("-Fu"), QStringLiteral("/home/dev"), QStringLiteral("\\"),
+                             QStringLiteral("\""), QStringLiteral(";"), QStringLiteral("units"), QStringLiteral("-"),
+                             QStringLiteral("1,000.5"), QStringLiteral("(x)"), QStringLiteral("ü"), QStringLiteral("模块"),
+                             QStringLiteral("\n"), QStringLiteral("averyveryveryverylongfoldernamewithoutanybreakopportunity")};
+    for (int round = 0; round < 12; ++round) {
+      QString text;
+      const int length = round < 4 ? 300 : 20000;
+      while (text.size() < length) text += pieces[random.bounded(static_cast<int>(round % 3 == 0 ? pieces.size() - 1 : pieces.size()))];
+      for (const qreal width : {40.0, 233.5, 516.0}) {
+        QList<int> expected;
+        qsizetype paragraph = 0;
+        for (const QString& part : text.split(u'\n')) {
+          QTextLayout layout(part, font);
+          QTextOption option;
+          option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+          layout.setTextOption(option);
+          layout.beginLayout();
+          for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            expected << static_cast<int>(paragraph + line.textStart());
+          }
+          layout.endLayout();
+          paragraph += part.size() + 1;
+        }
+        VisualLines lines;
+        lines.Reset(&text, font, width);
+        lines.EnsureLine(std::numeric_limits<int>::max());
+        QVERIFY(lines.Complete());
+        QList<int> found;
+        for (int i = 0; i < lines.Known(); ++i) found << lines.At(i).start;
+        QCOMPARE(found, expected);
+      }
+    }
+  }
+
+  // A new text of 10,000 folders finds the lines in sight and a few more,
+  // and the line of a position far down only when asked for.
+  void findsOnlyTheLinesAskedFor() {
+    const QString text = Folders(10000, QStringLiteral(" -Fu/home/developer/projects/library/units/folder%1"));
+    VisualLines lines;
+    lines.Reset(&text, BoxFont(), 516);
+    lines.EnsureLine(5);
+    QVERIFY(!lines.Complete());
+    QVERIFY2(lines.Known() < 200, qPrintable(QString::number(lines.Known())));
+    const int estimate = lines.EstimatedCount();
+    const int last = lines.LineOf(static_cast<int>(text.size()));
+    QVERIFY(lines.Complete());
+    QCOMPARE(last, lines.Known() - 1);
+    QVERIFY2(std::abs(estimate - lines.Known()) < lines.Known() / 20, qPrintable(QStringLiteral("%1 for %2").arg(estimate).arg(lines.Known())));
+  }
+
+  // Keys move the cursor and extend the selection as in a read-only
+  // QPlainTextEdit, through wrapped lines and paragraphs.
+  void keysMoveAsInAPlainTextEdit_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    QTest::newRow("right, left") << true << 10 << QList<QKeyCombination>{Qt::Key_Right, Qt::Key_Right, shift | Qt::Key_Left};
+    QTest::newRow("end of a wrapped line") << true << 3 << QList<QKeyCombination>{shift | Qt::Key_End};
+    QTest::newRow("home, end") << true << 200 << QList<QKeyCombination>{Qt::Key_Home, shift | Qt::Key_End};
+    QTest::newRow("down, up") << true << 30 << QList<QKeyCombination>{Qt::Key_Down, Qt::Key_Down, shift | Qt::Key_Up};
+    QTest::newRow("down at a line's end") << true << 0 << QList<QKeyCombination>{Qt::Key_End, Qt::Key_Down, Qt::Key_Down};
+    QTest::newRow("page down") << true << 5 << QList<QKeyCombination>{shift | Qt::Key_PageDown};
+    QTest::newRow("document") << true << 50 << QList<QKeyCombination>{Qt::ControlModifier | shift | Qt::Key_End};
+    QTest::newRow("document start") << true << 50 << QList<QKeyCombination>{Qt::ControlModifier | shift | Qt::Key_Home};
+    QTest::newRow("words") << true << 0 << QList<QKeyCombination>{Qt::ControlModifier | Qt::Key_Right, Qt::ControlModifier | Qt::Key_Right, Qt::ControlModifier | shift | Qt::Key_Left};
+    QTest::newRow("unwrapped down") << false << 4 << QList<QKeyCombination>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, shift | Qt::Key_End};
+  }
+  void keysMoveAsInAPlainTextEdit() {
+    QFETCH(bool, wrap);
+    QFETCH(int, start);
+    QFETCH(QList<QKeyCombination>, keys);
+    const QString text = QStringLiteral("CC=fpc\nCFLAGS=-O2\n\n") + Folders(40, QStringLiteral(" -Fu/home/developer/units/folder%1"));
+    const QSize size(528, 71);
+    QPlainTextEdit reference;
+    ConfigureReference(reference, wrap, size);
+    reference.setPlainText(text);
+    TextView view;
+    Configure(view, wrap, size);
+    view.SetText(text);
+    reference.show();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTextCursor cursor = reference.textCursor();
+    cursor.setPosition(start);
+    reference.setTextCursor(cursor);
+    view.Select(start, start);
+    for (const QKeyCombination key : keys) {
+      QTest::keyClick(&reference, key.key(), key.keyboardModifiers());
+      QTest::keyClick(&view, key.key(), key.keyboardModifiers());
+      QCOMPARE(view.Position(), reference.textCursor().position());
+      QCOMPARE(view.Anchor(), reference.textCursor().anchor());
+    }
+    QCOMPARE(view.SelectedText(), reference.textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+  }
+
+  // The selection: by the mouse, a double click, Select All and Copy.
+  void selectsAndCopies() {
+    const QString text = QStringLiteral("DCC32.EXE -CC -H -W -O3  \"Main.dpr\"");
+    TextView view;
+    Configure(view, true, QSize(528, 71));
+    view.SetText(text);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QPoint from = view.CursorRect(10).center().toPoint();
+    const QPoint to = view.CursorRect(13).center().toPoint();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view.viewport(), to);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view.viewport()->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(view.SelectedText(), QStringLiteral("-CC"));
+    // A double click selects a word as QPlainTextEdit does.
+    QPlainTextEdit reference;
+    ConfigureReference(reference, true, QSize(528, 71));
+    reference.setPlainText(text);
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    for (const int at : {1, 7, 11, 20, 28}) {
+      QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.CursorRect(at).center().toPoint() + QPoint(2, 0));
+      QTest::mouseDClick(reference.viewport(), Qt::LeftButton, {}, view.CursorRect(at).center().toPoint() + QPoint(2, 0));
+      QCOMPARE(view.SelectedText(), reference.textCursor().selectedText());
+    }
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    // A new text starts unselected at its top.
+    view.SetText(QStringLiteral("fpc"));
+    QCOMPARE(view.SelectedText(), QString());
+    QCOMPARE(view.Position(), 0);
+  }
+
+  // A screen reader hears a read-only multi-line text, its whole text, the
+  // cursor and the selection, and can select.
+  void speaksItsText() {
+    const QString text = Folders(3000, QStringLiteral(" -Fu/home/developer/units/folder%1"));
+    TextView view;
+    Configure(view, true, QSize(528, 71));
+    view.setAccessibleName(QStringLiteral("The Commandline:"));
+    view.SetText(text);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::EditableText);
+    QVERIFY(face->state().readOnly);
+    QVERIFY(face->state().multiLine);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("The Commandline:"));
+    QCOMPARE(face->text(QAccessible::Value), text);
+    QAccessibleTextInterface* reading = face->textInterface();
+    QVERIFY(reading);
+    QCOMPARE(reading->characterCount(), text.size());
+    QCOMPARE(reading->text(4, 7), QStringLiteral("-Fu"));
+    reading->setSelection(0, 4, 7);
+    QCOMPARE(view.SelectedText(), QStringLiteral("-Fu"));
+    int from = 0;
+    int to = 0;
+    reading->selection(0, &from, &to);
+    QCOMPARE(QPair(from, to), QPair(4, 7));
+    QCOMPARE(reading->cursorPosition(), 7);
+    // A character far down is found, and scrolled to when asked.
+    const int far = static_cast<int>(text.size()) - 2;
+    reading->scrollToSubstring(far, far + 1);
+    QVERIFY(view.verticalScrollBar()->value() > 0);
+    const QRect character = reading->characterRect(far);
+    QVERIFY(view.viewport()->rect().contains(view.viewport()->mapFromGlobal(character.center())));
+    QCOMPARE(reading->offsetAtPoint(character.center()), far);
+  }
+};
+
+}  // namespace
+}  // namespace velmoran::ui
+
+QTEST_MAIN(velmoran::ui::TextViewTest)
+#include "text_view_test.moc"

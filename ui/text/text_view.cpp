@@ -1,0 +1,461 @@
+#include "ui/text/text_view.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ui/text/text_view_accessible.h"
+
+namespace velmoran::ui {
+namespace {
+
+// A read-only QPlainTextEdit's document keeps this margin around its text.
+constexpr qreal kDocumentMargin = 4;
+// Characters each side of a position that word boundaries are looked for in.
+constexpr int kWordReach = 256;
+
+int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+
+}  // namespace
+
+TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(&TextViewAccessible::Create);
+    return true;
+  }();
+  (void)installed;
+  viewport()->setCursor(Qt::IBeamCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  verticalScrollBar()->setSingleStep(1);
+  Relayout();
+}
+
+void TextView::SetWrap(Wrap wrap) {
+  wrap_ = wrap;
+  Relayout();
+}
+
+void TextView::SetText(const QString& text) {
+  const QString before = text_;
+  text_ = text;
+  anchor_ = position_ = 0;
+  wantedX_ = -1;
+  horizontalOffset_ = 0;
+  verticalScrollBar()->setValue(0);
+  Relayout();
+  if (QAccessible::isActive()) {
+    QAccessibleTextUpdateEvent event(this, 0, before, text_);
+    QAccessible::updateAccessibility(&event);
+  }
+  Q_EMIT SelectionChanged();
+}
+
+void TextView::Relayout() {
+  const qreal width = wrap_ == Wrap::None ? -1 : std::max<qreal>(0, viewport()->width() - 2 * Margin());
+  lines_.Reset(&text_, font(), width);
+  // A line's height as the toolkit's layout gives it, leading included.
+  QTextLayout probe(QStringLiteral("X"), font());
+  probe.beginLayout();
+  QTextLine line = probe.createLine();
+  line.setLeadingIncluded(true);
+  probe.endLayout();
+  lineHeight_ = std::max<qreal>(1, line.height());
+  // QPlainTextEdit scrolls a wrapped paragraph to the whole pixel above
+  // the bottom of the line before the top one.
+  leading_ = lineHeight_ - std::floor(line.naturalTextRect().height());
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+qreal TextView::Margin() const { return kDocumentMargin; }
+
+qreal TextView::LineHeight() const { return lineHeight_; }
+
+qreal TextView::TopLineY(int top) const {
+  // As QPlainTextEdit scrolls: the first line below the document's margin,
+  // a paragraph's first line at the top edge, a later line of a wrapped
+  // paragraph a little below it.
+  if (top == 0) return Margin();
+  return lines_.EndsParagraph(top - 1) ? 0 : leading_;
+}
+
+void TextView::UpdateScrollBars() {
+  // Whole lines in sight below the top margin, a bottom margin and a
+  // pixel kept free, as QPlainTextEdit counts them; the bar ends where the
+  // last line shows.
+  const int inSight =
+      std::max(1, static_cast<int>(std::floor((viewport()->height() - 2 * Margin() - 1) / LineHeight())));
+  QScrollBar* bar = verticalScrollBar();
+  lines_.EnsureLine(bar->value() + inSight);
+  const int count = lines_.EstimatedCount();
+  bar->setPageStep(std::min(inSight, count));
+  bar->setRange(0, std::max(0, count - inSight));
+}
+
+void TextView::scrollContentsBy(int, int) {
+  // Lines below those found so far are found as the view reaches them.
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+void TextView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (wrap_ == Wrap::WidgetWidth) {
+    // The position in sight stays in sight at the new width.
+    const int top = lines_.Known() > 0 ? lines_.At(std::min(verticalScrollBar()->value(), lines_.Known() - 1)).start : 0;
+    Relayout();
+    verticalScrollBar()->setValue(top == 0 ? 0 : lines_.LineOf(top));
+  } else {
+    UpdateScrollBars();
+  }
+}
+
+void TextView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) Relayout();
+}
+
+int TextView::ColumnsInSight() const {
+  if (wrap_ == Wrap::WidgetWidth) return std::numeric_limits<int>::max();
+  // The narrowest characters decide how many can share the width in sight.
+  const QFontMetricsF metrics(font());
+  qreal narrowest = metrics.horizontalAdvance(u' ');
+  for (const char16_t c : {u'i', u'.', u'l', u'\''}) narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(c)));
+  narrowest = std::max<qreal>(1, narrowest);
+  return static_cast<int>(std::ceil((horizontalOffset_ + viewport()->width()) / narrowest)) + 8;
+}
+
+void TextView::LayOutLine(QTextLayout& layout, int index, int columns) {
+  const VisualLines::Line& line = lines_.At(index);
+  layout.setText(text_.mid(line.start, std::min(line.length, columns)));
+  layout.setFont(font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  QTextLine laid = layout.createLine();
+  laid.setLeadingIncluded(true);
+  laid.setPosition(QPointF(0, 0));
+  layout.endLayout();
+}
+
+void TextView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QRect area = event->rect();
+  const int top = verticalScrollBar()->value();
+  const qreal height = LineHeight();
+  const bool focused = hasFocus();
+  const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
+  painter.setPen(palette().color(group, QPalette::Text));
+  const int selectionStart = std::min(anchor_, position_);
+  const int selectionEnd = std::max(anchor_, position_);
+  QTextCharFormat selected;
+  selected.setBackground(palette().brush(group, QPalette::Highlight));
+  selected.setForeground(palette().brush(group, QPalette::HighlightedText));
+  const int columns = ColumnsInSight();
+  const int caretLine = focused && caretOn_ ? lines_.LineOf(position_) : -1;
+  qreal y = TopLineY(top);
+  for (int index = top; y < area.bottom() + 1; ++index, y += height) {
+    lines_.EnsureLine(index);
+    if (index >= lines_.Known()) break;
+    if (y + height < area.top()) continue;
+    const VisualLines::Line& line = lines_.At(index);
+    QTextLayout layout;
+    LayOutLine(layout, index, columns);
+    QList<QTextLayout::FormatRange> selections;
+    const int from = std::max(selectionStart, line.start);
+    const int to = std::min(selectionEnd, line.start + line.length);
+    if (from < to) selections.append(QTextLayout::FormatRange{from - line.start, to - from, selected});
+    const QPointF origin(Margin() - horizontalOffset_, y);
+    layout.draw(&painter, origin, selections, area);
+    if (index == caretLine) {
+      layout.drawCursor(&painter, origin, position_ - line.start,
+                        style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+    }
+  }
+}
+
+QRectF TextView::CursorRect(int position) {
+  position = Clamp(position, 0, static_cast<int>(text_.size()));
+  const int index = lines_.LineOf(position);
+  const int top = verticalScrollBar()->value();
+  const qreal height = LineHeight();
+  const qreal y = TopLineY(top) + (index - top) * height;
+  QTextLayout layout;
+  LayOutLine(layout, index, std::numeric_limits<int>::max());
+  const qreal x = layout.lineAt(0).cursorToX(position - lines_.At(index).start);
+  return QRectF(Margin() - horizontalOffset_ + x, y, 1, height);
+}
+
+int TextView::PositionAt(QPointF point, QTextLine::CursorPosition rounding) {
+  const int top = verticalScrollBar()->value();
+  const qreal height = LineHeight();
+  const qreal first = TopLineY(top);
+  int index = top + static_cast<int>(std::floor((point.y() - first) / height));
+  index = std::max(0, index);
+  lines_.EnsureLine(index);
+  if (index >= lines_.Known()) return static_cast<int>(text_.size());
+  QTextLayout layout;
+  LayOutLine(layout, index, std::numeric_limits<int>::max());
+  const int column = layout.lineAt(0).xToCursor(point.x() - Margin() + horizontalOffset_, rounding);
+  const VisualLines::Line& line = lines_.At(index);
+  // A click past a wrapped line's end stays on that line: before the
+  // first character of the next.
+  int position = line.start + column;
+  if (!lines_.EndsParagraph(index) && column >= line.length && line.length > 0) position = line.start + line.length - 1;
+  return position;
+}
+
+void TextView::ShowPosition(int position) {
+  const int index = lines_.LineOf(position);
+  QScrollBar* bar = verticalScrollBar();
+  UpdateScrollBars();
+  if (index < bar->value()) {
+    bar->setValue(index);
+  } else if (index >= bar->value() + bar->pageStep()) {
+    UpdateScrollBars();
+    bar->setMaximum(std::max(bar->maximum(), index - bar->pageStep() + 1));
+    bar->setValue(index - bar->pageStep() + 1);
+  }
+  if (wrap_ == Wrap::None) {
+    const QRectF caret = CursorRect(position);
+    const int width = viewport()->width();
+    const qreal x = caret.x() + horizontalOffset_;  // from the text's left edge
+    if (x - horizontalOffset_ < Margin()) {
+      horizontalOffset_ = std::max(0, static_cast<int>(std::floor(x - Margin())));
+    } else if (x - horizontalOffset_ > width - Margin()) {
+      horizontalOffset_ = static_cast<int>(std::ceil(x - width + Margin()));
+    }
+    viewport()->update();
+  }
+}
+
+void TextView::Select(int anchor, int position) {
+  const int size = static_cast<int>(text_.size());
+  anchor_ = Clamp(anchor, 0, size);
+  position_ = Clamp(position, 0, size);
+  viewport()->update();
+  if (QAccessible::isActive()) {
+    QAccessibleTextCursorEvent moved(this, position_);
+    QAccessible::updateAccessibility(&moved);
+    QAccessibleTextSelectionEvent selection(this, std::min(anchor_, position_), std::max(anchor_, position_));
+    QAccessible::updateAccessibility(&selection);
+  }
+  Q_EMIT SelectionChanged();
+}
+
+QString TextView::SelectedText() const {
+  const int start = std::min(anchor_, position_);
+  return text_.mid(start, std::max(anchor_, position_) - start);
+}
+
+void TextView::Copy() const {
+  if (anchor_ != position_) QApplication::clipboard()->setText(SelectedText());
+}
+
+void TextView::MoveTo(int position, bool extend) {
+  Select(extend ? anchor_ : position, position);
+  ShowPosition(position_);
+  RestartBlink();
+}
+
+int TextView::WordStart(int position) const {
+  const int from = std::max(0, position - kWordReach);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.mid(from, position - from + 1));
+  finder.setPosition(position - from);
+  if (finder.isAtBoundary()) return position;
+  const qsizetype before = finder.toPreviousBoundary();
+  return before < 0 ? from : from + static_cast<int>(before);
+}
+
+int TextView::WordEnd(int position) const {
+  const int size = static_cast<int>(text_.size());
+  if (position >= size) return size;
+  const int to = std::min(size, position + kWordReach);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text_.mid(position, to - position));
+  finder.setPosition(0);
+  const qsizetype after = finder.toNextBoundary();
+  return after < 0 ? to : position + static_cast<int>(after);
+}
+
+void TextView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    Copy();
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll)) {
+    SelectAll();
+    return;
+  }
+  const int size = static_cast<int>(text_.size());
+  const int index = lines_.LineOf(position_);
+  const VisualLines::Line line = lines_.At(index);
+  const auto lineEnd = [&](int i) {
+    const VisualLines::Line& l = lines_.At(i);
+    // A line wrapped at a space ends before it, as in QTextCursor.
+    const int end = l.start + l.length;
+    return end - (!lines_.EndsParagraph(i) && l.length > 0 && text_.at(end - 1).isSpace() ? 1 : 0);
+  };
+  const auto vertical = [&](int lines) {
+    if (wantedX_ < 0) wantedX_ = CursorRect(position_).x() + horizontalOffset_;
+    int target = std::max(0, index + lines);
+    lines_.EnsureLine(target);
+    target = std::min(target, lines_.Known() - 1);
+    QTextLayout layout;
+    LayOutLine(layout, target, std::numeric_limits<int>::max());
+    const int column = layout.lineAt(0).xToCursor(wantedX_ - Margin());
+    return std::min(lines_.At(target).start + column, lineEnd(target));
+  };
+  // A page is the lines a viewport's height covers, counting a part line,
+  // as QPlainTextEdit pages; the view scrolls by as much.
+  const int page = std::max(1, static_cast<int>(std::ceil(viewport()->height() / LineHeight())));
+  const auto scrollPage = [&](int lines) {
+    QScrollBar* bar = verticalScrollBar();
+    lines_.EnsureLine(bar->value() + lines + bar->pageStep());
+    UpdateScrollBars();
+    bar->setValue(bar->value() + lines);
+  };
+  int target = -1;
+  bool extend = false;
+  bool keepX = false;
+  const auto is = [&](QKeySequence::StandardKey move, QKeySequence::StandardKey select) {
+    if (event->matches(move)) return true;
+    if (event->matches(select)) return extend = true;
+    return false;
+  };
+  if (is(QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar)) {
+    target = std::min(size, position_ + 1);
+  } else if (is(QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar)) {
+    target = std::max(0, position_ - 1);
+  } else if (is(QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord)) {
+    target = WordEnd(position_);
+    while (target < size && text_.at(target).isSpace()) ++target;
+  } else if (is(QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord)) {
+    target = position_;
+    while (target > 0 && text_.at(target - 1).isSpace()) --target;
+    target = target > 0 ? WordStart(target - 1) : 0;
+  } else if (is(QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine)) {
+    target = line.start;
+  } else if (is(QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine)) {
+    target = lineEnd(index);
+  } else if (is(QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument)) {
+    target = 0;
+  } else if (is(QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument)) {
+    target = size;
+  } else if (is(QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine)) {
+    target = vertical(1);
+    keepX = true;
+  } else if (is(QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine)) {
+    target = index == 0 ? 0 : vertical(-1);
+    keepX = true;
+  } else if (is(QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage)) {
+    target = vertical(page);
+    scrollPage(page);
+    keepX = true;
+  } else if (is(QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage)) {
+    target = vertical(-page);
+    scrollPage(-page);
+    keepX = true;
+  }
+  if (target < 0) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  if (!keepX) wantedX_ = -1;
+  MoveTo(target, extend);
+}
+
+void TextView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  wantedX_ = -1;
+  dragging_ = true;
+  MoveTo(PositionAt(event->position()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  QPointF point = event->position();
+  // Dragging above or below the box scrolls it.
+  QScrollBar* bar = verticalScrollBar();
+  if (point.y() < 0) bar->setValue(bar->value() - 1);
+  if (point.y() > viewport()->height()) bar->setValue(bar->value() + 1);
+  point.setY(std::clamp<qreal>(point.y(), 0, viewport()->height() - 1));
+  MoveTo(PositionAt(point), true);
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = false;
+  QClipboard* clipboard = QApplication::clipboard();
+  if (anchor_ != position_ && clipboard->supportsSelection()) clipboard->setText(SelectedText(), QClipboard::Selection);
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const int at = PositionAt(event->position());
+  Select(WordStart(at), WordEnd(at));
+  RestartBlink();
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* event) {
+  // A read-only QPlainTextEdit's own menu.
+  QMenu menu(this);
+  QAction* copy = menu.addAction(tr("&Copy") + u'\t' + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
+  copy->setEnabled(anchor_ != position_);
+  connect(copy, &QAction::triggered, this, &TextView::Copy);
+  menu.addSeparator();
+  QAction* all = menu.addAction(tr("Select All") + u'\t' + QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
+  all->setEnabled(!text_.isEmpty());
+  connect(all, &QAction::triggered, this, &TextView::SelectAll);
+  menu.exec(event->globalPos());
+}
+
+void TextView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  RestartBlink();
+}
+
+void TextView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  blink_.stop();
+  caretOn_ = false;
+  viewport()->update();
+}
+
+void TextView::RestartBlink() {
+  caretOn_ = hasFocus();
+  const int flash = QApplication::cursorFlashTime();
+  if (caretOn_ && flash > 0) {
+    blink_.start(flash / 2, this);
+  } else {
+    blink_.stop();
+  }
+  viewport()->update();
+}
+
+void TextView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != blink_.timerId()) {
+    QAbstractScrollArea::timerEvent(event);
+    return;
+  }
+  caretOn_ = !caretOn_;
+  viewport()->update();
+}
+
+}  // namespace velmoran::ui
