@@ -21,6 +21,10 @@
 //                               a pass of the event loop, and the idle tick
 //                               then against one with a single folder, for
 //                               DCC32 and for Free Pascal
+//   bench_window folders        a project of 1,000, 3,000 and 10,000 unit
+//                               folders: an option ticked with the Main page
+//                               and with the Makefile page showing, and the
+//                               project file stored after a change
 //
 // Not a test: it prints figures and checks nothing.
 #include <fcntl.h>
