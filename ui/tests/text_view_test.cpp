@@ -226,6 +226,33 @@ class TextViewTest : public QObject {
     QCOMPARE(view.SelectedText(), reference.textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
   }
 
+  // A click puts the cursor where it puts it in a read-only
+  // QPlainTextEdit: inside a line, past a wrapped line's end, past a
+  // paragraph's end, below the last line.
+  void clicksPlaceTheCursorAsInAPlainTextEdit() {
+    const QString text = QStringLiteral("CC=fpc\nCFLAGS=-O2\n") + Folders(12, QStringLiteral(" -Fu/home/developer/units/folder%1")) +
+                         QStringLiteral(" -Fuaveryveryveryveryveryveryveryveryveryveryveryveryveryveryveryverylongfoldername");
+    const QSize size(528, 200);
+    QPlainTextEdit reference;
+    ConfigureReference(reference, true, size);
+    reference.setPlainText(text);
+    TextView view;
+    Configure(view, true, size);
+    view.SetText(text);
+    reference.show();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    for (const QPoint at : {QPoint(30, 8), QPoint(500, 8), QPoint(500, 36), QPoint(507, 50), QPoint(60, 64), QPoint(3, 78),
+                            QPoint(400, 120), QPoint(200, 190)}) {
+      QTest::mouseClick(reference.viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+      QVERIFY2(view.Position() == reference.textCursor().position(),
+               qPrintable(QStringLiteral("at %1,%2: %3, not %4 (%5)").arg(at.x()).arg(at.y()).arg(view.Position())
+                              .arg(reference.textCursor().position()).arg(text.mid(view.Position() - 3, 6))));
+    }
+  }
+
   // The selection: by the mouse, a double click, Select All and Copy.
   void selectsAndCopies() {
     const QString text = QStringLiteral("DCC32.EXE -CC -H -W -O3  \"Main.dpr\"");

@@ -127,14 +127,21 @@ void TextView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) Relayout();
 }
 
-int TextView::ColumnsInSight() const {
+int TextView::ColumnsCovering(qreal x) const {
   if (wrap_ == Wrap::WidgetWidth) return std::numeric_limits<int>::max();
-  // The narrowest characters decide how many can share the width in sight.
+  // The narrowest characters decide how many can share the width.
   const QFontMetricsF metrics(font());
   qreal narrowest = metrics.horizontalAdvance(u' ');
   for (const char16_t c : {u'i', u'.', u'l', u'\''}) narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(c)));
   narrowest = std::max<qreal>(1, narrowest);
-  return static_cast<int>(std::ceil((horizontalOffset_ + viewport()->width()) / narrowest)) + 8;
+  return static_cast<int>(std::min<qreal>(std::ceil(std::max<qreal>(0, x) / narrowest) + 8, std::numeric_limits<int>::max()));
+}
+
+int TextView::LineEnd(int index) const {
+  const VisualLines::Line& line = lines_.At(index);
+  // A line wrapped at a space ends before it, as in QTextCursor.
+  const int end = line.start + line.length;
+  return end - (!lines_.EndsParagraph(index) && line.length > 0 && text_.at(end - 1).isSpace() ? 1 : 0);
 }
 
 void TextView::LayOutLine(QTextLayout& layout, int index, int columns) {
@@ -165,7 +172,7 @@ void TextView::paintEvent(QPaintEvent* event) {
   QTextCharFormat selected;
   selected.setBackground(palette().brush(group, QPalette::Highlight));
   selected.setForeground(palette().brush(group, QPalette::HighlightedText));
-  const int columns = ColumnsInSight();
+  const int columns = ColumnsCovering(horizontalOffset_ + viewport()->width());
   const int caretLine = focused && caretOn_ ? lines_.LineOf(position_) : -1;
   qreal y = TopLineY(top);
   for (int index = top; y < area.bottom() + 1; ++index, y += height) {
@@ -194,8 +201,9 @@ QRectF TextView::CursorRect(int position) {
   const int top = verticalScrollBar()->value();
   const qreal height = LineHeight();
   const qreal y = TopLineY(top) + (index - top) * height;
+  // Only the characters before the position decide where it is drawn.
   QTextLayout layout;
-  LayOutLine(layout, index, std::numeric_limits<int>::max());
+  LayOutLine(layout, index, position - lines_.At(index).start + 1);
   const qreal x = layout.lineAt(0).cursorToX(position - lines_.At(index).start);
   return QRectF(Margin() - horizontalOffset_ + x, y, 1, height);
 }
@@ -208,15 +216,18 @@ int TextView::PositionAt(QPointF point, QTextLine::CursorPosition rounding) {
   index = std::max(0, index);
   lines_.EnsureLine(index);
   if (index >= lines_.Known()) return static_cast<int>(text_.size());
+  const qreal x = point.x() - Margin() + horizontalOffset_;
   QTextLayout layout;
-  LayOutLine(layout, index, std::numeric_limits<int>::max());
-  const int column = layout.lineAt(0).xToCursor(point.x() - Margin() + horizontalOffset_, rounding);
+  LayOutLine(layout, index, ColumnsCovering(x));
+  const QTextLine laid = layout.lineAt(0);
   const VisualLines::Line& line = lines_.At(index);
-  // A click past a wrapped line's end stays on that line: before the
-  // first character of the next.
-  int position = line.start + column;
-  if (!lines_.EndsParagraph(index) && column >= line.length && line.length > 0) position = line.start + line.length - 1;
-  return position;
+  // Right of a wrapped line's text the cursor goes before its last
+  // character, as the toolkit places it there.
+  if (x >= laid.naturalTextWidth() && line.length > 0 && !lines_.EndsParagraph(index)) {
+    const int end = line.start + line.length;
+    return end - (line.length > 1 && text_.at(end - 1).isLowSurrogate() ? 2 : 1);
+  }
+  return line.start + laid.xToCursor(x, rounding);
 }
 
 void TextView::ShowPosition(int position) {
@@ -303,21 +314,15 @@ void TextView::keyPressEvent(QKeyEvent* event) {
   const int size = static_cast<int>(text_.size());
   const int index = lines_.LineOf(position_);
   const VisualLines::Line line = lines_.At(index);
-  const auto lineEnd = [&](int i) {
-    const VisualLines::Line& l = lines_.At(i);
-    // A line wrapped at a space ends before it, as in QTextCursor.
-    const int end = l.start + l.length;
-    return end - (!lines_.EndsParagraph(i) && l.length > 0 && text_.at(end - 1).isSpace() ? 1 : 0);
-  };
   const auto vertical = [&](int lines) {
     if (wantedX_ < 0) wantedX_ = CursorRect(position_).x() + horizontalOffset_;
     int target = std::max(0, index + lines);
     lines_.EnsureLine(target);
     target = std::min(target, lines_.Known() - 1);
     QTextLayout layout;
-    LayOutLine(layout, target, std::numeric_limits<int>::max());
+    LayOutLine(layout, target, ColumnsCovering(wantedX_ - Margin()));
     const int column = layout.lineAt(0).xToCursor(wantedX_ - Margin());
-    return std::min(lines_.At(target).start + column, lineEnd(target));
+    return std::min(lines_.At(target).start + column, LineEnd(target));
   };
   // A page is the lines a viewport's height covers, counting a part line,
   // as QPlainTextEdit pages; the view scrolls by as much.
@@ -350,7 +355,7 @@ void TextView::keyPressEvent(QKeyEvent* event) {
   } else if (is(QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine)) {
     target = line.start;
   } else if (is(QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine)) {
-    target = lineEnd(index);
+    target = LineEnd(index);
   } else if (is(QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument)) {
     target = 0;
   } else if (is(QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument)) {

@@ -70,7 +70,11 @@ class TextView final : public QAbstractScrollArea {
   // One line laid out for drawing and hit tests, `columns` characters of it
   // at most (an unwrapped line of half a megabyte is drawn by its start).
   void LayOutLine(QTextLayout& layout, int index, int columns);
-  int ColumnsInSight() const;
+  // How many characters of an unwrapped line reach `x` pixels from its
+  // start at least; all of a wrapped one.
+  int ColumnsCovering(qreal x) const;
+  // Where the cursor goes at the end of a line.
+  int LineEnd(int index) const;
   qreal LineHeight() const;
   qreal Margin() const;
   // Where the line at the top of the view is drawn.
