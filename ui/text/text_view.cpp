@@ -237,7 +237,7 @@ void TextView::ShowPosition(int position) {
   if (index < bar->value()) {
     bar->setValue(index);
   } else if (index >= bar->value() + bar->pageStep()) {
-    UpdateScrollBars();
+    // The estimate of the lines below may still fall short of this one.
     bar->setMaximum(std::max(bar->maximum(), index - bar->pageStep() + 1));
     bar->setValue(index - bar->pageStep() + 1);
   }
