@@ -24,8 +24,8 @@ std::optional<std::string> SearchExecutableInPath(const std::string& name) {
   std::string_view folders = list ? list : "/usr/local/bin:/usr/bin:/bin";
   for (;;) {
     const std::size_t colon = folders.find(':');
-    std::string candidate(folders.substr(0, colon));
-    if (candidate.empty()) candidate = ".";
+    const std::string_view folder = folders.substr(0, colon);
+    std::string candidate(folder.empty() ? std::string_view(".") : folder);
     candidate += '/';
     candidate += name;
     struct stat st {};

@@ -19,7 +19,7 @@ TEST(ShellQuote, Table) {
       {"~/x", "'~/x'"},
       {"x=y", "'x=y'"},  // a first word with "=" would be an assignment
       {"*.pas", "'*.pas'"},
-      {"/gr\xC3\xBC\xC3\x9Fe", "'/gr\xC3\xBC\xC3\x9Fe'"},  // bytes past ASCII, in any locale
+      {"/gr\xC3\xBC\xC3\x9F" "e", "'/gr\xC3\xBC\xC3\x9F" "e'"},  // bytes past ASCII, in any locale
       {"/Ab9%+,-./:@_", "/Ab9%+,-./:@_"},
   };
   for (const auto& [text, quoted] : cases) EXPECT_EQ(ShellQuote(text), quoted) << text;

@@ -192,7 +192,7 @@ TEST(PlanLaunch, WindowsCommandLinePastItsLimitIsRefused) {
   host.images = {{"/b/dcc32.exe", {ImageKind::Win32, 3}}};
   // "Z:/b/dcc32.exe" in quotes, a blank, the parameters and " {w}".
   const std::size_t around = 16 + 1 + 4;
-  for (const std::optional<std::string> launcher : {std::optional<std::string>(), std::optional<std::string>("/l.exe")}) {
+  for (const std::optional<std::string>& launcher : {std::optional<std::string>(), std::optional<std::string>("/l.exe")}) {
     host.launcher = launcher;
     EXPECT_EQ(PlanText(host, "dcc32", std::string(kWindowsCommandLineLimit - around, 'x')).find("error"), std::string::npos);
     EXPECT_EQ(PlanText(host, "dcc32", std::string(kWindowsCommandLineLimit - around + 1, 'x')),

@@ -146,7 +146,7 @@ class OutputViewTest : public QObject {
     for (int i = 0; i < heard->childCount(); ++i) {
       QAccessibleInterface* row = heard->child(i);
       QVERIFY(row);
-      QCOMPARE(row->text(QAccessible::Name), QString::fromStdString(kMixed[static_cast<std::size_t>(shown[i])]));
+      QCOMPARE(row->text(QAccessible::Name), QString::fromStdString(kMixed[static_cast<std::size_t>(shown[static_cast<std::size_t>(i)])]));
       QCOMPARE(heard->indexOfChild(row), i);
     }
     // Keys walk the rows shown.
@@ -254,7 +254,7 @@ class OutputViewTest : public QObject {
     // The tooltip shows an entry that does not fit, and no other.
     const auto tip = [&](int row) {
       QToolTip::hideText();
-      QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+      if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) return QStringLiteral("(the last tip stayed)");
       const QPoint at = s.list->visualRect(s.list->model()->index(row, 0)).center() + QPoint(-200, 0);
       const QPoint point(std::max(5, at.x()), at.y());
       QHelpEvent help(QEvent::ToolTip, point, s.list->viewport()->mapToGlobal(point));
