@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include "ui/text/text_view.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -31,35 +30,15 @@
 #include <memory>
 #include <vector>
 
+#include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
 #include "ui/platform.h"
+#include "ui/bench/window_and_shell.h"
 
 using namespace velmoran::ui;
-using Clock = std::chrono::steady_clock;
+using namespace velmoran::bench;
 
 namespace {
-
-// Answers the Open dialog with the compiler's source; shows nothing.
-class BenchPlatform final : public Platform {
- public:
-  QString answer;
-  std::optional<QString> ExecFileDialog(QFileDialog&) override { return answer; }
-  QMessageBox::StandardButton ShowMessage(QWidget*, QMessageBox::Icon, const QString&, const QString& text,
-                                          QMessageBox::StandardButtons) override {
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return QMessageBox::Ok;
-  }
-};
-
-int Shell(const QString& command, const QString& folder) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.setWorkingDirectory(folder);
-  process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-  process.waitForFinished(-1);
-  process.readAll();
-  return process.exitCode();
-}
 
 // Everything a build wrote goes, so each build compiles every unit.
 void Clear(const QString& folder) {
@@ -67,19 +46,6 @@ void Clear(const QString& folder) {
   units.removeRecursively();
   QDir(folder).mkdir(QStringLiteral("units"));
   QFile::remove(folder + QStringLiteral("/pp"));
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <class W>
-W* Find(const QObject& window, const char* name) {
-  auto* found = window.findChild<W*>(QLatin1String(name));
-  if (!found) qFatal("no control named %s", name);
-  return found;
 }
 
 }  // namespace
@@ -121,26 +87,7 @@ int main(int argc, char** argv) {
   const QString command = Find<TextView>(form, "MemoCommandline")->Text();
   std::printf("command: %s\n", qPrintable(command));
 
-  std::vector<double> window, shell;
-  for (int i = 0; i < runs; ++i) {
-    Clear(folder);
-    const auto started = Clock::now();
-    Find<QPushButton>(form, "ButtonCompile")->click();
-    if (!QTest::qWaitFor([&] { return !form.Compiling(); }, 3600 * 1000)) qFatal("the compile did not end");
-    const double windowSeconds = std::chrono::duration<double>(Clock::now() - started).count();
-    const QString summary = Find<QLabel>(form, "LabelSummary")->text();
-    Clear(folder);
-    const auto shellStarted = Clock::now();
-    const int exitCode = Shell(command, folder);
-    const double shellSeconds = std::chrono::duration<double>(Clock::now() - shellStarted).count();
-    window.push_back(windowSeconds);
-    shell.push_back(shellSeconds);
-    std::printf("run %d: window %.3f s (%s), shell %.3f s (exit code %d)\n", i + 1, windowSeconds,
-                qPrintable(summary), shellSeconds, exitCode);
-  }
-  const double windowMedian = Median(window), shellMedian = Median(shell);
-  std::printf("median: window %.3f s, shell %.3f s, ratio %.3f (goal: 1.05 at most)\n", windowMedian, shellMedian,
-              windowMedian / shellMedian);
+  AlternateBuilds(form, command, folder, runs, [&] { Clear(folder); }, " (goal: 1.05 at most)");
   SetPlatform(nullptr);
   return 0;
 }

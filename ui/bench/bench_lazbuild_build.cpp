@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include "ui/text/text_view.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,51 +31,18 @@
 #include <memory>
 #include <vector>
 
+#include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
 #include "ui/platform.h"
+#include "ui/bench/window_and_shell.h"
 
 using namespace velmoran::ui;
-using Clock = std::chrono::steady_clock;
+using namespace velmoran::bench;
 
 namespace {
 
-// Answers the Open dialog with the compiler's source; shows nothing.
-class BenchPlatform final : public Platform {
- public:
-  QString answer;
-  std::optional<QString> ExecFileDialog(QFileDialog&) override { return answer; }
-  QMessageBox::StandardButton ShowMessage(QWidget*, QMessageBox::Icon, const QString&, const QString& text,
-                                          QMessageBox::StandardButtons) override {
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return QMessageBox::Ok;
-  }
-};
-
-int Shell(const QString& command, const QString& folder) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.setWorkingDirectory(folder);
-  process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-  process.waitForFinished(-1);
-  process.readAll();
-  return process.exitCode();
-}
-
 // The program goes before each build; -B compiles the project's units anew.
 void Clear(const QString& folder) { QFile::remove(folder + QStringLiteral("/holyday")); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <class W>
-W* Find(const QObject& window, const char* name) {
-  auto* found = window.findChild<W*>(QLatin1String(name));
-  if (!found) qFatal("no control named %s", name);
-  return found;
-}
 
 }  // namespace
 
@@ -108,26 +74,7 @@ int main(int argc, char** argv) {
   // packages once for this compiler.
   Shell(command, folder);
 
-  std::vector<double> window, shell;
-  for (int i = 0; i < runs; ++i) {
-    Clear(folder);
-    const auto started = Clock::now();
-    Find<QPushButton>(form, "ButtonCompile")->click();
-    if (!QTest::qWaitFor([&] { return !form.Compiling(); }, 3600 * 1000)) qFatal("the compile did not end");
-    const double windowSeconds = std::chrono::duration<double>(Clock::now() - started).count();
-    const QString summary = Find<QLabel>(form, "LabelSummary")->text();
-    Clear(folder);
-    const auto shellStarted = Clock::now();
-    const int exitCode = Shell(command, folder);
-    const double shellSeconds = std::chrono::duration<double>(Clock::now() - shellStarted).count();
-    window.push_back(windowSeconds);
-    shell.push_back(shellSeconds);
-    std::printf("run %d: window %.3f s (%s), shell %.3f s (exit code %d)\n", i + 1, windowSeconds,
-                qPrintable(summary), shellSeconds, exitCode);
-  }
-  const double windowMedian = Median(window), shellMedian = Median(shell);
-  std::printf("median: window %.3f s, shell %.3f s, ratio %.3f\n", windowMedian, shellMedian,
-              windowMedian / shellMedian);
+  AlternateBuilds(form, command, folder, runs, [&] { Clear(folder); });
   SetPlatform(nullptr);
   return 0;
 }

@@ -17,7 +17,6 @@
 #include <QListView>
 #include <QCheckBox>
 #include <QFileInfo>
-#include "ui/text/text_view.h"
 #include <QTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -33,6 +32,7 @@
 #include "console/run_redirected.h"
 #include "messages/message.h"
 #include "ui/output/output_list.h"
+#include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
 #include "ui/platform.h"
 #include "ui/application.h"

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include "ui/text/text_view.h"
 #include <QGuiApplication>
 #include <QStyle>
 #include <QWindow>
@@ -15,6 +14,7 @@
 
 #include "test_platform.h"
 #include "ui/application.h"
+#include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
 
 using namespace velmoran::ui;

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include "ui/text/text_view.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,6 +21,7 @@
 #include <memory>
 
 #include "test_platform.h"
+#include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
 #include "ui/output/output_list.h"
 

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include "ui/text/text_view.h"
 #include <QTabWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -24,6 +23,7 @@
 #include <memory>
 
 #include "test_platform.h"
+#include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
 #include "ui/output/output_list.h"
 

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include "ui/text/text_view.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,6 +19,7 @@
 #include <memory>
 
 #include "test_platform.h"
+#include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
 #include "ui/output/output_list.h"
 

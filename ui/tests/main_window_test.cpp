@@ -20,7 +20,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include "ui/text/text_view.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -38,6 +37,7 @@
 #include "test_platform.h"
 #include "ui/output/output_list.h"
 #include "ui/application.h"
+#include "ui/text/text_view.h"
 #include "ui/window/about_box.h"
 #include "ui/window/main_window.h"
 

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QListWidget>
-#include "ui/text/text_view.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFileInfo>
@@ -22,6 +21,7 @@
 #include <memory>
 
 #include "test_platform.h"
+#include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
 #include "ui/output/output_list.h"
 

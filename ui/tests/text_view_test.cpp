@@ -45,6 +45,23 @@ void Configure(TextView& view, bool wrap, QSize size) {
   view.resize(size);
 }
 
+// The box and a read-only QPlainTextEdit configured as the box was, side
+// by side with the same text.
+struct SideBySide {
+  QPlainTextEdit reference;
+  TextView view;
+
+  SideBySide(const QString& text, bool wrap, QSize size) {
+    ConfigureReference(reference, wrap, size);
+    reference.setPlainText(text);
+    Configure(view, wrap, size);
+    view.SetText(text);
+    reference.show();
+    view.show();
+  }
+  bool Exposed() { return QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowExposed(&reference); }
+};
+
 QString Folders(int count, const QString& pattern) {
   QString text = QStringLiteral("fpc");
   for (int i = 0; i < count; ++i) text += pattern.arg(i);
@@ -92,16 +109,10 @@ class TextViewTest : public QObject {
     QFETCH(bool, wrap);
     QFETCH(int, scrolled);
     const QSize size = wrap ? QSize(528, 71) : QSize(531, 100);
-    QPlainTextEdit reference;
-    ConfigureReference(reference, wrap, size);
-    reference.setPlainText(text);
-    TextView view;
-    Configure(view, wrap, size);
-    view.SetText(text);
-    reference.show();
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    SideBySide both(text, wrap, size);
+    QVERIFY(both.Exposed());
+    QPlainTextEdit& reference = both.reference;
+    TextView& view = both.view;
     if (scrolled != 0) {
       // The view finds its lines as it scrolls: the end is where its bar
       // ends once it has scrolled there.
@@ -204,15 +215,10 @@ class TextViewTest : public QObject {
     QFETCH(QList<QKeyCombination>, keys);
     const QString text = QStringLiteral("CC=fpc\nCFLAGS=-O2\n\n") + Folders(40, QStringLiteral(" -Fu/home/developer/units/folder%1"));
     const QSize size(528, 71);
-    QPlainTextEdit reference;
-    ConfigureReference(reference, wrap, size);
-    reference.setPlainText(text);
-    TextView view;
-    Configure(view, wrap, size);
-    view.SetText(text);
-    reference.show();
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    SideBySide both(text, wrap, size);
+    QVERIFY(both.Exposed());
+    QPlainTextEdit& reference = both.reference;
+    TextView& view = both.view;
     QTextCursor cursor = reference.textCursor();
     cursor.setPosition(start);
     reference.setTextCursor(cursor);
@@ -233,16 +239,10 @@ class TextViewTest : public QObject {
     const QString text = QStringLiteral("CC=fpc\nCFLAGS=-O2\n") + Folders(12, QStringLiteral(" -Fu/home/developer/units/folder%1")) +
                          QStringLiteral(" -Fuaveryveryveryveryveryveryveryveryveryveryveryveryveryveryveryverylongfoldername");
     const QSize size(528, 200);
-    QPlainTextEdit reference;
-    ConfigureReference(reference, true, size);
-    reference.setPlainText(text);
-    TextView view;
-    Configure(view, true, size);
-    view.SetText(text);
-    reference.show();
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    SideBySide both(text, true, size);
+    QVERIFY(both.Exposed());
+    QPlainTextEdit& reference = both.reference;
+    TextView& view = both.view;
     for (const QPoint at : {QPoint(30, 8), QPoint(500, 8), QPoint(500, 36), QPoint(507, 50), QPoint(60, 64), QPoint(3, 78),
                             QPoint(400, 120), QPoint(200, 190)}) {
       QTest::mouseClick(reference.viewport(), Qt::LeftButton, {}, at);
@@ -256,11 +256,10 @@ class TextViewTest : public QObject {
   // The selection: by the mouse, a double click, Select All and Copy.
   void selectsAndCopies() {
     const QString text = QStringLiteral("DCC32.EXE -CC -H -W -O3  \"Main.dpr\"");
-    TextView view;
-    Configure(view, true, QSize(528, 71));
-    view.SetText(text);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    SideBySide both(text, true, QSize(528, 71));
+    QVERIFY(both.Exposed());
+    QPlainTextEdit& reference = both.reference;
+    TextView& view = both.view;
     const QPoint from = view.CursorRect(10).center().toPoint();
     const QPoint to = view.CursorRect(13).center().toPoint();
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
@@ -270,11 +269,6 @@ class TextViewTest : public QObject {
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
     QCOMPARE(view.SelectedText(), QStringLiteral("-CC"));
     // A double click selects a word as QPlainTextEdit does.
-    QPlainTextEdit reference;
-    ConfigureReference(reference, true, QSize(528, 71));
-    reference.setPlainText(text);
-    reference.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&reference));
     for (const int at : {1, 7, 11, 20, 28}) {
       QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.CursorRect(at).center().toPoint() + QPoint(2, 0));
       QTest::mouseDClick(reference.viewport(), Qt::LeftButton, {}, view.CursorRect(at).center().toPoint() + QPoint(2, 0));
