@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "configured_window.h"
 #include "test_platform.h"
 #include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
@@ -94,11 +95,7 @@ QStringList FilesUnder(const QString& folder) {
 
 // One package's sources copied twice, "hand" and "window", and a window
 // whose compiler is fpc.
-struct Fixture {
-  QTemporaryDir dir;
-  test::ScriptedPlatform platform;
-  std::unique_ptr<MainWindow> form;
-
+struct Fixture : test::ConfiguredWindow {
   explicit Fixture(const QString& package) {
     for (const char* copy : {"hand", "window"}) {
       const std::filesystem::path target = (dir.path() + u'/' + QLatin1String(copy)).toStdString();
@@ -106,32 +103,12 @@ struct Fixture {
       std::filesystem::copy((kSources + u'/' + package).toStdString(), target / std::filesystem::path(package.toStdString()).filename(),
                             std::filesystem::copy_options::recursive);
     }
-    QFile ini(dir.filePath(QStringLiteral("velmoran.INI")));
-    if (!ini.open(QIODevice::WriteOnly)) qFatal("cannot write the configuration");
-    ini.write("[APPS]\r\nDCC32=" VELMORAN_FPC "\r\nMAKE=" VELMORAN_MAKE "\r\n");
-    ini.close();
-    form = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    StartWindow("[APPS]\r\nDCC32=" VELMORAN_FPC "\r\nMAKE=" VELMORAN_MAKE "\r\n");
   }
   QString Hand(const QString& path) const { return dir.path() + QStringLiteral("/hand/") + path; }
   QString Window(const QString& path) const { return dir.path() + QStringLiteral("/window/") + path; }
-  template <class W = QWidget>
-  W* Control(const char* name) const { return test::Find<W>(*form, name); }
-  QAction* Action(const char* name) const { return Control<QAction>(name); }
-
-  void Add(const char* edit, const char* action, const QString& folder) {
-    Control<QLineEdit>(edit)->setText(folder);
-    Action(action)->trigger();
-  }
-  void Open(const QString& source) {
-    platform.fileAnswers << Window(source);
-    Action("FileOpenAction")->trigger();
-  }
-  QString Output() const {
-    QStringList lines;
-    for (const std::string& line : Control<OutputList>("ListBoxConsole")->Lines())
-      lines << QString::fromStdString(line);
-    return lines.join(u'\n');
-  }
+  void Open(const QString& source) { OpenFile(Window(source)); }
+  QString Output() const { return OutputLines().join(u'\n'); }
   // Compiles through the window, then runs the command it shows in a shell
   // in the hand copy of the source's folder; both must end alike.
   void CompileBothWays(const QString& folder, const QString& target) {

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "configured_window.h"
 #include "test_platform.h"
 #include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
@@ -63,25 +64,15 @@ Outcome Start(const QString& program, const QStringList& arguments = {},
 
 // The fixture sources copied into a folder with a blank in its name, and a
 // window whose configured compiler is fpc.
-struct Fixture {
-  QTemporaryDir dir;
+struct Fixture : test::ConfiguredWindow {
   QString src = dir.filePath(QStringLiteral("my src"));
-  test::ScriptedPlatform platform;
-  std::unique_ptr<MainWindow> form;
 
   Fixture() {
     std::filesystem::copy(VELMORAN_FPC_FIXTURES, src.toStdString(),
                           std::filesystem::copy_options::recursive);
-    QFile ini(dir.filePath(QStringLiteral("velmoran.INI")));
-    if (!ini.open(QIODevice::WriteOnly)) qFatal("cannot write the configuration");
-    ini.write("[APPS]\r\nDCC32=" VELMORAN_FPC "\r\nMAKE=" VELMORAN_MAKE "\r\n");
-    ini.close();
-    form = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    StartWindow("[APPS]\r\nDCC32=" VELMORAN_FPC "\r\nMAKE=" VELMORAN_MAKE "\r\n");
   }
   QString Src(const char* name) const { return src + u'/' + QLatin1String(name); }
-  template <class W = QWidget>
-  W* Control(const char* name) const { return test::Find<W>(*form, name); }
-  QAction* Action(const char* name) const { return Control<QAction>(name); }
   // The texts as their pages show them once the event loop has passed: a
   // change refreshes at the next pass, and a box on a hidden page gets its
   // text when its page shows.
@@ -98,12 +89,7 @@ struct Fixture {
     pages->setCurrentWidget(was);
     return text;
   }
-  QStringList Output() const {
-    QStringList lines;
-    for (const std::string& line : Control<OutputList>("ListBoxConsole")->Lines())
-      lines << QString::fromStdString(line);
-    return lines;
-  }
+  QStringList Output() const { return OutputLines(); }
 
   // The program to build: a program target, the unit and include folders
   // added through the Directories page, and the source opened.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "configured_window.h"
 #include "test_platform.h"
 #include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
@@ -43,16 +44,10 @@ QByteArray ReadFile(const QString& path) {
 
 // A copy of one of Lazarus's example folders and a window configured with
 // fpc, make, the editor that opens messages and (unless told otherwise) lazbuild.
-struct Fixture {
-  QTemporaryDir dir;
-  test::ScriptedPlatform platform;
-  std::unique_ptr<MainWindow> form;
-
+struct Fixture : test::ConfiguredWindow {
   explicit Fixture(const QByteArray& lazbuild = "LAZBUILD=" VELMORAN_LAZBUILD "\r\n") {
-    WriteFile(dir.filePath(QStringLiteral("velmoran.INI")),
-              "[APPS]\r\nDCC32=" VELMORAN_FPC "\r\nMAKE=" VELMORAN_MAKE "\r\n" + lazbuild +
-                  "[TOOLS]\r\nEDITOR=my-edit --line=%l %f\r\n");
-    form = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    StartWindow("[APPS]\r\nDCC32=" VELMORAN_FPC "\r\nMAKE=" VELMORAN_MAKE "\r\n" + lazbuild +
+          "[TOOLS]\r\nEDITOR=my-edit --line=%l %f\r\n");
   }
   // The example folder (relative to the Lazarus tree) copied as `copy`.
   QString Copy(const char* folder, const char* copy, const QStringList& files = {}) const {
@@ -66,25 +61,14 @@ struct Fixture {
     }
     return to;
   }
-  template <class W = QWidget>
-  W* Control(const char* name) const { return test::Find<W>(*form, name); }
-  QAction* Action(const char* name) const { return Control<QAction>(name); }
-  void Open(const QString& path) {
-    platform.fileAnswers << path;
-    Action("FileOpenAction")->trigger();
-  }
+  void Open(const QString& path) { OpenFile(path); }
   QString CommandLine() const {
     QCoreApplication::processEvents();
     auto* pages = Control<QTabWidget>("PageControlCompiler");
     pages->setCurrentWidget(Control("TabSheetMain"));
     return Control<TextView>("MemoCommandline")->Text();
   }
-  QStringList Output() const {
-    QStringList lines;
-    for (const std::string& line : Control<OutputList>("ListBoxConsole")->Lines()) lines << QString::fromStdString(line);
-    return lines;
-  }
-  QString Summary() const { return Control<QLabel>("LabelSummary")->text(); }
+  QStringList Output() const { return OutputLines(); }
   void Compile(int waitMs = 300000) {
     Control<QPushButton>("ButtonCompile")->click();
     QVERIFY(QTest::qWaitFor([&] { return !form->Compiling(); }, waitMs));
@@ -155,10 +139,10 @@ class LazbuildWindowTest : public QObject {
     QVERIFY(f.Control("CheckBoxAll")->isEnabled());
 
     f.Compile();
-    QVERIFY2(f.Summary().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+    QVERIFY2(f.SummaryText().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
     // lazbuild's own lines are shown, not counted.
     QVERIFY(f.Output().contains(QStringLiteral("Hint: (lazarus) [RunTool] \"/usr/bin/fpc\" \"-iWTOTP\"")));
-    QVERIFY2(f.Summary().startsWith(QStringLiteral("0 errors")), qPrintable(f.Summary()));
+    QVERIFY2(f.SummaryText().startsWith(QStringLiteral("0 errors")), qPrintable(f.SummaryText()));
     QCOMPARE(LazbuildByHand(b, {QStringLiteral("--build-mode=UTF8"), QStringLiteral("LazUnicodeConsole.lpi")}), 0);
     QVERIFY(SameProgram(ReadFile(a + QStringLiteral("/LazUnicodeConsole")), ReadFile(b + QStringLiteral("/LazUnicodeConsole"))));
     QVERIFY(f.Action("ActionRun")->isEnabled());
@@ -168,7 +152,7 @@ class LazbuildWindowTest : public QObject {
     f.Control<QAbstractButton>("CheckBoxAll")->setChecked(true);
     QCOMPARE(f.CommandLine(), kLazbuild + QStringLiteral(" --build-mode=UTF16 -B ") + lpi);
     f.Compile();
-    QVERIFY2(f.Summary().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+    QVERIFY2(f.SummaryText().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
     QCOMPARE(LazbuildByHand(b, {QStringLiteral("--build-mode=UTF16"), QStringLiteral("-B"), QStringLiteral("LazUnicodeConsole.lpi")}), 0);
     QVERIFY(SameProgram(ReadFile(a + QStringLiteral("/LazUnicodeConsole")), ReadFile(b + QStringLiteral("/LazUnicodeConsole"))));
     QVERIFY(ReadFile(a + QStringLiteral("/LazUnicodeConsole.velmoran")).contains("BuildMode=UTF16\r\n"));
@@ -196,8 +180,8 @@ class LazbuildWindowTest : public QObject {
     f.Open(a + QStringLiteral("/lpicustomdata.lpr"));
     QCOMPARE(f.CommandLine(), kLazbuild + u' ' + a + QStringLiteral("/lpicustomdata.lpi"));
     f.Compile();
-    QVERIFY2(f.Summary().startsWith(QStringLiteral("1 error, ")) && f.Summary().endsWith(QStringLiteral("exit code 2")),
-             qPrintable(f.Summary() + u'\n' + f.Output().join(u'\n')));
+    QVERIFY2(f.SummaryText().startsWith(QStringLiteral("1 error, ")) && f.SummaryText().endsWith(QStringLiteral("exit code 2")),
+             qPrintable(f.SummaryText() + u'\n' + f.Output().join(u'\n')));
     auto* output = f.Control<OutputList>("ListBoxConsole");
     output->setFocus();
     QTest::keyClick(output, Qt::Key_Return);
@@ -217,7 +201,7 @@ class LazbuildWindowTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return ProcessesIn(a).join(u' ').contains(QStringLiteral("ppcx64")); }, 120000));
     f.Action("ActionStop")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !f.form->Compiling(); }, 20000));
-    QVERIFY2(f.Summary().endsWith(QStringLiteral(" — stopped")), qPrintable(f.Summary()));
+    QVERIFY2(f.SummaryText().endsWith(QStringLiteral(" — stopped")), qPrintable(f.SummaryText()));
     QVERIFY2(QTest::qWaitFor([&] { return ProcessesIn(a).isEmpty(); }, 5000), qPrintable(ProcessesIn(a).join(u'\n')));
   }
 
@@ -251,7 +235,7 @@ class LazbuildWindowTest : public QObject {
     f.Open(a + QStringLiteral("/plain.pas"));
     f.Control<QAbstractButton>("RadioButtonProgram")->click();
     f.Compile();
-    QVERIFY2(f.Summary().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+    QVERIFY2(f.SummaryText().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
     QVERIFY(QFile::exists(a + QStringLiteral("/plain")));
   }
 };

@@ -21,6 +21,7 @@
 
 #include "console/wine_keeper.h"
 #include "console/wine_paths.h"
+#include "configured_window.h"
 #include "test_platform.h"
 #include "ui/window/main_window.h"
 #include "ui/output/output_list.h"
@@ -54,41 +55,19 @@ Outcome Start(const QString& program, const QStringList& arguments = {}, const Q
 
 // A window whose configured compiler is ppcx64.exe, and a folder with a
 // blank in its name for the sources.
-struct Fixture {
-  QTemporaryDir dir;
+struct Fixture : test::ConfiguredWindow {
   QString src = dir.filePath(QStringLiteral("my src"));
-  test::ScriptedPlatform platform;
-  std::unique_ptr<MainWindow> form;
 
   explicit Fixture(const char* sources) {
     std::filesystem::copy(sources, src.toStdString(), std::filesystem::copy_options::recursive);
-    QFile ini(dir.filePath(QStringLiteral("velmoran.INI")));
-    if (!ini.open(QIODevice::WriteOnly)) qFatal("cannot write the configuration");
-    ini.write("[APPS]\r\nDCC32=" VELMORAN_WIN64_FPC "/ppcx64.exe\r\nMAKE=" VELMORAN_MAKE "\r\n");
-    ini.close();
-    form = std::make_unique<MainWindow>(dir.filePath(QStringLiteral("velmoran")).toStdString());
+    StartWindow("[APPS]\r\nDCC32=" VELMORAN_WIN64_FPC "/ppcx64.exe\r\nMAKE=" VELMORAN_MAKE "\r\n");
   }
   QString Src(const QString& name) const { return src + u'/' + name; }
-  template <class W = QWidget>
-  W* Control(const char* name) const { return test::Find<W>(*form, name); }
-  QAction* Action(const char* name) const { return Control<QAction>(name); }
-  void Add(const char* edit, const char* action, const QString& folder) {
-    Control<QLineEdit>(edit)->setText(folder);
-    Action(action)->trigger();
-  }
-  void Open(const QString& source) {
-    platform.fileAnswers << Src(source);
-    Action("FileOpenAction")->trigger();
-  }
+  void Open(const QString& source) { OpenFile(Src(source)); }
   // The compiler's answer to the target question: its Windows target
   // enables what means something only there.
   bool TargetKnown() const { return Control("RadioButtonConsole")->isEnabled(); }
-  QStringList Output() const {
-    QStringList lines;
-    for (const std::string& line : Control<OutputList>("ListBoxConsole")->Lines()) lines << QString::fromStdString(line);
-    return lines;
-  }
-  QString Summary() const { return Control<QLabel>("LabelSummary")->text(); }
+  QStringList Output() const { return OutputLines(); }
   // Compiles and waits for the end; the window stays live meanwhile.
   bool Compile(int timeoutMs = 120000) {
     Control<QPushButton>("ButtonCompile")->click();
@@ -129,9 +108,9 @@ class WineCompilerWindowTest : public QObject {
       QVERIFY2(f.Compile(), "the compile never ended");
       const QStringList output = f.Output();
       QVERIFY2(QFileInfo::exists(f.Src(QStringLiteral("Hello.exe"))), qPrintable(output.join(u'\n')));
-      QVERIFY2(f.Summary().contains(QStringLiteral("exit code 0")) || !f.Summary().contains(QStringLiteral("exit code")),
-               qPrintable(f.Summary()));
-      QVERIFY2(!f.Summary().contains(QStringLiteral("topped")), qPrintable(f.Summary()));
+      QVERIFY2(f.SummaryText().contains(QStringLiteral("exit code 0")) || !f.SummaryText().contains(QStringLiteral("exit code")),
+               qPrintable(f.SummaryText()));
+      QVERIFY2(!f.SummaryText().contains(QStringLiteral("topped")), qPrintable(f.SummaryText()));
       // The final empty entry after the compiler's last CR LF, and nothing
       // of Wine's own.
       QCOMPARE(output.last(), QString());
