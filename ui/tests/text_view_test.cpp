@@ -4,6 +4,7 @@
 // layout breaks the whole paragraph, and selects, copies and speaks its
 // text.
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -281,6 +282,34 @@ class TextViewTest : public QObject {
     view.SetText(QStringLiteral("fpc"));
     QCOMPARE(view.SelectedText(), QString());
     QCOMPARE(view.Position(), 0);
+  }
+
+  // Copy, Select All and the moving keys are the box's own while it has
+  // the focus, though the window has shortcuts on the same keys.
+  void keepsItsKeysFromTheWindowsShortcuts() {
+    QWidget window;
+    auto* view = new TextView(&window);
+    Configure(*view, true, QSize(528, 71));
+    view->SetText(QStringLiteral("DCC32.EXE -CC -H"));
+    int stolen = 0;
+    for (const QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::SelectAll, QKeySequence::MoveToEndOfLine}) {
+      auto* action = new QAction(&window);
+      action->setShortcut(key);
+      action->setShortcutContext(Qt::WindowShortcut);
+      window.addAction(action);
+      connect(action, &QAction::triggered, [&] { ++stolen; });
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    view->Select(0, 5);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("DCC32"));
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(view->Position(), 16);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view->SelectedText(), view->Text());
+    QCOMPARE(stolen, 0);
   }
 
   // A screen reader hears a read-only multi-line text, its whole text, the

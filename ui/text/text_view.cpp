@@ -302,6 +302,27 @@ int TextView::WordEnd(int position) const {
   return after < 0 ? to : position + static_cast<int>(after);
 }
 
+bool TextView::event(QEvent* event) {
+  // The keys the box acts on are its own while it has the focus, before any
+  // shortcut of the window, as in QPlainTextEdit.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    for (const QKeySequence::StandardKey own :
+         {QKeySequence::Copy, QKeySequence::SelectAll, QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
+          QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord, QKeySequence::MoveToStartOfLine,
+          QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
+          QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar, QKeySequence::SelectNextWord,
+          QKeySequence::SelectPreviousWord, QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
+          QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument}) {
+      if (key->matches(own)) {
+        event->accept();
+        return true;
+      }
+    }
+  }
+  return QAbstractScrollArea::event(event);
+}
+
 void TextView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
     Copy();

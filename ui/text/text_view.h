@@ -49,6 +49,7 @@ class TextView final : public QAbstractScrollArea {
   void SelectionChanged();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
