@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "ui/text/text_view_accessible.h"
 
@@ -27,6 +29,41 @@ constexpr qreal kDocumentMargin = 4;
 constexpr int kWordReach = 256;
 
 int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+
+// Where a key moves the cursor, as in QPlainTextEdit; with Shift it extends
+// the selection.
+enum class Move : std::uint8_t {
+  NextChar, PreviousChar, NextWord, PreviousWord, LineStart, LineEnd,
+  DocumentStart, DocumentEnd, NextLine, PreviousLine, NextPage, PreviousPage
+};
+struct KeyMove {
+  QKeySequence::StandardKey move;
+  QKeySequence::StandardKey select;
+  Move to;
+};
+constexpr KeyMove kKeyMoves[] = {
+    {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Move::NextChar},
+    {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Move::PreviousChar},
+    {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Move::NextWord},
+    {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Move::PreviousWord},
+    {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Move::LineStart},
+    {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Move::LineEnd},
+    {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Move::DocumentStart},
+    {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Move::DocumentEnd},
+    {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Move::NextLine},
+    {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Move::PreviousLine},
+    {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Move::NextPage},
+    {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Move::PreviousPage},
+};
+
+// The move `key` asks for, and whether it extends the selection.
+std::optional<std::pair<Move, bool>> MoveFor(const QKeyEvent& key) {
+  for (const KeyMove& row : kKeyMoves) {
+    if (key.matches(row.move)) return std::pair(row.to, false);
+    if (key.matches(row.select)) return std::pair(row.to, true);
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -75,6 +112,12 @@ void TextView::Relayout() {
   // QPlainTextEdit scrolls a wrapped paragraph to the whole pixel above
   // the bottom of the line before the top one.
   leading_ = lineHeight_ - std::floor(line.naturalTextRect().height());
+  // The narrowest characters decide how many of an unwrapped line can share
+  // a width.
+  const QFontMetricsF metrics(font());
+  narrowest_ = metrics.horizontalAdvance(u' ');
+  for (const char16_t c : {u'i', u'.', u'l', u'\''}) narrowest_ = std::min(narrowest_, metrics.horizontalAdvance(QChar(c)));
+  narrowest_ = std::max<qreal>(1, narrowest_);
   UpdateScrollBars();
   viewport()->update();
 }
@@ -129,12 +172,8 @@ void TextView::changeEvent(QEvent* event) {
 
 int TextView::ColumnsCovering(qreal x) const {
   if (wrap_ == Wrap::WidgetWidth) return std::numeric_limits<int>::max();
-  // The narrowest characters decide how many can share the width.
-  const QFontMetricsF metrics(font());
-  qreal narrowest = metrics.horizontalAdvance(u' ');
-  for (const char16_t c : {u'i', u'.', u'l', u'\''}) narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(c)));
-  narrowest = std::max<qreal>(1, narrowest);
-  return static_cast<int>(std::min<qreal>(std::ceil(std::max<qreal>(0, x) / narrowest) + 8, std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::min<qreal>(std::ceil(std::max<qreal>(0, x) / narrowest_) + 8, std::numeric_limits<int>::max()));
 }
 
 int TextView::LineEnd(int index) const {
@@ -306,18 +345,10 @@ bool TextView::event(QEvent* event) {
   // The keys the box acts on are its own while it has the focus, before any
   // shortcut of the window, as in QPlainTextEdit.
   if (event->type() == QEvent::ShortcutOverride) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    for (const QKeySequence::StandardKey own :
-         {QKeySequence::Copy, QKeySequence::SelectAll, QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
-          QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord, QKeySequence::MoveToStartOfLine,
-          QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
-          QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar, QKeySequence::SelectNextWord,
-          QKeySequence::SelectPreviousWord, QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
-          QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument}) {
-      if (key->matches(own)) {
-        event->accept();
-        return true;
-      }
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll) || MoveFor(key)) {
+      event->accept();
+      return true;
     }
   }
   return QAbstractScrollArea::event(event);
@@ -330,6 +361,11 @@ void TextView::keyPressEvent(QKeyEvent* event) {
   }
   if (event->matches(QKeySequence::SelectAll)) {
     SelectAll();
+    return;
+  }
+  const std::optional<std::pair<Move, bool>> asked = MoveFor(*event);
+  if (!asked) {
+    QAbstractScrollArea::keyPressEvent(event);
     return;
   }
   const int size = static_cast<int>(text_.size());
@@ -354,52 +390,54 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     UpdateScrollBars();
     bar->setValue(bar->value() + lines);
   };
-  int target = -1;
-  bool extend = false;
-  bool keepX = false;
-  const auto is = [&](QKeySequence::StandardKey move, QKeySequence::StandardKey select) {
-    if (event->matches(move)) return true;
-    if (event->matches(select)) return extend = true;
-    return false;
-  };
-  if (is(QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar)) {
-    target = std::min(size, position_ + 1);
-  } else if (is(QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar)) {
-    target = std::max(0, position_ - 1);
-  } else if (is(QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord)) {
-    target = WordEnd(position_);
-    while (target < size && text_.at(target).isSpace()) ++target;
-  } else if (is(QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord)) {
-    target = position_;
-    while (target > 0 && text_.at(target - 1).isSpace()) --target;
-    target = target > 0 ? WordStart(target - 1) : 0;
-  } else if (is(QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine)) {
-    target = line.start;
-  } else if (is(QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine)) {
-    target = LineEnd(index);
-  } else if (is(QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument)) {
-    target = 0;
-  } else if (is(QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument)) {
-    target = size;
-  } else if (is(QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine)) {
-    target = vertical(1);
-    keepX = true;
-  } else if (is(QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine)) {
-    target = index == 0 ? 0 : vertical(-1);
-    keepX = true;
-  } else if (is(QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage)) {
-    target = vertical(page);
-    scrollPage(page);
-    keepX = true;
-  } else if (is(QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage)) {
-    target = vertical(-page);
-    scrollPage(-page);
-    keepX = true;
+  const auto [move, extend] = *asked;
+  int target = 0;
+  switch (move) {
+    case Move::NextChar:
+      target = std::min(size, position_ + 1);
+      break;
+    case Move::PreviousChar:
+      target = std::max(0, position_ - 1);
+      break;
+    case Move::NextWord:
+      target = WordEnd(position_);
+      while (target < size && text_.at(target).isSpace()) ++target;
+      break;
+    case Move::PreviousWord:
+      target = position_;
+      while (target > 0 && text_.at(target - 1).isSpace()) --target;
+      target = target > 0 ? WordStart(target - 1) : 0;
+      break;
+    case Move::LineStart:
+      target = line.start;
+      break;
+    case Move::LineEnd:
+      target = LineEnd(index);
+      break;
+    case Move::DocumentStart:
+      target = 0;
+      break;
+    case Move::DocumentEnd:
+      target = size;
+      break;
+    case Move::NextLine:
+      target = vertical(1);
+      break;
+    case Move::PreviousLine:
+      target = index == 0 ? 0 : vertical(-1);
+      break;
+    case Move::NextPage:
+      target = vertical(page);
+      scrollPage(page);
+      break;
+    case Move::PreviousPage:
+      target = vertical(-page);
+      scrollPage(-page);
+      break;
   }
-  if (target < 0) {
-    QAbstractScrollArea::keyPressEvent(event);
-    return;
-  }
+  // Up and down keep the x they started from; any other move forgets it.
+  const bool keepX = move == Move::NextLine || move == Move::PreviousLine || move == Move::NextPage ||
+                     move == Move::PreviousPage;
   if (!keepX) wantedX_ = -1;
   MoveTo(target, extend);
 }

@@ -93,6 +93,7 @@ class TextView final : public QAbstractScrollArea {
   int position_ = 0;
   qreal lineHeight_ = 1;
   qreal leading_ = 0;
+  qreal narrowest_ = 1;  // the narrowest common character's advance
   qreal wantedX_ = -1;  // the x up and down keep, once set
   int horizontalOffset_ = 0;  // pixels, for unwrapped lines
   bool dragging_ = false;
