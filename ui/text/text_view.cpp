@@ -96,7 +96,6 @@ void TextView::SetText(const QString& text) {
     QAccessibleTextUpdateEvent event(this, 0, before, text_);
     QAccessible::updateAccessibility(&event);
   }
-  Q_EMIT SelectionChanged();
 }
 
 void TextView::Relayout() {
@@ -304,7 +303,6 @@ void TextView::Select(int anchor, int position) {
     QAccessibleTextSelectionEvent selection(this, std::min(anchor_, position_), std::max(anchor_, position_));
     QAccessible::updateAccessibility(&selection);
   }
-  Q_EMIT SelectionChanged();
 }
 
 QString TextView::SelectedText() const {

@@ -45,9 +45,6 @@ class TextView final : public QAbstractScrollArea {
   // Scrolls so that `position` is in sight.
   void ShowPosition(int position);
 
- Q_SIGNALS:
-  void SelectionChanged();
-
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

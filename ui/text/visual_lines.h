@@ -26,8 +26,6 @@ class VisualLines {
 
   // Finds lines until `index` is known or the text ends.
   void EnsureLine(int index);
-  // Finds lines until the one holding text position `position` is known.
-  void EnsurePosition(int position);
   // The line holding `position` (the later line where one ends and the
   // next begins at a wrap); finds lines as far as needed.
   int LineOf(int position);
@@ -45,6 +43,8 @@ class VisualLines {
 
  private:
   void FindMore();
+  // Finds lines until the one holding text position `position` is known.
+  void EnsurePosition(int position);
 
   const QString* text_ = nullptr;
   QFont font_;
