@@ -116,10 +116,22 @@ void SaveFileReplacing(const std::string& path, std::string_view bytes);
 // the shell still runs it when named.
 void SaveScriptReplacing(const std::string& path, std::string_view bytes, unsigned newMode);
 
+// What stands at `path`, links followed unless `followLinks` is false: no
+// error and whether it is a regular file, or the errno of the look-up.
+struct PathFacts {
+  int error = 0;
+  bool regular = false;
+};
+PathFacts LookUpPath(const std::string& path, bool followLinks = true);
+
 // Makes each folder of `folders` that does not exist yet, with its missing
 // parents; a relative one is taken from `base`. Returns those it made, as
 // given; a folder that cannot be made is left for the compiler to report.
 // fpc writes into its output folders but never makes them.
 std::vector<std::string> MakeMissingFolders(const std::string& base, const std::vector<std::string>& folders);
+
+// Makes the folder `path` lies in, with its missing parents; one that
+// cannot be made is left for the write into it to report.
+void MakeFolderOf(const std::string& path);
 
 }  // namespace velmoran::shell

@@ -1,7 +1,6 @@
 #include "shell/message_files.h"
 
 #include "console/launch.h"
-#include "console/wine_paths.h"
 #include "shell/files.h"
 
 namespace velmoran::shell {
@@ -10,10 +9,6 @@ bool IsWindowsDrivePath(std::string_view path) noexcept {
   if (path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/')) return false;
   const char drive = path[0];
   return (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
-}
-
-std::optional<std::string> MapThroughWinePrefix(std::string_view windowsPath) {
-  return console::ToLinuxPath(windowsPath, console::ReadWineDrives(console::WinePrefix()));
 }
 
 namespace {
@@ -31,7 +26,8 @@ std::optional<std::string> LinuxForm(std::string_view path, const WindowsPathMap
   return converted;
 }
 
-bool IsWhole(const std::string& path) { return !path.empty() && path.front() == '/'; }
+// A drive path comes here as it is where no mapping is needed (Windows).
+bool IsWhole(const std::string& path) { return (!path.empty() && path.front() == '/') || IsWindowsDrivePath(path); }
 
 // `path` taken from `folder` unless it is whole.
 std::string From(const std::string& folder, const std::string& path) {

@@ -4,6 +4,7 @@
 // user who cannot write there have.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmoran::shell {
@@ -22,9 +23,13 @@ Places PlacesFromEnvironment();
 // Whether the user may create files in `folder` (access(2), W_OK).
 bool FolderWritable(const std::string& folder);
 
+// Where the configuration file `name` is kept per user:
+// <configHome>/velmoran/<name>.
+std::string PerUserConfigurationPath(const std::string& configHome, std::string_view name);
+
 // The configuration file: beside the executable (ProgramFilesFor) when it
 // exists there or that folder is writable, so a program kept in a folder of
-// its own stays portable; otherwise <configHome>/velmoran/<its name>. With no
+// its own stays portable; otherwise PerUserConfigurationPath. With no
 // configHome it stays beside the executable.
 std::string ChooseConfigurationPath(
     const std::string& executablePath, const Places& places,

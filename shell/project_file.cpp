@@ -1,14 +1,12 @@
 #include "shell/project_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <variant>
 
 #include "base/errors.h"
-#include "base/posix.h"
 #include "base/text.h"
 #include "compose/paths.h"
+#include "shell/error_text.h"
 #include "shell/files.h"
 #include "shell/profile.h"
 
@@ -282,7 +280,7 @@ ProjectLoad LoadProject(const std::string& sourcePath) {
     load.note = Note(path, (read.link ? "is a symbolic link and " : "") +
                                std::string(error == EINVAL || error == EISDIR ? "is not a regular file"
                                            : error == EFBIG ? "is larger than 16 MiB"
-                                                            : "cannot be read (" + base::SystemErrorText(error) + ")"),
+                                                            : "cannot be read (" + ErrorText(error) + ")"),
                      linkNote);
     return load;
   }
@@ -322,11 +320,11 @@ std::string StoreProject(const std::string& sourcePath, const ProjectSettings& s
     case WriteResult::Ok:
       return {};
     case WriteResult::BackupFailed:
-      return unstored("the damaged file could not be kept as " + backup + " first: " + base::SystemErrorText(error));
+      return unstored("the damaged file could not be kept as " + backup + " first: " + ErrorText(error));
     case WriteResult::WriteFailed:
-      return unstored("writing stopped short: " + base::SystemErrorText(error));
+      return unstored("writing stopped short: " + ErrorText(error));
     case WriteResult::ReadFailed:
-      return unstored("it cannot be read: " + base::SystemErrorText(error));
+      return unstored("it cannot be read: " + ErrorText(error));
     case WriteResult::CreateFailed:
       break;
   }
@@ -342,11 +340,10 @@ std::string StoreProject(const std::string& sourcePath, const ProjectSettings& s
     case EACCES:
     case EPERM:
     case EROFS: {
-      struct stat st {};
-      return unstored(::lstat(path.c_str(), &st) == 0 ? "it is read-only" : "its folder is read-only");
+      return unstored(LookUpPath(path, false).error == 0 ? "it is read-only" : "its folder is read-only");
     }
     default:
-      return unstored(base::SystemErrorText(error));
+      return unstored(ErrorText(error));
   }
 }
 

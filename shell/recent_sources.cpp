@@ -1,12 +1,10 @@
 #include "shell/recent_sources.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "base/errors.h"
-#include "base/posix.h"
+#include "shell/error_text.h"
 #include "shell/files.h"
 #include "shell/profile.h"
 
@@ -53,13 +51,12 @@ std::vector<std::string> WithoutRecentSource(std::vector<std::string> sources, c
 }
 
 std::string RecentSourceProblem(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    const int error = errno;
-    return error == ENOENT || error == ENOTDIR ? "no longer exists"
-                                               : "cannot be reached (" + base::SystemErrorText(error) + ")";
+  const PathFacts facts = LookUpPath(path);
+  if (facts.error != 0) {
+    return facts.error == ENOENT || facts.error == ENOTDIR ? "no longer exists"
+                                                           : "cannot be reached (" + ErrorText(facts.error) + ")";
   }
-  return S_ISREG(st.st_mode) ? std::string() : "is not a regular file";
+  return facts.regular ? std::string() : "is not a regular file";
 }
 
 std::vector<std::string> LoadRecentSources(const std::string& iniPath) {
@@ -69,8 +66,7 @@ std::vector<std::string> LoadRecentSources(const std::string& iniPath) {
 
 void StoreRecentSources(const std::string& iniPath, const std::vector<std::string>& sources) {
   const std::string path = ResolveLetterCase(iniPath);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
+  if (LookUpPath(path).error != 0) return;
   const std::string message = "Unable to write to " + path;
   for (const std::string& source : sources)
     if (source.find_first_of("\r\n") != std::string::npos) throw InOutError(message);

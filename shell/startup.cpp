@@ -1,15 +1,6 @@
 #include "shell/startup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
 #include "compose/paths.h"
-#include "console/launch.h"
 #include "shell/files.h"
 #include "shell/profile.h"
 
@@ -17,36 +8,11 @@ namespace velmoran::shell {
 namespace {
 constexpr std::string_view kApps = "APPS";
 constexpr std::string_view kWindow = "WINDOW";
-// The first executable regular file `name` in a folder of PATH (an empty
-// entry is the current folder).
-std::optional<std::string> SearchExecutableInPath(const std::string& name) {
-  const char* list = std::getenv("PATH");
-  std::string_view folders = list ? list : "/usr/local/bin:/usr/bin:/bin";
-  for (;;) {
-    const std::size_t colon = folders.find(':');
-    const std::string_view folder = folders.substr(0, colon);
-    std::string candidate(folder.empty() ? std::string_view(".") : folder);
-    candidate += '/';
-    candidate += name;
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    if (colon == std::string_view::npos) return std::nullopt;
-    folders.remove_prefix(colon + 1);
-  }
-}
 }  // namespace
 
 ProgramFiles ProgramFilesFor(const std::string& executablePath) {
   return {compose::ChangeFileExt(executablePath, ".INI"),
           compose::ChangeFileExt(executablePath, ".CHM")};
-}
-
-std::string ExecutablePath() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
-  return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
@@ -73,19 +39,6 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   return config;
 }
 
-std::optional<std::string> FindLazbuild(const std::string& configured) {
-  std::string path = configured.empty() ? std::string("lazbuild") : configured;
-  if (path.find('/') == std::string::npos) {
-    std::optional<std::string> found = SearchExecutableInPath(path);
-    if (!found) return std::nullopt;
-    path = std::move(*found);
-  }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
-    return std::nullopt;
-  return path;
-}
-
 std::string LazbuildMissingNote(const std::string& lpiPath, const std::string& configured) {
   const std::string what = configured.empty() ? std::string("lazbuild is not on the PATH")
                                               : "the lazbuild set (" + configured + ") is not there";
@@ -110,9 +63,7 @@ void StoreWindowPlace(const std::string& iniPath, std::int32_t left, std::int32_
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path) {
   // The per-user configuration folder may not exist yet; when it cannot be
   // made, the write below fails and says so.
-  const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
-  std::error_code ignored;
-  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+  MakeFolderOf(iniPath);
   ProfileFile(ResolveLetterCase(iniPath)).WriteString(kApps, key, path);
 }
 
@@ -137,16 +88,6 @@ Refresh RefreshState(const compose::CompositionInput& input) {
   r.runAvailable = !input.sourcePath.empty() && FileExistsDated(r.targetExe);
   r.compileAvailable = FileExistsDated(input.sourcePath);
   return r;
-}
-
-std::optional<compose::CompositionInput::ThroughWine> WineStartFor(const std::string& compilerPath) {
-  const console::LaunchHost& host = console::SystemLaunchHost();
-  const std::optional<std::string> found = host.Search(compilerPath);
-  if (!found || host.IsNativeProgram(*found) || !host.IsWindowsImage(*found)) return std::nullopt;
-  std::optional<std::string> wine = host.FindWine();
-  if (!wine) return std::nullopt;
-  return compose::CompositionInput::ThroughWine{
-      *std::move(wine), [&host](const std::string& word) { return console::WindowsArgument(word, host); }};
 }
 
 }  // namespace velmoran::shell
