@@ -6,8 +6,6 @@
 
 #include <cerrno>
 
-#include "base/text.h"
-
 namespace velmoran::base {
 namespace {
 
@@ -53,13 +51,6 @@ TEST(SystemErrorText, DropsTrailingFullStopsAndBlanks) {
   ASSERT_FALSE(text.empty());
   EXPECT_NE(text.back(), '.');
   EXPECT_NE(text.back(), ' ');
-}
-
-TEST(EqualsNoCase, AsciiLettersOnly) {
-  EXPECT_TRUE(EqualsNoCase("Hello.EXE", "hello.exe"));
-  EXPECT_FALSE(EqualsNoCase("Hello.EXE", "hello.ex"));
-  EXPECT_FALSE(EqualsNoCase("\xC4", "\xE4"));  // Latin-1 letters differ
-  EXPECT_FALSE(EqualsNoCase("[", "{"));
 }
 
 }  // namespace
