@@ -1,19 +1,11 @@
 #include "messages/code_page.h"
 
-#include <cerrno>
 #include <utility>
+
+#include "messages/code_page_converter.h"
 
 namespace velmoran::messages {
 namespace {
-
-const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
-
-void AppendEscape(std::string& out, unsigned char byte) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  out += "\\x";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0xF];
-}
 
 void DecodeUtf8(std::string_view bytes, std::string& out) {
   std::size_t at = 0;
@@ -29,12 +21,14 @@ void DecodeUtf8(std::string_view bytes, std::string& out) {
   }
 }
 
-iconv_t OpenCodePage(int codePage) {
-  const std::string name = "CP" + std::to_string(codePage);
-  return ::iconv_open("UTF-8", name.c_str());
-}
-
 }  // namespace
+
+void AppendEscape(std::string& out, unsigned char byte) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xF];
+}
 
 std::size_t Utf8SequenceLength(std::string_view s) noexcept {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -66,37 +60,35 @@ std::size_t Utf8SequenceLength(std::string_view s) noexcept {
 OutputDecoder::OutputDecoder(int windowsCodePage) : codePage_(windowsCodePage) {
   if (codePage_ == kUtf8CodePage) return;
   const bool utf16 = codePage_ == kUtf16LeCodePage || codePage_ == kUtf16BeCodePage;
-  handle_ = codePage_ > 0 && !utf16 ? OpenCodePage(codePage_) : kNoHandle;
-  if (handle_ == kNoHandle) {
+  if (codePage_ > 0 && !utf16) converter_ = CodePageConverter::Open(codePage_);
+  if (!converter_) {
     const std::string used = std::to_string(kDefaultCodePage);
     note_ = "Velmoran: code page " + std::to_string(windowsCodePage) +
             (utf16 ? " is UTF-16, which output lines cannot be" : " is unknown") +
             "; the output is shown as code page " + used + ".";
     codePage_ = kDefaultCodePage;
-    handle_ = OpenCodePage(codePage_);
+    converter_ = CodePageConverter::Open(codePage_);
   }
 }
 
 OutputDecoder::OutputDecoder(OutputDecoder&& other) noexcept
     : codePage_(other.codePage_),
       note_(std::move(other.note_)),
-      handle_(std::exchange(other.handle_, kNoHandle)) {
+      converter_(std::move(other.converter_)) {
   other.codePage_ = kUtf8CodePage;
 }
 
 OutputDecoder& OutputDecoder::operator=(OutputDecoder&& other) noexcept {
   if (this != &other) {
-    if (handle_ != kNoHandle) ::iconv_close(handle_);
     codePage_ = std::exchange(other.codePage_, kUtf8CodePage);
     note_ = std::move(other.note_);
-    handle_ = std::exchange(other.handle_, kNoHandle);
+    converter_ = std::move(other.converter_);
   }
   return *this;
 }
 
-OutputDecoder::~OutputDecoder() {
-  if (handle_ != kNoHandle) ::iconv_close(handle_);
-}
+OutputDecoder::OutputDecoder() = default;
+OutputDecoder::~OutputDecoder() = default;
 
 std::string OutputDecoder::Decode(std::string_view bytes) {
   std::string out;
@@ -113,63 +105,16 @@ std::string OutputDecoder::DecodeName(std::string_view bytes) {
 }
 
 void OutputDecoder::Convert(std::string_view bytes, std::string& out, bool escape) {
-  out.clear();
-  if (handle_ == kNoHandle) {
-    if (escape) {
-      DecodeUtf8(bytes, out);
-    } else {
-      out.assign(bytes);
-    }
+  if (converter_) {
+    converter_->Convert(bytes, out, escape);
     return;
   }
-  ::iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state per call
-  // Any code page's character takes at most 4 bytes of UTF-8.
-  out.resize(bytes.size() * 4 + 4);
-  // iconv's interface is not const-correct; it only reads the input.
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  char* to = out.data();
-  std::size_t toLeft = out.size();
-  // Gives out a character held back for a combining mark that did not come.
-  const auto flush = [&] {
-    while (::iconv(handle_, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1) && errno == E2BIG) {
-      const std::size_t used = static_cast<std::size_t>(to - out.data());
-      out.resize(out.size() * 2);
-      to = out.data() + used;
-      toLeft = out.size() - used;
-    }
-  };
-  while (inLeft > 0) {
-    if (::iconv(handle_, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      // Only reachable with a code page of unusually long sequences.
-      const std::size_t used = static_cast<std::size_t>(to - out.data());
-      out.resize(out.size() * 2);
-      to = out.data() + used;
-      toLeft = out.size() - used;
-      continue;
-    }
-    // An invalid or incomplete sequence: show what came before it, then its
-    // first byte, and go on after it.
-    flush();
-    std::string shown;
-    if (escape) {
-      AppendEscape(shown, static_cast<unsigned char>(*in));
-    } else {
-      shown.assign(1, *in);
-    }
-    ++in;
-    --inLeft;
-    const std::size_t used = static_cast<std::size_t>(to - out.data());
-    if (toLeft < shown.size()) {
-      out.resize(out.size() + shown.size() + inLeft * 4 + 4);
-    }
-    out.replace(used, shown.size(), shown);
-    to = out.data() + used + shown.size();
-    toLeft = out.size() - used - shown.size();
+  out.clear();
+  if (escape) {
+    DecodeUtf8(bytes, out);
+  } else {
+    out.assign(bytes);
   }
-  flush();
-  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace velmoran::messages

@@ -2,8 +2,7 @@
 // Turns compiler output bytes into UTF-8 for display. A Windows compiler
 // writes in its ANSI code page, a native one in UTF-8; a byte that does not
 // decode is shown as a visible `\xC4`-style escape, never dropped.
-#include <iconv.h>
-
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,14 +17,17 @@ inline constexpr int kUtf16BeCodePage = 1201;  // UTF-16, big-endian
 // no overlong forms, no surrogates, nothing above U+10FFFF.
 std::size_t Utf8SequenceLength(std::string_view s) noexcept;
 
+class CodePageConverter;
+
 class OutputDecoder {
  public:
   // UTF-8, for the output of a native compiler.
-  OutputDecoder() = default;
+  OutputDecoder();
   // A Windows code page by its number (1252, 1251, 1250, 932, ...), as
-  // glibc's iconv knows it under "CP<N>"; 65001 means UTF-8. A number iconv
-  // does not know, and a UTF-16 code page (1200, 1201: its text is no line
-  // of bytes), falls back to 1252: CodePage() then says 1252 and Note() why.
+  // the system knows it (glibc's iconv under "CP<N>", Windows itself);
+  // 65001 means UTF-8. A number the system does not know, and a UTF-16
+  // code page (1200, 1201: its text is no line of bytes), falls back to
+  // 1252: CodePage() then says 1252 and Note() why.
   explicit OutputDecoder(int windowsCodePage);
   OutputDecoder(const OutputDecoder&) = delete;
   OutputDecoder& operator=(const OutputDecoder&) = delete;
@@ -57,7 +59,7 @@ class OutputDecoder {
 
   int codePage_ = kUtf8CodePage;
   std::string note_;
-  iconv_t handle_ = reinterpret_cast<iconv_t>(-1);  // none for UTF-8
+  std::unique_ptr<CodePageConverter> converter_;  // none for UTF-8
 };
 
 }  // namespace velmoran::messages

@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A point after its letter still combines with it (iconv gives the
         // composed form).
         DecodeCase{"HebrewLetterThenPoint1255", 1255, "\xE0\xC8", "\uFB2F", 1255},
+        DecodeCase{"ShiftJisWholeLine932", 932, "\x83\x65\x83\x58\x83\x67 ok", "\u30C6\u30B9\u30C8 ok", 932},
+        DecodeCase{"HebrewShinDageshDot1255", 1255, "\xF9\xCC\xD1", "\uFB2C", 1255},
         DecodeCase{"VietnameseLastLetter1258", 1258, "Hell\xF4", "Hell\u00F4", 1258},
+        DecodeCase{"VietnameseLetterThenTone1258", 1258, "Vi\xEA\xD2t", "Vi\u1EC3t", 1258},
         DecodeCase{"VietnameseBeforeEscape1258", 1258, "ab\x81" "c", "ab\\x81c", 1258},
         DecodeCase{"Utf16LeFallsBackTo1252", 1200, std::string("H\0i\0", 4), std::string("H\0i\0", 4), 1252},
         DecodeCase{"Utf16BeFallsBackTo1252", 1201, "\x80", "\u20AC", 1252},
