@@ -13,7 +13,9 @@ constexpr std::string_view kFolder = "velmoran";
 std::string FolderOf(const std::string& path) {
   const std::string_view name = compose::FileNamePart(path);
   std::string folder = path.substr(0, path.size() - name.size());
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  // A drive's root ("C:\\") keeps its separator.
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\') && folder[folder.size() - 2] != ':')
+    folder.pop_back();
   return folder.empty() ? std::string(".") : folder;
 }
 

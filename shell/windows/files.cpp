@@ -139,9 +139,7 @@ class FileLock {
       : path_(folder.PathOf("." + name + std::string(kLockMarker))) {
     Backoff backoff;
     for (;;) {
-      handle_.Reset(::CreateFileW(WidePath(path_).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
-                                  nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-      if (!handle_.Valid()) {
+      if (!Open()) {
         // Another writer's lock file marked for deletion refuses new opens
         // on Windows until its last handle closes.
         if (::GetLastError() == ERROR_ACCESS_DENIED && Present() && backoff.Wait()) continue;
@@ -183,6 +181,24 @@ class FileLock {
 
  private:
   std::string NameOf() const { return windows::NameOf(path_); }
+  // The lock file as it is, or new. Never created through a link: Wine
+  // follows a Unix link even for the link's own name, so a name that is
+  // there and yet leads nowhere (a dangling link) is left alone.
+  bool Open() {
+    const std::wstring wide = WidePath(path_);
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+    // Twice: another writer may make the file between the two calls.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      handle_.Reset(::CreateFileW(wide.c_str(), kAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (handle_.Valid() || ::GetLastError() != ERROR_FILE_NOT_FOUND) return handle_.Valid();
+      handle_.Reset(::CreateFileW(wide.c_str(), kAccess, kShareAll, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (handle_.Valid() || ::GetLastError() != ERROR_FILE_EXISTS) return handle_.Valid();
+    }
+    ::SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+    return false;
+  }
   bool Present() const {
     const DWORD attributes = ::GetFileAttributesW(WidePath(path_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
@@ -264,8 +280,13 @@ bool PutInPlace(const std::string& temp, const std::string& target, bool keep) {
   }
 }
 
+// The attributes a replaced file hands on to the new one. ReplaceFileW
+// would keep them itself; Wine's does not.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 RenameOutcome WriteByRename(const PinnedFolder& folder, const std::string& name, std::string_view bytes,
-                            bool keepOld) {
+                            bool keepOld, DWORD oldAttributes = 0) {
   std::string temp;
   base::UniqueHandle handle = MakeTemporary(folder, name, temp);
   if (!handle.Valid()) return RenameOutcome::NotPossible;
@@ -281,6 +302,8 @@ RenameOutcome WriteByRename(const PinnedFolder& folder, const std::string& name,
     SetErrnoFromLastError();
     return discard(RenameOutcome::WriteFailed);
   }
+  if ((oldAttributes & kKeptAttributes) != 0)
+    ::SetFileAttributesW(WidePath(temp).c_str(), oldAttributes & kKeptAttributes);
   if (!PutInPlace(temp, folder.PathOf(name), keepOld)) {
     // A folder that refuses the rename leaves the file itself to be written.
     const bool refused = errno == EACCES || errno == EBUSY || errno == EROFS;
@@ -403,7 +426,8 @@ WriteResult UpdateIn(const PinnedFolder& folder, const std::string& name, bool r
   // A file with other hard links is written in place: a rename would part
   // it from them. Beside a source it is parted from them all the same.
   if (!exists || old->links == 1 || rules.beside) {
-    const RenameOutcome outcome = WriteByRename(folder, name, bytes, exists && !rules.beside);
+    const RenameOutcome outcome =
+        WriteByRename(folder, name, bytes, exists && !rules.beside, exists ? old->attributes : 0);
     if (outcome == RenameOutcome::Done) {
       RemoveStaleTemporaries(folder, name, lock.Held());
       return WriteResult::Ok;
@@ -426,6 +450,19 @@ std::string Followed(const std::string& path) {
   const base::UniqueHandle target = OpenForReading(path);
   const std::optional<std::wstring> final = target.Valid() ? windows::FinalPath(target.Get()) : std::nullopt;
   return final ? base::Narrow(*final) : path;
+}
+
+// `name` as the folder spells it, so that a file found in another letter
+// case keeps its name when it is replaced; `name` itself when it is not there.
+std::string SpellingOnDisk(const PinnedFolder& folder, const std::string& name) {
+  if (!windows::PlainName(name)) return name;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(WidePath(folder.PathOf(name)).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return name;
+  ::FindClose(search);
+  std::string spelled = base::Narrow(found.cFileName);
+  return windows::SameName(base::Wide(spelled), base::Wide(name)) ? spelled : name;
 }
 
 }  // namespace
@@ -487,7 +524,7 @@ WriteResult UpdateFile(const std::string& path, bool readOld, const ContentChang
   const std::string followed = Followed(path);
   const PinnedFolder folder(windows::FolderOf(followed));
   if (!folder.Valid()) return WriteResult::CreateFailed;
-  return UpdateIn(folder, windows::NameOf(followed), readOld, change, {});
+  return UpdateIn(folder, SpellingOnDisk(folder, windows::NameOf(followed)), readOld, change, {});
 }
 
 WriteResult UpdateFileBeside(const std::string& path, bool readOld, const ContentChange& change,
@@ -499,7 +536,8 @@ WriteResult UpdateFileBeside(const std::string& path, bool readOld, const Conten
   }
   const PinnedFolder folder(windows::FolderOf(path));
   if (!folder.Valid()) return WriteResult::CreateFailed;
-  return UpdateIn(folder, name, readOld, change, WriteRules{true, backupName});
+  return UpdateIn(folder, SpellingOnDisk(folder, name), readOld, change,
+                  WriteRules{true, SpellingOnDisk(folder, backupName)});
 }
 
 void SaveScriptReplacing(const std::string& path, std::string_view bytes, unsigned /*newMode*/) {
