@@ -384,7 +384,8 @@ WriteResult UpdateIn(const PinnedFolder& folder, const std::string& name, bool r
   }
 
   const std::string path = folder.PathOf(name);
-  const base::UniqueHandle existing = windows::OpenNoFollow(path, FILE_READ_ATTRIBUTES);
+  // Closed before the file is replaced: a file open anywhere refuses that.
+  base::UniqueHandle existing = windows::OpenNoFollow(path, FILE_READ_ATTRIBUTES);
   const DWORD openError = existing.Valid() ? ERROR_SUCCESS : ::GetLastError();
   if (!existing.Valid() && openError != ERROR_FILE_NOT_FOUND) {
     errno = windows::ErrnoFor(openError);
@@ -405,6 +406,7 @@ WriteResult UpdateIn(const PinnedFolder& folder, const std::string& name, bool r
       errno = EACCES;
       return WriteResult::CreateFailed;
     }
+    existing.Reset();
   }
 
   std::optional<std::string> oldContent;

@@ -125,6 +125,25 @@ TEST_F(WindowsFilesTest, TheWriteReplacesTheFileWhole) {
   EXPECT_TRUE(std::filesystem::is_directory(FsPath(Path("dir.mak"))));
 }
 
+// A file of the user's with other hard links is written in place, so every
+// name sees the change; a project file is parted from them, since they may
+// be anywhere.
+TEST_F(WindowsFilesTest, HardLinks) {
+  const std::string ini = Write("velmoran.INI", "[APPS]\r\n");
+  std::filesystem::create_directory(FsPath(Path("elsewhere")));
+  if (!::CreateHardLinkW(base::Wide(Path("elsewhere/partner.INI")).c_str(), base::Wide(ini).c_str(), nullptr))
+    GTEST_SKIP() << "this file system makes no hard links";
+  ProfileFile(ini).WriteString("APPS", "MAKE", "m");
+  EXPECT_EQ(Read(Path("elsewhere/partner.INI")), "[APPS]\r\nMAKE=m\r\n");
+
+  const std::string source = Write("Hello.dpr", "");
+  const std::string project = Write("elsewhere/other.velmoran", "[Options]\r\nHints=0\r\n");
+  ASSERT_TRUE(::CreateHardLinkW(base::Wide(Path("Hello.velmoran")).c_str(), base::Wide(project).c_str(), nullptr));
+  EXPECT_EQ(StoreProject(source, tests::Changed(dir_.Path()), false), "");
+  EXPECT_EQ(Read(project), "[Options]\r\nHints=0\r\n");
+  EXPECT_TRUE(SameSettings(LoadProject(source).settings, tests::Changed(dir_.Path())));
+}
+
 // A writer waits for the one before it (which holds the lock file beside
 // the file with LockFileEx) and then reads what that one wrote: no change
 // is lost. Writers in threads of their own keep every key.
