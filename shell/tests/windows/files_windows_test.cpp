@@ -81,6 +81,73 @@ TEST_F(WindowsFilesTest, NamesWithBlanksAndNonAsciiLetters) {
   }
 }
 
+// Sets a file's last-write time to noon of 1 July of `year`, local time.
+void SetLocalYear(const std::string& path, WORD year) {
+  SYSTEMTIME local{year, 7, 0, 1, 12, 0, 0, 0};
+  SYSTEMTIME utc{};
+  ASSERT_TRUE(::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
+  FILETIME time{};
+  ASSERT_TRUE(::SystemTimeToFileTime(&utc, &time));
+  const HANDLE file = ::CreateFileW(base::Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ::SetFileTime(file, nullptr, nullptr, &time);
+  ::CloseHandle(file);
+}
+
+// The existence test of Run: a directory search for exactly that path finds
+// a file, not a folder, dated in DOS's years; Windows finds any letter case.
+TEST_F(WindowsFilesTest, ExistenceTest) {
+  Write("Hello.exe", "x");
+  Write("Old.EXE", "x");
+  SetLocalYear(Path("Old.EXE"), 1979);
+  Write("Edge.EXE", "x");
+  SetLocalYear(Path("Edge.EXE"), 1980);
+  std::filesystem::create_directory(FsPath(Path("Folder.EXE")));
+  Write("Prüfung.EXE", "x");
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},
+      {Path("Hello.exe"), true},
+      {Path("HELLO.EXE"), true},
+      {dir_.Path() + "\\Hello.exe", true},
+      {Path("Hello.ex"), false},
+      {Path("Hello.ex?"), false},  // a pattern would find another file
+      {Path("*.exe"), false},
+      {Path("Old.EXE"), false},
+      {Path("Edge.EXE"), true},
+      {Path("Folder.EXE"), false},
+      {Path("Prüfung.exe"), true},
+      {Path("PRÜFUNG.exe"), true},
+      {Path("nofolder/Hello.exe"), false},
+      {dir_.Path() + "\\", false},
+  };
+  for (const auto& [path, exists] : cases) EXPECT_EQ(FileExistsDated(path), exists) << path;
+  EXPECT_EQ(ResolveLetterCase(Path("HELLO.EXE")), Path("HELLO.EXE")) << "the system finds it as it is";
+}
+
+// A damaged project file gives the defaults and a note; the next write
+// keeps it as .bak first. A folder by its name is left alone.
+TEST_F(WindowsFilesTest, DamagedProjectFiles) {
+  const std::string source = Write("Hello.dpr", "");
+  const std::string project = Path("Hello.velmoran");
+  tests::WriteBytes(project, std::string("[Options]\r\nHints=0\r\n\0\x01\x02", 22));
+  ProjectLoad load = LoadProject(source);
+  EXPECT_TRUE(load.found);
+  EXPECT_TRUE(load.replace);
+  EXPECT_TRUE(load.note.starts_with("Project file " + project + " holds binary data, not settings")) << load.note;
+  EXPECT_EQ(StoreProject(source, tests::Changed(dir_.Path()), true), "");
+  EXPECT_EQ(Read(Path("Hello.velmoran.bak")), std::string("[Options]\r\nHints=0\r\n\0\x01\x02", 22));
+  EXPECT_TRUE(SameSettings(LoadProject(source).settings, tests::Changed(dir_.Path())));
+
+  std::filesystem::remove(FsPath(project));
+  std::filesystem::create_directory(FsPath(project));
+  load = LoadProject(source);
+  EXPECT_TRUE(load.note.starts_with("Project file " + project + " is not a regular file")) << load.note;
+  EXPECT_EQ(StoreProject(source, tests::Changed(dir_.Path()), false),
+            "The settings could not be stored in " + project + " (it is a folder): they are kept for this session only.");
+  EXPECT_TRUE(std::filesystem::is_directory(FsPath(project)));
+}
+
 // The new content is complete before it takes the old one's place: a file
 // another program reads meanwhile is replaced once it lets go; attributes
 // of the user's own file stay; read-only stays read-only and whole.
