@@ -325,7 +325,7 @@ WriteResult WriteInPlace(const PinnedFolder& folder, const std::string& name, st
   }
   const std::optional<HandleFacts> facts = FactsOf(handle.Get());
   if (!facts || !facts->Regular() || (beside && !folder.IsOwnEntry(handle.Get(), name))) {
-    errno = facts && facts->Folder() ? EISDIR : facts && facts->Regular() ? ELOOP : EINVAL;
+    errno = !facts ? EIO : facts->Folder() ? EISDIR : !facts->disk ? EINVAL : ELOOP;
     return WriteResult::CreateFailed;
   }
   if (beside && facts->links > 1) {
@@ -444,13 +444,13 @@ WriteResult UpdateIn(const PinnedFolder& folder, const std::string& name, bool r
 }
 
 // The file a path names once links are followed, when it exists; the path
-// itself otherwise (it is then made, in its own folder).
+// itself otherwise (it is then made, in its own folder). The system's final
+// path tells, since Wine shows a Unix link as a plain file.
 std::string Followed(const std::string& path) {
-  const base::UniqueHandle link = windows::OpenNoFollow(path, FILE_READ_ATTRIBUTES);
-  const std::optional<HandleFacts> facts = link.Valid() ? FactsOf(link.Get()) : std::nullopt;
-  if (!facts || !facts->Link()) return path;
   const base::UniqueHandle target = OpenForReading(path);
-  const std::optional<std::wstring> final = target.Valid() ? windows::FinalPath(target.Get()) : std::nullopt;
+  const std::optional<HandleFacts> facts = target.Valid() ? FactsOf(target.Get()) : std::nullopt;
+  if (!facts || !facts->Regular()) return path;
+  const std::optional<std::wstring> final = windows::FinalPath(target.Get());
   return final ? base::Narrow(*final) : path;
 }
 

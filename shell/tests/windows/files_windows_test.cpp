@@ -322,6 +322,10 @@ TEST(WindowsPlantedLinks, UnixLinksUnderWineAreNotFollowed) {
   const char* folder = std::getenv("VELMORAN_PLANTED_LINKS");
   if (folder == nullptr) GTEST_SKIP() << "no folder with planted links (VELMORAN_PLANTED_LINKS)";
   ExpectPlantedLinksLeftAlone(folder);
+  // The user's own configuration is written where its link leads.
+  ProfileFile(std::string(folder) + "\\bin\\velmoran.INI").WriteString("APPS", "MAKE", "m");
+  EXPECT_EQ(testing::TempDir::Read(std::string(folder) + "\\dotfiles\\velmoran.INI"), "[APPS]\r\nMAKE=m\r\n");
+  EXPECT_EQ(Entries(std::string(folder) + "\\bin"), std::vector<std::string>{"velmoran.INI"});
 }
 
 // A response file is new in the folder, one left by a killed run replaced.

@@ -5,9 +5,11 @@
 #   <FOLDER>/src/In.velmoran -> shared.ini              leads to a file of the folder
 #   <FOLDER>/src/.Locked.velmoran.velmoran-lock -> ../lock-target.txt   leads nowhere
 #   <FOLDER>/src/Backup.velmoran.bak -> ../victim.txt   where a damaged file is kept
+#   <FOLDER>/bin/velmoran.INI -> ../dotfiles/velmoran.INI   the user's own configuration, kept elsewhere
 # Made anew before each run: a run replaces the backup's link.
 file(REMOVE_RECURSE "${FOLDER}")
-file(MAKE_DIRECTORY "${FOLDER}/src")
+file(MAKE_DIRECTORY "${FOLDER}/src" "${FOLDER}/bin" "${FOLDER}/dotfiles")
+file(WRITE "${FOLDER}/dotfiles/velmoran.INI" "[APPS]\r\n")
 file(WRITE "${FOLDER}/victim.txt" "kept")
 file(WRITE "${FOLDER}/src/shared.ini" "[Options]\r\nHints=0\r\n")
 foreach(source Out In Locked Backup)
@@ -19,3 +21,4 @@ file(CREATE_LINK ../victim.txt "${FOLDER}/src/Out.velmoran" SYMBOLIC)
 file(CREATE_LINK shared.ini "${FOLDER}/src/In.velmoran" SYMBOLIC)
 file(CREATE_LINK ../lock-target.txt "${FOLDER}/src/.Locked.velmoran.velmoran-lock" SYMBOLIC)
 file(CREATE_LINK ../victim.txt "${FOLDER}/src/Backup.velmoran.bak" SYMBOLIC)
+file(CREATE_LINK ../dotfiles/velmoran.INI "${FOLDER}/bin/velmoran.INI" SYMBOLIC)
