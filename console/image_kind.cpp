@@ -1,15 +1,11 @@
 #include "console/image_kind.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
 #include "base/errors.h"
-#include "base/posix.h"
+#include "console/image_file.h"
 
 namespace velmoran::console {
 namespace {
@@ -48,30 +44,13 @@ T Field(const std::array<unsigned char, N>& bytes, std::size_t offset) noexcept 
 [[noreturn]] void ThrowFileError(int error) { throw InOutError(FileErrorMessage(error)); }
 
 // The image file, opened for reading and closed whatever way the probe ends.
-class ImageFile {
+class ImageReader {
  public:
-  explicit ImageFile(const std::string& fileName) : fd_(base::OpenFd(fileName, O_RDONLY | O_NOCTTY)) {
-    if (!fd_.Valid()) ThrowFileError(errno);
-  }
+  explicit ImageReader(const std::string& fileName) : file_(fileName) {}
 
-  // Fills `out` from `position` on. Returns 0, an errno value, or kShortRead
-  // when the file ends first. A negative position is refused as EINVAL, as
-  // a seek to it would be.
   template <std::size_t N>
   int ReadAt(std::int64_t position, std::array<unsigned char, N>& out) const noexcept {
-    if (position < 0) return EINVAL;
-    std::size_t done = 0;
-    while (done < N) {
-      const ssize_t got = ::pread(fd_.Get(), out.data() + done, N - done,
-                                  static_cast<off_t>(position) + static_cast<off_t>(done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      if (got == 0) return kShortRead;
-      done += static_cast<std::size_t>(got);
-    }
-    return 0;
+    return file_.ReadAt(position, out.data(), N);
   }
 
   template <std::size_t N>
@@ -80,33 +59,13 @@ class ImageFile {
   }
 
  private:
-  base::UniqueFd fd_;
+  detail::ImageFile file_;
 };
 
 }  // namespace
 
-std::string FileErrorMessage(int error) {
-  switch (error) {
-    case kShortRead:
-      return "Read beyond end of file";
-    case ENOENT:
-      return "File not found";
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return "Invalid filename";
-    case EMFILE:
-    case ENFILE:
-      return "Too many open files";
-    case EACCES:
-    case EPERM:
-      return "File access denied";
-    default:
-      return "I/O error " + std::to_string(error);
-  }
-}
-
 void GetImageKind(const std::string& fileName, ImageKind& kind, std::int32_t& subsystem) {
-  const ImageFile file(fileName);
+  const ImageReader file(fileName);
 
   std::array<unsigned char, kDosHeaderSize> dos{};
   file.MustReadAt(0, dos);

@@ -25,8 +25,9 @@ inline constexpr std::int32_t kSubsystemConsole = 3;
 // the outputs are then not to be used.
 void GetImageKind(const std::string& fileName, ImageKind& kind, std::int32_t& subsystem);
 
-// The message of a file error: a system errno value mapped onto the classic
-// file-error table, or kShortRead for a read that returned too few bytes.
+// The message of a file error: the system's error code (errno on Linux,
+// GetLastError on Windows) mapped onto the classic file-error table, or
+// kShortRead for a read that returned too few bytes.
 inline constexpr int kShortRead = -1;
 std::string FileErrorMessage(int error);
 

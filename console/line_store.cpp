@@ -1,12 +1,12 @@
 #include "console/line_store.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#include "console/chunk_memory.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,15 +14,11 @@
 
 namespace velmoran::console {
 
-void LineStore::FreeChunk::operator()(void* chunk) const noexcept { std::free(chunk); }
+void LineStore::FreeChunk::operator()(void* chunk) const noexcept { detail::FreeChunkMemory(chunk, kChunkBytes); }
 
 template <typename T>
 LineStore::Chunk<T> LineStore::NewChunk() {
-  void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
-  if (chunk == nullptr) throw std::bad_alloc();
-  // Only advice: without transparent huge pages the chunk works the same.
-  ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
-  return Chunk<T>(static_cast<T*>(chunk));
+  return Chunk<T>(static_cast<T*>(detail::NewChunkMemory(kChunkBytes)));
 }
 
 template <typename T>

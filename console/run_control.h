@@ -19,10 +19,13 @@ struct RunControlAccess;
 // has ended (then it does nothing). One control serves one run.
 class RunControl {
  public:
+  // The exit code of a program that Stop ended on Windows, the code of a
+  // console program ended by Ctrl+C (STATUS_CONTROL_C_EXIT).
+  static constexpr std::uint32_t kStoppedExitCode = 0xC000013A;
   // How long the program's process group has after SIGTERM before SIGKILL.
   static constexpr std::chrono::milliseconds kKillAfter{2000};
 
-  // Throws OsError when the system gives no event descriptor.
+  // Throws OsError when the system gives no event descriptor (Linux).
   RunControl();
   ~RunControl();
   RunControl(const RunControl&) = delete;
@@ -32,6 +35,8 @@ class RunControl {
   // sends SIGKILL to the group when anything of it is left after
   // kKillAfter, keeps the lines read so far and returns the program's exit
   // code as a finished run does (143 for a program that SIGTERM ended).
+  // On Windows it ends the program's Job object, the program and all it
+  // started, at once (exit code kStoppedExitCode).
   // Returns at once; safe to call more than once.
   void Stop() noexcept;
   bool StopRequested() const noexcept;
@@ -48,8 +53,12 @@ class RunControl {
   friend struct detail::RunControlAccess;
 
   mutable std::mutex mutex_;
+#if defined(_WIN32)
+  void* job_ = nullptr;  // the running program's Job object; null before and after
+#else
   int wakeFd_;
   pid_t group_ = 0;  // the running program's group; 0 before and after
+#endif
   bool stopped_ = false;
   std::chrono::steady_clock::time_point stoppedAt_{};
   std::uint64_t outputLimit_ = 0;
@@ -58,7 +67,8 @@ class RunControl {
 
 // Sends `signal` to the process group of every program that a run has
 // started and that has not been reaped yet, including programs left running
-// after their run. Async-signal-safe: meant for the handlers of SIGTERM,
+// after their run (on Windows: ends the Job object of every run still
+// going; `signal` is not looked at). Async-signal-safe: meant for the handlers of SIGTERM,
 // SIGINT and SIGHUP and for closing the window during a run. A run whose
 // group is killed this way ends as its program's output ends.
 void StopAllRuns(int signal) noexcept;

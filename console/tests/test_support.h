@@ -1,6 +1,10 @@
 #pragma once
 // Small helpers of the console tests; the shared ones are in testing/.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dirent.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -16,8 +20,13 @@
 
 namespace velmoran::testing {
 
-// The number of descriptors this process holds open.
+// The number of descriptors (on Windows: handles) this process holds open.
 inline int CountOpenFds() {
+#if defined(_WIN32)
+  DWORD handles = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  return static_cast<int>(handles);
+#else
   DIR* dir = ::opendir("/proc/self/fd");
   int count = 0;
   while (const dirent* e = ::readdir(dir)) {
@@ -25,8 +34,10 @@ inline int CountOpenFds() {
   }
   ::closedir(dir);
   return count - 1;  // the directory's own
+#endif
 }
 
+#if !defined(_WIN32)
 // Processes whose command line holds `marker`.
 inline int CountProcessesWith(const std::string& marker) {
   int count = 0;
@@ -39,6 +50,7 @@ inline int CountProcessesWith(const std::string& marker) {
   ::closedir(proc);
   return count;
 }
+#endif
 
 // Little-endian field writers for building image fixtures.
 inline void Put16(std::string& image, std::size_t offset, std::uint16_t value) {

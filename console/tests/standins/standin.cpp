@@ -10,12 +10,12 @@
 //   linger SECS     closes its output and standard error, then keeps running SECS seconds
 //   linger-until F  the same until the file F exists (polled every 20 ms)
 //   grandchild MS   leaves a background process holding the output, which
-//                   writes "late" CR LF after MS milliseconds (not on Windows)
+//                   writes "late" CR LF after MS milliseconds
 //   fds             writes its open descriptors, one a line (not on Windows)
 //   cmdline         writes GetCommandLineA() as it is, CR LF, and ends with 0:
 //                   what follows is only there to be seen (Windows only)
 //   tree            leaves a silent background process holding the output
-//                   and writes "<own pid> <its pid>" CR LF (not on Windows)
+//                   and writes "<own pid> <its pid>" CR LF
 //   ignore-term     ignores SIGTERM from here on, and so does what it
 //                   starts afterwards (not on Windows)
 //   hang            stays silent and never ends
@@ -91,6 +91,43 @@ std::string Decode(const char* text) {
   return out;
 }
 
+#ifdef _WIN32
+// Starts this program again with `arguments`, handing it our standard
+// output and error; returns its process id.
+DWORD StartSelf(const std::string& arguments) {
+  std::fflush(stdout);
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string line = "\"" + std::string(self) + "\" " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) return 0;
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return info.dwProcessId;
+}
+#endif
+
+// Closes standard output and error (they may share the output's pipe).
+void CloseOutput() {
+  std::fclose(stdout);
+  std::fclose(stderr);
+#ifdef _WIN32
+  // Wine's C runtime works on duplicates of the standard handles: the
+  // originals must go too.
+  CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+  CloseHandle(GetStdHandle(STD_ERROR_HANDLE));
+#else
+  close(1);
+  close(2);
+#endif
+}
+
 void SleepMs(long ms) {
 #ifdef _WIN32
   Sleep(static_cast<DWORD>(ms));
@@ -104,6 +141,7 @@ void SleepMs(long ms) {
 int main(int argc, char** argv) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as the native twin
+  _setmode(_fileno(stderr), _O_BINARY);
 #endif
   for (int i = 1; i < argc; ++i) {
     const std::string command = argv[i];
@@ -128,31 +166,36 @@ int main(int argc, char** argv) {
     } else if (command == "exit") {
       return std::atoi(arg);
 #ifdef _WIN32
+    } else if (command == "grandchild") {
+      Write("early\r\n");
+      StartSelf("late " + std::string(arg));
+      ++i;
+    } else if (command == "late") {  // the grandchild's part
+      SleepMs(std::atol(arg));
+      Write("late\r\n");
+      ++i;
+    } else if (command == "tree") {
+      const DWORD grandchild = StartSelf("hang");
+      Write(std::to_string(GetCurrentProcessId()) + " " + std::to_string(grandchild) + "\r\n");
     } else if (command == "cmdline") {
       Write(std::string(GetCommandLineA()) + "\r\n");
       return 0;
     } else if (command == "hang") {
       for (;;) Sleep(INFINITE);
     } else if (command == "cwd") {
-      char folder[MAX_PATH];
-      Write(std::string(GetCurrentDirectoryA(MAX_PATH, folder) ? folder : "?") + "\r\n");
+      // In UTF-8, whatever the ANSI code page: a folder's name may hold any letter.
+      wchar_t folder[MAX_PATH];
+      const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+      char utf8[4 * MAX_PATH];
+      const int size = WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(length), utf8, sizeof utf8, nullptr, nullptr);
+      Write(std::string(utf8, static_cast<std::size_t>(size)) + "\r\n");
 #endif
     } else if (command == "linger") {
-      std::fclose(stdout);
-      std::fclose(stderr);  // it shares the output's pipe
-#ifndef _WIN32
-      close(1);
-      close(2);
-#endif
+      CloseOutput();
       SleepMs(std::atol(arg) * 1000);
       ++i;
     } else if (command == "linger-until") {
-      std::fclose(stdout);
-      std::fclose(stderr);
-#ifndef _WIN32
-      close(1);
-      close(2);
-#endif
+      CloseOutput();
       for (;;) {
         if (std::FILE* file = std::fopen(arg, "rb")) {
           std::fclose(file);
