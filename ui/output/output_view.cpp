@@ -10,6 +10,7 @@
 namespace velmoran::ui {
 
 OutputView::OutputView(QWidget* parent) : QListView(parent), model_(store_, this) {
+  store_.Watch(&tally_);
   setModel(&model_);
   model_.SetRowShown([this](int row) { return VisibleRow(row) >= 0; });
   setUniformItemSizes(true);
@@ -32,7 +33,16 @@ void OutputView::changeEvent(QEvent* event) {
 void OutputView::ClearLines() {
   // The next run writes into the memory of the last one.
   model_.Reset([this] { store_.Recycle(); });
+  tally_.Clear();
   rows_.Clear();
+}
+
+console::LineStore::Changes OutputView::PublishChanges() {
+  // The totals first: they then cover no line the changes do not.
+  const MessageTally::Totals settled = tally_.Take();
+  const console::LineStore::Changes changes = model_.Publish();
+  rows_.Follow(store_, changes, settled);
+  return changes;
 }
 
 void OutputView::ApplyFilter(SeverityFilter filter) {
