@@ -380,7 +380,7 @@ struct LiveSample {
 
 std::optional<LiveSample> RunLiveChild(const char* self, long lines, long width, bool later) {
   const std::string command = std::string(self) + " live-child " + std::to_string(lines) + " " +
-                              std::to_string(width) + (later ? " later" : "");
+                              std::to_string(width) + (later ? " later" : "") + " 2>/dev/null";
   FILE* child = popen(command.c_str(), "r");
   if (!child) return std::nullopt;
   LiveSample sample;
