@@ -1,6 +1,7 @@
 #include "messages/message.h"
 
 #include <array>
+#include <cstring>
 
 namespace velmoran::messages {
 namespace {
@@ -150,6 +151,13 @@ Message ParseMessage(std::string_view line) noexcept {
     }
   }
   return Message{};
+}
+
+bool MayBeMessage(std::string_view line) noexcept {
+  if (line.empty()) return false;
+  if (kSeverityStart[static_cast<unsigned char>(line[0])] || line[0] == '[') return true;
+  // "file(line) Severity:" holds ") ".
+  return std::memchr(line.data(), ')', line.size()) != nullptr;
 }
 
 std::string_view CompiledFile(std::string_view line) noexcept {

@@ -59,7 +59,6 @@ void Join(std::size_t& count, std::optional<std::size_t>& settled, std::size_t o
 
 // fpc's closing totals: "2 warning(s) issued", after "(1021) " with -vq.
 void AddTotal(MessageCounts& counts, std::string_view line) noexcept {
-  if (line.empty() || (line[0] != '(' && !IsDigit(line[0]))) return;
   if (line.starts_with('(')) {
     std::string_view rest = line.substr(1);
     if (!TakeCount(rest) || !rest.starts_with(") ")) return;
@@ -101,6 +100,8 @@ bool LazbuildRestates(const Message& m) noexcept {
 
 void MessageCounts::AddLine(std::string_view line) noexcept {
   if (line.empty()) return;
+  // Most lines are neither a message nor a total: passed over at a look.
+  if (!MayBeMessage(line) && line[0] != '(' && !IsDigit(line[0])) return;
   const Message m = ParseMessage(line);
   if (LazbuildRestates(m)) return;
   switch (m.kind) {
