@@ -124,8 +124,6 @@ void LineStore::DropIdleEnds() {
 
 void LineStore::AppendEmptyUnpublished(std::size_t count) {
   if (count == 0) return;
-  if (watcher_ != nullptr) SettleLast();
-  lastText_ = false;
   if (lastInRun_) {
     const std::lock_guard lock(mutex_);
     runs_.back().count += count;
@@ -178,12 +176,10 @@ void LineStore::Replace(std::size_t index, std::string_view text) {
     const std::size_t entry = entries_;
     const std::uint64_t end = size_ + text.size();
     if (NeedsChunk(entry, end)) Grow(entry, end);
-    lastStart_ = size_;
     Write(endsTail_, baseTail_, entry, text);
     entries_ = entry + 1;
     --runs_.back().count;
     lastInRun_ = false;
-    lastText_ = true;
     return;
   }
   // Truncate and append: the arena's tail is this entry's text.
@@ -202,8 +198,6 @@ void LineStore::Replace(std::size_t index, std::string_view text) {
   // A long entry replaced by a short one leaves no idle chunks behind.
   while (chunks_.size() > 1 && (chunks_.size() - 1) * kChunkBytes >= size_) chunks_.pop_back();
   NoteChunks();
-  lastStart_ = StartOf(entry);
-  lastText_ = !text.empty();
   trailingEmpty_ = text.empty() ? std::max<std::size_t>(trailingEmpty_, 1) : 0;
 }
 
@@ -232,8 +226,6 @@ void LineStore::Recycle() {
   entries_ = 0;
   trailingEmpty_ = 0;
   lastInRun_ = false;
-  lastText_ = false;
-  lastStart_ = 0;
   count_.store(0, std::memory_order_release);
   changedFrom_ = 0;
 }

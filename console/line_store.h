@@ -20,26 +20,6 @@
 
 namespace velmoran::console {
 
-// Sees the lines of a store on its writing thread as they settle, so that
-// whatever is learnt of each line (its message, its length) is learnt once,
-// while the line is still in the cache, and not by the window's thread.
-class LineWatcher {
- public:
-  virtual ~LineWatcher() = default;
-  // Line `index`, which is not empty, once a line after it has come: only
-  // the last line can still be rewritten. Lines are told in order; empty
-  // lines are not told.
-  virtual void Settled(std::size_t index, std::string_view text) = 0;
-  // Every line below `settled` has been told; the store publishes its
-  // lines right after this.
-  virtual void Published(std::size_t settled) noexcept = 0;
-
- protected:
-  LineWatcher() = default;
-  LineWatcher(const LineWatcher&) = default;
-  LineWatcher& operator=(const LineWatcher&) = default;
-};
-
 // Holds at most the text's bytes plus 4 bytes a line plus a constant (one
 // arena chunk and one offset chunk of slack, and 8 bytes per 2 MiB chunk):
 // neither arena nor offsets ever grow by copying, so there is no doubling
@@ -87,15 +67,12 @@ class LineStore final : public LineList {
       AppendEmptyUnpublished(1);
       return;
     }
-    if (watcher_ != nullptr) SettleLast();
     const std::size_t index = entries_;
     const std::uint64_t end = size_ + text.size();
     if (NeedsChunk(index, end)) [[unlikely]] GrowLocked(index, end);
-    lastStart_ = size_;
     Write(endsTail_, baseTail_, index, text);
     entries_ = index + 1;
     ++pending_;
-    lastText_ = true;
     lastInRun_ = false;
     trailingEmpty_ = 0;
   }
@@ -103,13 +80,7 @@ class LineStore final : public LineList {
   // empty lines just before them, or kept as one entry when there are
   // kLeastRun or more of them together.
   void AppendEmptyUnpublished(std::size_t count);
-  void Publish() noexcept {
-    if (watcher_ != nullptr) watcher_->Published(pending_ == 0 ? 0 : pending_ - 1);
-    count_.store(pending_, std::memory_order_release);
-  }
-  // Tells `watcher` (none: nullptr) of the lines from now on. Not while a
-  // run writes; the watcher outlives the store or is taken off first.
-  void Watch(LineWatcher* watcher) noexcept { watcher_ = watcher; }
+  void Publish() noexcept { count_.store(pending_, std::memory_order_release); }
 
   // Empties the store and gives its memory back. Not while a run writes.
   void Clear();
@@ -217,12 +188,6 @@ class LineStore final : public LineList {
     return before.entry + 1 + (line - before.line - before.count);
   }
   std::size_t EntryOf(std::size_t line) const noexcept;
-  // Tells the watcher of the last line, which is no longer the last.
-  void SettleLast() {
-    if (!lastText_) return;
-    lastText_ = false;
-    watcher_->Settled(pending_ - 1, Span(lastStart_, size_, settleScratch_));
-  }
   // Appends `count` empty entries.
   void AppendEmptyEntries(std::size_t count);
   // Gives back offset chunks that entries taken back into a run no longer
@@ -304,15 +269,10 @@ class LineStore final : public LineList {
   std::size_t changedFrom_ = 0;
   std::vector<EmptyRun> runs_;  // ascending; changed under the lock
   // The writer's own: entries written, empty entries at the end that are
-  // no run (yet), whether the last line is the end of the last run, and
-  // whether it is text not yet told to the watcher, from lastStart_ on.
+  // no run (yet), and whether the last line is the end of the last run.
   std::size_t entries_ = 0;
   std::size_t trailingEmpty_ = 0;
   bool lastInRun_ = false;
-  bool lastText_ = false;
-  std::uint64_t lastStart_ = 0;
-  LineWatcher* watcher_ = nullptr;
-  std::string settleScratch_;
 };
 
 }  // namespace velmoran::console

@@ -208,41 +208,6 @@ TEST(LineStore, RunsOfEmptyLinesAcrossBatches) {
   }
 }
 
-// What a watcher is told: every line but the last that is not empty, once,
-// in order, with the text it has when the next line comes, and at each
-// publish how many lines are settled; the same after Recycle.
-TEST(LineStore, WatcherHearsEachSettledLineOnce) {
-  struct Heard final : LineWatcher {
-    std::vector<std::pair<std::size_t, std::string>> lines;
-    std::size_t settled = 0;
-    void Settled(std::size_t index, std::string_view text) override { lines.emplace_back(index, text); }
-    void Published(std::size_t count) noexcept override { settled = count; }
-  } heard;
-  LineStore store;
-  store.Watch(&heard);
-  for (int round = 0; round < 2; ++round) {
-    heard.lines.clear();
-    heard.settled = 0;
-    store.Recycle();
-    std::string output = "one\r\ntwo\r\n10%\r20%\r\n";
-    for (int i = 0; i < 40; ++i) output += "\r\n";
-    output += "50%\r\n\r\nthree\r\nlast";
-    LineAssembler assembler(&store, {});
-    for (std::size_t at = 0; at < output.size(); at += 5) {
-      assembler.Feed(output.data() + at, std::min<std::size_t>(5, output.size() - at));
-    }
-    assembler.Finish();
-    const std::vector<std::string> lines = Contents(store);
-    std::vector<std::pair<std::size_t, std::string>> expected;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-      if (!lines[i].empty()) expected.emplace_back(i, lines[i]);
-    }
-    EXPECT_EQ(heard.lines, expected) << "round " << round;
-    EXPECT_EQ(heard.settled, lines.size() - 1) << "round " << round;
-    EXPECT_EQ(lines.back(), "last");
-  }
-}
-
 TEST(LineStore, ChangesReportEachLineOnceAndARewrittenLastLineAgain) {
   LineStore store;
   EXPECT_EQ(store.TakeChanges(), (LineStore::Changes{0, 0}));

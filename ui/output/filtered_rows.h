@@ -23,8 +23,8 @@ class FilteredRows {
   // Forgets every line, for a store that starts again.
   void Clear() noexcept;
   // Takes the lines that changed into the rows and the longest line; of the
-  // lines `settled` covers (taken before the changes) the longest is known,
-  // and only the others are read for it.
+  // lines `settled` covers the longest is known, and only the others
+  // (normally the last line alone) are read for it.
   void Follow(const console::LineStore& store, console::LineStore::Changes changes,
               const MessageTally::Totals& settled);
 

@@ -73,9 +73,9 @@ void LiveRun::Stop() noexcept {
 void LiveRun::Poll() {
   if (!run_) return;
   try {
-    // Every frame, however much came: showing new rows costs the same for
-    // ten lines as for a million (the run's thread has counted them), so a
-    // line never waits longer than a frame.
+    // Every frame, however much came: a poll takes a quick look at each new
+    // line (runs of empty lines not even that), so spacing polls out would
+    // only make each longer and leave the last lines waiting at the end.
     const console::LineStore::Changes changes = showNew_();
     if (changes.first == changes.count) return;
     if (run_->onLines) run_->onLines(changes.first, changes.count);

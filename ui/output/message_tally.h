@@ -1,20 +1,17 @@
 #pragma once
-// What the output's lines hold, learnt on the run's thread as each line
-// settles (console::LineWatcher): the messages counted and the longest
-// line. The window's thread reads the totals and reads itself only the
-// lines that have not settled yet, normally the last one, which the runner
-// may still rewrite. So however long the output, the window's work per
-// showing does not grow with it.
+// What the output's settled lines hold, learnt once per line as a run shows
+// them: the messages counted and the longest line. Only the last line is
+// never among them, since the runner may still rewrite it; the end of a long
+// run then reads that line alone instead of parsing every line. Runs of
+// empty lines, no message and never the longest, are passed over whole.
 #include <cstddef>
-#include <mutex>
-#include <string_view>
 
 #include "console/line_store.h"
 #include "messages/summary.h"
 
 namespace velmoran::ui {
 
-class MessageTally final : public console::LineWatcher {
+class MessageTally {
  public:
   // What the first `lines` lines hold.
   struct Totals {
@@ -24,41 +21,16 @@ class MessageTally final : public console::LineWatcher {
     int longestRow = -1;      // and where it is; -1 before any
   };
 
-  // On the writing thread.
-  void Settled(std::size_t index, std::string_view text) override {
-    working_.counts.AddLine(text);
-    if (text.size() > working_.longest) {
-      working_.longest = text.size();
-      working_.longestRow = static_cast<int>(index);
-    }
-  }
-  void Published(std::size_t settled) noexcept override {
-    if (settled == working_.lines) return;
-    working_.lines = settled;
-    const std::lock_guard lock(mutex_);
-    shared_ = working_;
-  }
-
-  // On the window's thread: the totals as of the last publish, taken before
-  // the store's count so that they never run ahead of it.
-  Totals Take() const {
-    const std::lock_guard lock(mutex_);
-    return shared_;
-  }
-  // The messages of the first `count` lines of `store`, given `totals`
-  // taken before `count`: only the lines past the totals are read.
-  static messages::MessageCounts Count(const console::LineStore& store, const Totals& totals, std::size_t count);
-  // Forgets every line, as the store does; not while a run writes.
-  void Clear() noexcept {
-    working_ = {};
-    const std::lock_guard lock(mutex_);
-    shared_ = {};
-  }
+  // Takes in the lines of the first `count` that can no longer change.
+  void Advance(const console::LineStore& store, std::size_t count);
+  const Totals& Settled() const noexcept { return totals_; }
+  // The messages of the first `count` lines of `store`: the totals and the
+  // lines past them.
+  messages::MessageCounts Count(const console::LineStore& store, std::size_t count) const;
+  void Clear() noexcept { totals_ = {}; }
 
  private:
-  Totals working_;  // the writing thread's own
-  mutable std::mutex mutex_;
-  Totals shared_;
+  Totals totals_;
 };
 
 }  // namespace velmoran::ui

@@ -81,10 +81,7 @@ void OutputList::Clear() {
   pacing_.Forget();
 }
 
-messages::MessageCounts OutputList::CountMessages() const {
-  const MessageTally::Totals settled = Tally().Take();
-  return MessageTally::Count(Stored(), settled, Stored().Count());
-}
+messages::MessageCounts OutputList::CountMessages() const { return Tally().Count(Stored(), Stored().Count()); }
 
 console::LineStore::Changes OutputList::ShowNewLines() {
   const console::LineStore::Changes changes = PublishChanges();

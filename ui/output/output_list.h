@@ -48,8 +48,8 @@ class OutputList final : public OutputView {
   void SetNativeOutput() { Model().SetDecoder(messages::OutputDecoder()); }
   int CodePage() const noexcept { return Model().CodePage(); }
   // The messages of every line. Lines that can no longer change are
-  // counted on the run's thread as they come, so the end of a long run
-  // does not wait for all its lines to be parsed.
+  // counted as a run shows them, so the end of a long run does not wait
+  // for all its lines to be parsed.
   messages::MessageCounts CountMessages() const;
   // Bytes of the output as UTF-8, decoded as the display decodes them.
   std::string Decode(std::string_view bytes) const { return Model().Decode(bytes); }

@@ -10,7 +10,6 @@
 namespace velmoran::ui {
 
 OutputView::OutputView(QWidget* parent) : QListView(parent), model_(store_, this) {
-  store_.Watch(&tally_);
   setModel(&model_);
   model_.SetRowShown([this](int row) { return VisibleRow(row) >= 0; });
   setUniformItemSizes(true);
@@ -38,10 +37,10 @@ void OutputView::ClearLines() {
 }
 
 console::LineStore::Changes OutputView::PublishChanges() {
-  // The totals first: they then cover no line the changes do not.
-  const MessageTally::Totals settled = tally_.Take();
   const console::LineStore::Changes changes = model_.Publish();
-  rows_.Follow(store_, changes, settled);
+  if (changes.first == changes.count) return changes;
+  tally_.Advance(store_, changes.count);
+  rows_.Follow(store_, changes, tally_.Settled());
   return changes;
 }
 

@@ -42,12 +42,12 @@ class OutputView : public QListView {
   ConsoleLineModel& Model() noexcept { return model_; }
   const ConsoleLineModel& Model() const noexcept { return model_; }
   const FilteredRows& Shown() const noexcept { return rows_; }
-  // What the run's thread learnt of the settled lines.
+  // What the lines that can no longer change hold.
   const MessageTally& Tally() const noexcept { return tally_; }
   // The view's row of a stored line; -1 for one the filter hides.
   int VisibleRow(int stored) const { return rows_.VisibleRow(stored, model_.rowCount()); }
   // Publishes the store's changes to the views and takes them into the
-  // filter's rows; returns them.
+  // tally and the filter's rows; returns them.
   console::LineStore::Changes PublishChanges();
   // Shows the lines under `filter`, keeping the current entry when it
   // shows, else the next one that does.
@@ -84,8 +84,8 @@ class OutputView : public QListView {
   // Where `row` is in the viewport, by the last layout.
   QRect RowRect(int row) const;
 
-  MessageTally tally_;  // before the store, which tells it of its lines
   console::LineStore store_;
+  MessageTally tally_;
   ConsoleLineModel model_;
   FilteredRows rows_;
   QSize itemSize_;  // every row's size, measured at each layout
