@@ -90,21 +90,65 @@ void Fill(std::uint32_t* to, std::size_t n, std::uint32_t value) noexcept {
 
 }  // namespace
 
-void LineStore::AppendEmptyUnpublished(std::size_t count) {
+void LineStore::AppendEmptyEntries(std::size_t count) {
   while (count > 0) {
-    const std::size_t index = pending_;
+    const std::size_t index = entries_;
     if (NeedsChunk(index, size_)) GrowLocked(index, size_);
     const std::uint64_t end = size_ - baseTail_;
     if (end > UINT32_MAX) TooMuchText();
     const std::size_t n = std::min(count, endsLimit_ - index);
     Fill(endsTail_ + index % kEndsPerChunk, n, static_cast<std::uint32_t>(end));
-    pending_ = index + n;
+    entries_ = index + n;
     count -= n;
   }
 #if defined(__SSE2__)
   // The streaming stores of Fill are ordered before the publish by this.
   _mm_sfence();
 #endif
+}
+
+void LineStore::DropIdleEnds() {
+  // Such a chunk holds only empty entries made since it came, so its base
+  // is where the arena still ends.
+  while (ends_.size() > 1 && (ends_.size() - 1) * kEndsPerChunk > entries_) {
+    spareEnds_.push_back(std::move(ends_.back()));
+    ends_.pop_back();
+    bases_.pop_back();
+  }
+  NoteChunks();
+}
+
+void LineStore::AppendEmptyUnpublished(std::size_t count) {
+  if (count == 0) return;
+  if (lastInRun_) {
+    const std::lock_guard lock(mutex_);
+    runs_.back().count += count;
+    pending_ += count;
+    return;
+  }
+  if (trailingEmpty_ + count < kLeastRun) {
+    AppendEmptyEntries(count);
+    pending_ += count;
+    trailingEmpty_ += count;
+    return;
+  }
+  // The empty entries at the end and these become one run, in the place of
+  // the first of them.
+  if (runs_.size() == runs_.capacity()) {
+    // Room first, so that a failure leaves the store as it was.
+    const std::lock_guard lock(mutex_);
+    runs_.reserve(std::max<std::size_t>(16, 2 * runs_.capacity()));
+  }
+  const std::size_t line = pending_ - trailingEmpty_;
+  if (trailingEmpty_ == 0) AppendEmptyEntries(1);
+  const std::size_t entry = trailingEmpty_ == 0 ? entries_ - 1 : entries_ - trailingEmpty_;
+  const std::lock_guard lock(mutex_);
+  runs_.push_back({line, entry, trailingEmpty_ + count});
+  entries_ = entry + 1;
+  pending_ += count;
+  trailingEmpty_ = 0;
+  lastInRun_ = true;
+  DropIdleEnds();
 }
 
 void LineStore::Append(std::string_view text) {
@@ -121,14 +165,28 @@ void LineStore::Replace(std::size_t index, std::string_view text) {
   const std::lock_guard lock(mutex_);
   const std::size_t count = count_.load(std::memory_order_relaxed);
   if (count == 0 || index != count - 1) throw std::out_of_range("LineStore replaces only its last entry");
+  changedFrom_ = std::min(changedFrom_, index);
+  if (lastInRun_) {
+    if (text.empty()) return;
+    // The run's last line becomes an entry of its own.
+    const std::size_t entry = entries_;
+    const std::uint64_t end = size_ + text.size();
+    if (NeedsChunk(entry, end)) Grow(entry, end);
+    Write(endsTail_, baseTail_, entry, text);
+    entries_ = entry + 1;
+    --runs_.back().count;
+    lastInRun_ = false;
+    return;
+  }
   // Truncate and append: the arena's tail is this entry's text.
+  const std::size_t entry = entries_ - 1;
   const std::uint64_t oldSize = size_;
-  size_ = StartOf(index);
+  size_ = StartOf(entry);
   try {
     const std::uint64_t end = size_ + text.size();
-    if (NeedsChunk(index, end)) Grow(index, end);
-    const std::size_t chunk = index / kEndsPerChunk;
-    Write(ends_[chunk].get(), bases_[chunk], index, text);
+    if (NeedsChunk(entry, end)) Grow(entry, end);
+    const std::size_t chunk = entry / kEndsPerChunk;
+    Write(ends_[chunk].get(), bases_[chunk], entry, text);
   } catch (...) {
     size_ = oldSize;
     throw;
@@ -136,7 +194,7 @@ void LineStore::Replace(std::size_t index, std::string_view text) {
   // A long entry replaced by a short one leaves no idle chunks behind.
   while (chunks_.size() > 1 && (chunks_.size() - 1) * kChunkBytes >= size_) chunks_.pop_back();
   NoteChunks();
-  changedFrom_ = std::min(changedFrom_, index);
+  trailingEmpty_ = text.empty() ? std::max<std::size_t>(trailingEmpty_, 1) : 0;
 }
 
 void LineStore::Clear() {
@@ -157,9 +215,13 @@ void LineStore::Recycle() {
     ends_.pop_back();
   }
   bases_.clear();
+  runs_.clear();
   size_ = 0;
   NoteChunks();
   pending_ = 0;
+  entries_ = 0;
+  trailingEmpty_ = 0;
+  lastInRun_ = false;
   count_.store(0, std::memory_order_release);
   changedFrom_ = 0;
 }
@@ -174,6 +236,7 @@ void LineStore::ReleaseSpare() {
     chunks_.shrink_to_fit();
     ends_.shrink_to_fit();
     bases_.shrink_to_fit();
+    runs_.shrink_to_fit();
   }
 }
 
@@ -194,7 +257,8 @@ std::string LineStore::Line(std::size_t index) const {
   const std::lock_guard lock(mutex_);
   if (index >= count_.load(std::memory_order_acquire)) throw std::out_of_range("LineStore has no such entry");
   std::string scratch;
-  return std::string(Span(StartOf(index), EndOf(index), scratch));
+  const std::size_t entry = EntryOf(index);
+  return std::string(Span(StartOf(entry), EndOf(entry), scratch));
 }
 
 LineStore::Changes LineStore::TakeChanges() {
@@ -208,7 +272,19 @@ LineStore::Changes LineStore::TakeChanges() {
 std::uint64_t LineStore::Bytes() const {
   const std::lock_guard lock(mutex_);
   const std::size_t count = count_.load(std::memory_order_acquire);
-  return count == 0 ? 0 : EndOf(count - 1);
+  return count == 0 ? 0 : EndOf(EntryOf(count - 1));
+}
+
+std::size_t LineStore::Entries() const {
+  const std::lock_guard lock(mutex_);
+  const std::size_t count = count_.load(std::memory_order_acquire);
+  return count == 0 ? 0 : EntryOf(count - 1) + 1;
+}
+
+std::size_t LineStore::EntryOf(std::size_t line) const noexcept {
+  const auto run = std::upper_bound(runs_.begin(), runs_.end(), line,
+                                    [](std::size_t l, const EmptyRun& r) { return l < r.line + r.count; });
+  return EntryOf(line, static_cast<std::size_t>(run - runs_.begin()));
 }
 
 std::size_t LineStore::MemoryUsed() const {
@@ -216,7 +292,8 @@ std::size_t LineStore::MemoryUsed() const {
   return sizeof *this + (chunks_.size() + spareChunks_.size()) * kChunkBytes +
          (chunks_.capacity() + spareChunks_.capacity()) * sizeof chunks_[0] +
          (ends_.size() + spareEnds_.size()) * kEndsPerChunk * sizeof(std::uint32_t) +
-         (ends_.capacity() + spareEnds_.capacity()) * sizeof ends_[0] + bases_.capacity() * sizeof bases_[0];
+         (ends_.capacity() + spareEnds_.capacity()) * sizeof ends_[0] + bases_.capacity() * sizeof bases_[0] +
+         runs_.capacity() * sizeof runs_[0];
 }
 
 }  // namespace velmoran::console

@@ -1,7 +1,8 @@
 #pragma once
 // The output of a run as the window keeps it: every line's bytes in one
-// arena and one end offset per line, filled by the reading thread and read
-// by the window's thread while the run goes on.
+// arena and one end offset per entry, filled by the reading thread and read
+// by the window's thread while the run goes on. An entry is one line, or a
+// run of empty lines kept as one.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -27,6 +28,8 @@ namespace velmoran::console {
 // them) may hold at most 4 GiB of text between them: a Windows program's
 // entries are at most 256 bytes, far below that, and a native program's line
 // that would pass it fails the run with std::length_error (see Replace).
+// A run of kLeastRun or more empty lines is one entry, however long, plus
+// a record of 24 bytes: a line of it costs no memory.
 //
 // One thread writes (the run, through LineList); any other thread reads.
 // Appending takes no lock: an entry is written where no reader looks and
@@ -40,6 +43,9 @@ class LineStore final : public LineList {
   // per 2 MiB instead of one per 4 KiB, which is most of the capture's time.
   static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
   static constexpr std::size_t kEndsPerChunk = kChunkBytes / sizeof(std::uint32_t);
+  // The fewest empty lines kept as one entry: a run's record of 24 bytes
+  // then costs less than 4 bytes a line even when its list has doubled.
+  static constexpr std::size_t kLeastRun = 16;
 
   LineStore() = default;
   LineStore(const LineStore&) = delete;
@@ -57,13 +63,22 @@ class LineStore final : public LineList {
   // TakeChanges) only at Publish, so that a read's worth of lines costs one
   // publish. Replace and Append publish first what is pending.
   void AppendUnpublished(std::string_view text) {
-    const std::size_t index = pending_;
+    if (text.empty()) [[unlikely]] {
+      AppendEmptyUnpublished(1);
+      return;
+    }
+    const std::size_t index = entries_;
     const std::uint64_t end = size_ + text.size();
     if (NeedsChunk(index, end)) [[unlikely]] GrowLocked(index, end);
     Write(endsTail_, baseTail_, index, text);
-    pending_ = index + 1;
+    entries_ = index + 1;
+    ++pending_;
+    lastInRun_ = false;
+    trailingEmpty_ = 0;
   }
-  // `count` empty entries, as a run of blank lines gives.
+  // `count` empty lines, as a run of blank lines gives: joined to a run of
+  // empty lines just before them, or kept as one entry when there are
+  // kLeastRun or more of them together.
   void AppendEmptyUnpublished(std::size_t count);
   void Publish() noexcept { count_.store(pending_, std::memory_order_release); }
 
@@ -79,25 +94,64 @@ class LineStore final : public LineList {
 
   // For the reading thread: the text of entry `index` (below Count()).
   std::string Line(std::size_t index) const;
-  // Calls `visit(index, text)` with each entry of [first, last) in order,
+  // Calls `visit(index, text)` with each line of [first, last) in order,
   // under the lock: `visit` must not call back into the store. `last` is
   // capped at Count(). A visitor that returns bool ends the pass by
   // returning false. A template, since a pass over millions of lines should
   // cost no call per line.
   template <typename Visit>
   void Read(std::size_t first, std::size_t last, Visit&& visit) const {
+    ReadSpans(first, last, [&](std::size_t index, std::size_t count, std::string_view text) {
+      for (std::size_t i = index; i < index + count; ++i) {
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, std::size_t, std::string_view>, bool>) {
+          if (!visit(i, text)) return false;
+        } else {
+          visit(i, text);
+        }
+      }
+      return true;
+    });
+  }
+  // The same pass for readers that need not see each empty line:
+  // `visit(index, count, text)` gets `count` lines from `index` on, all
+  // with the text `text`; `count` is above 1 only for empty lines. A
+  // visitor that returns bool ends the pass by returning false.
+  template <typename Visit>
+  void ReadSpans(std::size_t first, std::size_t last, Visit&& visit) const {
     const std::lock_guard lock(mutex_);
     last = std::min(last, count_.load(std::memory_order_acquire));
-    std::string scratch;
-    std::uint64_t start = first < last ? StartOf(first) : 0;
-    for (std::size_t i = first; i < last; ++i) {
-      const std::uint64_t end = EndOf(i);
-      if constexpr (std::is_same_v<std::invoke_result_t<Visit&, std::size_t, std::string_view>, bool>) {
-        if (!visit(i, Span(start, end, scratch))) return;
+    if (first >= last) return;
+    const auto call = [&](std::size_t index, std::size_t count, std::string_view text) {
+      if constexpr (std::is_same_v<std::invoke_result_t<Visit&, std::size_t, std::size_t, std::string_view>, bool>) {
+        return visit(index, count, text);
       } else {
-        visit(i, Span(start, end, scratch));
+        visit(index, count, text);
+        return true;
       }
-      start = end;
+    };
+    std::string scratch;
+    // The first run that ends after `first`, and the entry of `first`.
+    std::size_t run = static_cast<std::size_t>(
+        std::upper_bound(runs_.begin(), runs_.end(), first,
+                         [](std::size_t line, const EmptyRun& r) { return line < r.line + r.count; }) -
+        runs_.begin());
+    std::size_t entry = EntryOf(first, run);
+    std::uint64_t start = StartOf(entry);
+    for (std::size_t i = first; i < last;) {
+      if (run < runs_.size() && i >= runs_[run].line) {
+        const std::size_t stop = std::min(last, runs_[run].line + runs_[run].count);
+        if (!call(i, stop - i, {})) return;
+        i = stop;
+        start = EndOf(entry++);
+        ++run;
+        continue;
+      }
+      const std::size_t stop = run < runs_.size() ? std::min(last, runs_[run].line) : last;
+      for (; i < stop; ++i, ++entry) {
+        const std::uint64_t end = EndOf(entry);
+        if (!call(i, 1, Span(start, end, scratch))) return;
+        start = end;
+      }
     }
   }
 
@@ -116,8 +170,29 @@ class LineStore final : public LineList {
   // their offsets.
   std::uint64_t Bytes() const;
   std::size_t MemoryUsed() const;
+  // The entries the lines take; for checks of the memory a run takes.
+  std::size_t Entries() const;
 
  private:
+  // Empty lines [line, line + count) kept as the one entry `entry`.
+  struct EmptyRun {
+    std::size_t line;
+    std::size_t entry;
+    std::size_t count;
+  };
+  // The entry of `line`, given `run`: the first run that ends after it.
+  std::size_t EntryOf(std::size_t line, std::size_t run) const noexcept {
+    if (run < runs_.size() && runs_[run].line <= line) return runs_[run].entry;
+    if (run == 0) return line;
+    const EmptyRun& before = runs_[run - 1];
+    return before.entry + 1 + (line - before.line - before.count);
+  }
+  std::size_t EntryOf(std::size_t line) const noexcept;
+  // Appends `count` empty entries.
+  void AppendEmptyEntries(std::size_t count);
+  // Gives back offset chunks that entries taken back into a run no longer
+  // reach. Under the lock.
+  void DropIdleEnds();
   std::uint64_t EndOf(std::size_t index) const noexcept {
     const std::size_t chunk = index / kEndsPerChunk;
     return bases_[chunk] + ends_[chunk][index % kEndsPerChunk];
@@ -190,8 +265,14 @@ class LineStore final : public LineList {
   std::uint32_t* endsTail_ = nullptr;
   std::uint64_t baseTail_ = 0;
   std::atomic<std::size_t> count_{0};
-  std::size_t pending_ = 0;  // entries written, published or not; only the writer reads it
+  std::size_t pending_ = 0;  // lines written, published or not; only the writer reads it
   std::size_t changedFrom_ = 0;
+  std::vector<EmptyRun> runs_;  // ascending; changed under the lock
+  // The writer's own: entries written, empty entries at the end that are
+  // no run (yet), and whether the last line is the end of the last run.
+  std::size_t entries_ = 0;
+  std::size_t trailingEmpty_ = 0;
+  bool lastInRun_ = false;
 };
 
 }  // namespace velmoran::console

@@ -1,6 +1,7 @@
 #include "messages/message.h"
 
 #include <array>
+#include <cstring>
 
 namespace velmoran::messages {
 namespace {
@@ -16,6 +17,13 @@ constexpr std::array<Severity, 5> kSeverities{{{"Error", MessageKind::Error},
                                                {"Warning", MessageKind::Warning},
                                                {"Hint", MessageKind::Hint},
                                                {"Note", MessageKind::Note}}};
+
+// The first letters of the severity words, by byte.
+constexpr std::array<bool, 256> kSeverityStart = [] {
+  std::array<bool, 256> start{};
+  for (const Severity& s : kSeverities) start[static_cast<unsigned char>(s.word[0])] = true;
+  return start;
+}();
 
 // The older bracketed forms; "[DCC Error]" and the like are accepted too.
 constexpr std::array<Severity, 4> kBracketed{{{"Error]", MessageKind::Error},
@@ -121,10 +129,14 @@ Message ParseMessage(std::string_view line) noexcept {
   Message m;
   if (line.empty()) return m;
   std::string_view rest = line;
-  if (const MessageKind kind = TakeSeverity(rest); kind != MessageKind::None) {
-    m.kind = kind;
-    SetCodeAndText(rest, m);
-    return m;
+  // Most lines are no message, and this runs on every line: the severity
+  // words are tried only on a line that starts as one of them does.
+  if (kSeverityStart[static_cast<unsigned char>(line[0])]) {
+    if (const MessageKind kind = TakeSeverity(rest); kind != MessageKind::None) {
+      m.kind = kind;
+      SetCodeAndText(rest, m);
+      return m;
+    }
   }
   if (line.starts_with('[')) return Bracketed(line);
   // "file(line[,column]) Severity: text": the first ')' that closes a
@@ -139,6 +151,13 @@ Message ParseMessage(std::string_view line) noexcept {
     }
   }
   return Message{};
+}
+
+bool MayBeMessage(std::string_view line) noexcept {
+  if (line.empty()) return false;
+  if (kSeverityStart[static_cast<unsigned char>(line[0])] || line[0] == '[') return true;
+  // "file(line) Severity:" holds ") ".
+  return std::memchr(line.data(), ')', line.size()) != nullptr;
 }
 
 std::string_view CompiledFile(std::string_view line) noexcept {

@@ -29,6 +29,11 @@ struct Message {
 // for 32 bits makes the line no message.
 Message ParseMessage(std::string_view line) noexcept;
 
+// False for a line in which ParseMessage surely finds no message: one that
+// starts with no severity word and no '[' and holds no ')'. A quick look
+// for passes over every line of a long output.
+bool MayBeMessage(std::string_view line) noexcept;
+
 // The file of Free Pascal's "Compiling <file>" line (with or without the
 // "(3104) " that -vq puts first), as printed: relative to the folder the
 // compiler ran in, or whole. Empty for every other line, "Compiling

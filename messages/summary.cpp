@@ -100,6 +100,8 @@ bool LazbuildRestates(const Message& m) noexcept {
 
 void MessageCounts::AddLine(std::string_view line) noexcept {
   if (line.empty()) return;
+  // Most lines are neither a message nor a total: passed over at a look.
+  if (!MayBeMessage(line) && line[0] != '(' && !IsDigit(line[0])) return;
   const Message m = ParseMessage(line);
   if (LazbuildRestates(m)) return;
   switch (m.kind) {

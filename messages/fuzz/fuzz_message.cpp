@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(m.file.empty() && m.code.empty() && m.text.empty() && m.line == 0 && m.column == 0, "parts without a kind");
     return 0;
   }
+  Check(MayBeMessage(line), "the quick look passed over a message");
   Check(Inside(m.file, line) && Inside(m.code, line) && Inside(m.text, line), "a part outside the line");
   Check(m.text.data() + m.text.size() == line.data() + line.size(), "the text stops before the end");
   Check(m.code.empty() || m.code.data() + m.code.size() <= m.text.data(), "the code after the text");

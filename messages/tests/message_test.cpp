@@ -53,6 +53,10 @@ TEST(ParseMessage, RecordedFreePascalOutputMatchesItsGoldenResults) {
   ASSERT_EQ(lines.size(), golden.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(Row(ParseMessage(lines[i])), golden[i]) << "line " << i + 1 << ": " << lines[i];
+    // The quick look passes over no message.
+    if (ParseMessage(lines[i]).kind != MessageKind::None) {
+      EXPECT_TRUE(MayBeMessage(lines[i])) << lines[i];
+    }
   }
 }
 
@@ -67,6 +71,32 @@ class ParseCases : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCases, KindLocationCodeAndText) {
   EXPECT_EQ(Row(ParseMessage(GetParam().line)), GetParam().expected) << GetParam().line;
+  if (ParseMessage(GetParam().line).kind != MessageKind::None) {
+    EXPECT_TRUE(MayBeMessage(GetParam().line));
+  }
+}
+
+// The quick look that long outputs pass their lines through: false only
+// where no message can be.
+TEST(MayBeMessage, PassesOverOnlyWhatCannotBeAMessage) {
+  struct Case {
+    const char* line;
+    bool may;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", false},
+      {"Compiling hello.pas", false},
+      {"42 lines compiled, 0.1 sec", false},
+      {"Error: no source", true},
+      {"Note: x", true},
+      {"[Error] a.pas(1): x", true},
+      {"[DCC Warning] x", true},
+      {"src/a b.pas(3,4) Warning: x", true},
+      {"Hello.dpr(20)", true},
+      {"error: lower case is no severity", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MayBeMessage(c.line), c.may) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(

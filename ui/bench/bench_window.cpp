@@ -9,14 +9,19 @@
 //   bench_window output N       Compile with a stand-in printing N lines of
 //                               80 bytes into the visible output list, beside
 //                               the same output captured into a plain list
-//   bench_window live           Compile with 10 MB, 100 MB and 1 GB of 80-byte
-//                               lines and of empty CR LF lines, each in a
-//                               fresh process, from a stand-in that streams
-//                               in 1 MiB writes: the time to the last line
-//                               painted against a raw 64 KiB read() loop of
-//                               the same stream, and the memory the run
-//                               added at its peak against the output's bytes
-//                               plus 4 bytes a line; prints the table
+//   bench_window live [MB]      Compile with 10 MB, 100 MB and 1 GB (up to MB
+//                               when given) of 80-byte lines and of empty
+//                               CR LF lines from a stand-in that streams in
+//                               1 MiB writes: a window's first compile and a
+//                               later one (each window in a fresh process),
+//                               the time to the last line painted against
+//                               "rawkeep", a read loop that keeps every byte
+//                               in fresh memory, measured in the same run;
+//                               five runs, the three in rotated order; the
+//                               time from the last line stored to the last
+//                               line painted; the memory the first compile
+//                               added at its peak against the output's
+//                               bytes plus 4 bytes a line; prints the table
 //   bench_window adds [N]       N unit folders through the Add button, one
 //                               a pass of the event loop, and the idle tick
 //                               then against one with a single folder, for
@@ -28,6 +33,7 @@
 //
 // Not a test: it prints figures and checks nothing.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,12 +52,15 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -270,88 +279,167 @@ double ResidentBytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// The stand-in's output read through a pipe in 64 KiB blocks and dropped:
-// what reading the output costs at the least. Returns the seconds taken.
-double RawReadSeconds(const std::string& source) {
+// A line of /proc/self/status in bytes ("VmHWM": the peak since the last
+// reset through clear_refs).
+double StatusBytes(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key + ":")) return std::stod(line.substr(key.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+// "rawkeep": the stand-in's output read through a pipe of the runner's size
+// straight into fresh memory (2 MiB chunks, advised into huge pages as the
+// store's are) that is kept to the end: the least any program that keeps
+// the output can do. Returns the seconds taken.
+double RawKeepSeconds(const std::string& source) {
+  constexpr std::size_t kChunk = std::size_t{2} << 20;
   int fds[2];
-  if (pipe(fds) != 0) return 0;
+  if (pipe2(fds, O_CLOEXEC) != 0) return 0;
+  ::fcntl(fds[0], F_SETPIPE_SZ, 1024 * 1024);
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
     dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
     execl(FAKE_DCC32, FAKE_DCC32, source.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
-  std::vector<char> block(64 * 1024);
-  while (read(fds[0], block.data(), block.size()) > 0) {
+  std::vector<void*> kept;
+  std::size_t room = 0;
+  char* at = nullptr;
+  for (;;) {
+    if (room == 0) {
+      void* chunk = std::aligned_alloc(kChunk, kChunk);
+      if (chunk == nullptr) break;
+      ::madvise(chunk, kChunk, MADV_HUGEPAGE);
+      kept.push_back(chunk);
+      at = static_cast<char*>(chunk);
+      room = kChunk;
+    }
+    const ssize_t n = read(fds[0], at, room);
+    if (n <= 0) break;
+    at += n;
+    room -= static_cast<std::size_t>(n);
   }
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  return Seconds(Clock::now() - start);
+  const double seconds = Seconds(Clock::now() - start);
+  for (void* chunk : kept) std::free(chunk);
+  return seconds;
 }
 
-// One Compile of `lines` lines of `width` bytes in this fresh process;
-// prints "seconds raw-seconds added-bytes output-bytes store-bytes".
-int LiveChild(int argc, char** argv, long lines, long width) {
+// A compile of `lines` lines of `width` bytes in this fresh process; with
+// `later` after one compile of the same output in the same window. Prints
+// "seconds after-end added-bytes store-bytes": the time from the click to
+// the last line painted, from the last line stored to the last line
+// painted, and the memory added at the peak.
+int LiveChild(int argc, char** argv, long lines, long width, bool later) {
   velmoran::ui::Application app(argc, argv);
   CompileWindow window;
   if (!window.Open(lines, width)) return 1;
   velmoran::ui::MainWindow& form = *window.form;
-  const QString& source = window.source;
-  const double raw = RawReadSeconds(source.toStdString());
-  const double before = ResidentBytes();
-  const auto start = Clock::now();
-  form.findChild<QPushButton*>(QStringLiteral("ButtonCompile"))->click();
-  // The run ends with its last repaint done.
-  while (form.Compiling()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const double seconds = Seconds(Clock::now() - start);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+  auto* compile = form.findChild<QPushButton*>(QStringLiteral("ButtonCompile"));
   const auto* output = form.findChild<velmoran::ui::OutputList*>(QStringLiteral("ListBoxConsole"));
-  std::printf("%f %f %f %f %f\n", seconds, raw, peak - before, static_cast<double>(lines) * static_cast<double>(width),
+  const auto compileOnce = [&] {
+    compile->click();
+    // The run ends with its last repaint done.
+    while (form.Compiling()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  };
+  if (later) compileOnce();
+  const double before = ResidentBytes();
+  {
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak
+  }
+  // Watches the store from a thread of its own for the last line stored:
+  // the stand-in's output plus the empty line after its final CR LF.
+  const std::size_t all = static_cast<std::size_t>(lines) + 1;
+  std::atomic<bool> watching{true};
+  std::atomic<long long> storedNs{0};
+  std::thread watch([&] {
+    while (watching.load() && output->Store().Count() < all) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    storedNs = NowNs();
+  });
+  const auto start = Clock::now();
+  compileOnce();
+  const long long paintedNs = NowNs();
+  const double seconds = Seconds(Clock::now() - start);
+  watching = false;
+  watch.join();
+  const double peak = StatusBytes("VmHWM");
+  std::printf("%f %f %f %f\n", seconds, static_cast<double>(paintedNs - storedNs.load()) / 1e9, peak - before,
               static_cast<double>(output->Store().MemoryUsed()));
-  return 0;
+  return output->LineCount() == all ? 0 : 1;
 }
 
-int Live(const char* self) {
+struct LiveSample {
+  double seconds = 0, afterEnd = 0, added = 0, store = 0;
+};
+
+std::optional<LiveSample> RunLiveChild(const char* self, long lines, long width, bool later) {
+  const std::string command = std::string(self) + " live-child " + std::to_string(lines) + " " +
+                              std::to_string(width) + (later ? " later" : "") + " 2>/dev/null";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return std::nullopt;
+  LiveSample sample;
+  const int got = std::fscanf(child, "%lf %lf %lf %lf", &sample.seconds, &sample.afterEnd, &sample.added, &sample.store);
+  if (pclose(child) != 0 || got != 4) return std::nullopt;
+  return sample;
+}
+
+int Live(const char* self, long maxMb) {
   struct Case {
     const char* name;
     long width;
   };
-  constexpr long kSizes[] = {10L * 1000 * 1000, 100L * 1000 * 1000, 1000L * 1000 * 1000};
-  std::string table = "| output | 10 MB | 100 MB | 1 GB |\n|---|---|---|---|\n";
+  constexpr int kRuns = 5;
+  std::string table =
+      "| output | rawkeep | first compile / rawkeep | later compile / rawkeep | last line shown after the last "
+      "stored (first, later) | first compile's memory / (bytes + 4 a line) |\n|---|---|---|---|---|---|\n";
   for (const Case& c : {Case{"80-byte lines", 80}, Case{"empty CR LF lines", 2}}) {
-    table += std::string("| ") + c.name + " |";
-    for (const long size : kSizes) {
-      std::vector<double> ratios, memory;
-      for (int run = 0; run < 3; ++run) {
-        const std::string command = std::string(self) + " live-child " + std::to_string(size / c.width) + " " +
-                                    std::to_string(c.width);
-        FILE* child = popen(command.c_str(), "r");
-        if (!child) return 1;
-        double seconds = 0, raw = 0, added = 0, bytes = 0, store = 0;
-        const int got = std::fscanf(child, "%lf %lf %lf %lf %lf", &seconds, &raw, &added, &bytes, &store);
-        pclose(child);
-        if (got != 5) return 1;
-        std::printf("  %s, %.0f MB: last line painted after %.3f s, raw read %.3f s; run added %.1f MB "
-                    "(the store %.1f MB)\n", c.name, bytes / 1e6, seconds, raw, added / 1e6, store / 1e6);
-        std::fflush(stdout);
-        ratios.push_back(seconds / raw);
-        // Against the bound: the bytes plus 4 bytes a line.
-        memory.push_back(added / (bytes + 4.0 * static_cast<double>(size / c.width)));
+    for (const long mb : {10L, 100L, 1000L}) {
+      if (mb > maxMb) continue;
+      const long lines = mb * 1000 * 1000 / c.width;
+      // The source the stand-in reads, for the raw loop.
+      QTemporaryDir dir;
+      const std::string source = dir.filePath(QStringLiteral("Hello.dpr")).toStdString();
+      if (FILE* file = std::fopen(source.c_str(), "w")) {
+        std::fprintf(file, "lines %ld %ld\n", lines, c.width);
+        std::fclose(file);
       }
-      char cell[96];
-      std::snprintf(cell, sizeof cell, " %.1fx (memory %.2f of the bound) |", Median(ratios), Median(memory));
-      table += cell;
+      std::vector<double> raw, first, later, firstAfter, laterAfter, memory;
+      for (int run = 0; run < kRuns; ++run) {
+        // Rotated, so that each comes first, second and third in turn.
+        for (int k = 0; k < 3; ++k) {
+          const int which = (run + k) % 3;
+          if (which == 0) {
+            raw.push_back(RawKeepSeconds(source));
+            continue;
+          }
+          const std::optional<LiveSample> sample = RunLiveChild(self, lines, c.width, which == 2);
+          if (!sample) {
+            std::fprintf(stderr, "bench_window: a live child failed\n");
+            return 1;
+          }
+          (which == 1 ? first : later).push_back(sample->seconds);
+          (which == 1 ? firstAfter : laterAfter).push_back(sample->afterEnd);
+          if (which == 1) memory.push_back(sample->added / (static_cast<double>(lines) * (static_cast<double>(c.width) + 4.0)));
+        }
+        std::printf("  %s, %ld MB, run %d: rawkeep %.3f s, first compile %.3f s, later compile %.3f s\n", c.name, mb,
+                    run + 1, raw.back(), first.back(), later.back());
+        std::fflush(stdout);
+      }
+      const double r = Median(raw);
+      char row[320];
+      std::snprintf(row, sizeof row, "| %s, %ld MB | %.3f s | %.2f | %.2f | %.0f ms, %.0f ms | %.2f |\n", c.name, mb, r,
+                    Median(first) / r, Median(later) / r, 1000 * Median(firstAfter), 1000 * Median(laterAfter),
+                    Median(memory));
+      table += row;
     }
-    table += "\n";
   }
-  std::printf("\nTime to the last line shown against a raw read of the same stream (medians of 3):\n\n%s",
+  std::printf("\nA window's compile against rawkeep of the same stream (medians of %d, rotated order):\n\n%s", kRuns,
               table.c_str());
   return 0;
 }
@@ -366,12 +454,13 @@ int main(int argc, char** argv) {
   if (mode == "hello-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]), false);
   if (mode == "greeting-child" && argc > 2) return HelloChild(argc, argv, std::atoll(argv[2]), true);
   if (mode == "output") return Output(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
-  if (mode == "live") return Live(argv[0]);
-  if (mode == "live-child" && argc > 3) return LiveChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]));
+  if (mode == "live") return Live(argv[0], argc > 2 ? std::atol(argv[2]) : 1000);
+  if (mode == "live-child" && argc > 3)
+    return LiveChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]), argc > 4 && std::string(argv[4]) == "later");
   if (mode == "folders") return velmoran::bench::Folders(argc, argv);
   if (mode == "adds") return Adds(argc, argv, argc > 2 ? std::atol(argv[2]) : 10000);
   if (mode == "messages") return Messages(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
   if (mode == "filter") return Filter(argc, argv, argc > 2 ? std::atol(argv[2]) : 1000000);
-  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live | adds [N] | messages [LINES] | filter [LINES]\n");
+  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live [MB] | adds [N] | messages [LINES] | filter [LINES]\n");
   return 2;
 }

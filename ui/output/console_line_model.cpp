@@ -92,7 +92,8 @@ QModelIndexList ConsoleLineModel::match(const QModelIndex& start, int role, cons
     while (first < last) {
       std::optional<std::size_t> candidate;
       Verdict verdict = Verdict::No;
-      store_.Read(first, last, [&](std::size_t row, std::string_view text) {
+      // A run of empty lines is passed over whole: no prefix matches it.
+      store_.ReadSpans(first, last, [&](std::size_t row, std::size_t, std::string_view text) {
         verdict = compare(text);
         if (verdict == Verdict::No) return true;
         candidate = row;
@@ -120,20 +121,6 @@ void ConsoleLineModel::SetDecoder(messages::OutputDecoder decoder) {
 void ConsoleLineModel::SetLooks(const QPalette& palette, const QFont& font) {
   looks_ = SeverityLooks::For(palette, font);
   if (published_ > 0) Q_EMIT dataChanged(index(0), index(published_ - 1));
-}
-
-messages::MessageCounts ConsoleLineModel::CountMessages(std::size_t first, std::size_t last) const {
-  messages::MessageCounts counts;
-  // An empty line is no message; output full of them should cost nothing.
-  // Read in slices: the run's thread takes the store's lock to add a chunk,
-  // and must not wait while millions of lines are counted.
-  constexpr std::size_t kSlice = std::size_t{1} << 16;
-  for (std::size_t from = first; from < last; from += std::min(kSlice, last - from)) {
-    store_.Read(from, from + std::min(kSlice, last - from), [&](std::size_t, std::string_view line) {
-      counts.AddLine(line);
-    });
-  }
-  return counts;
 }
 
 void ConsoleLineModel::Reset(const std::function<void()>& clear) {

@@ -14,7 +14,6 @@
 #include "console/line_store.h"
 #include "messages/code_page.h"
 #include "messages/message.h"
-#include "messages/summary.h"
 #include "ui/output/severity_look.h"
 
 namespace velmoran::ui {
@@ -48,8 +47,6 @@ class ConsoleLineModel final : public QAbstractListModel {
   // The line at `row` decoded for display.
   QString DisplayText(std::size_t row) const;
   std::string Decode(std::string_view bytes) const { return decoder_.Decode(bytes); }
-  // Counts the messages of the lines [first, last), parsing each once.
-  messages::MessageCounts CountMessages(std::size_t first, std::size_t last) const;
 
   // Forgets every row; the store must be emptied inside `clear`.
   void Reset(const std::function<void()>& clear);

@@ -27,10 +27,7 @@ constexpr std::size_t kBlock = 4096;
 
 void FilteredRows::SetFilter(SeverityFilter filter, const console::LineStore& store) {
   filter_ = filter;
-  shown_.clear();
-  const std::size_t seen = measured_;
-  measured_ = 0;
-  Follow(store, {0, seen});
+  Judge(store, 0, measured_);
 }
 
 void FilteredRows::Clear() noexcept {
@@ -40,20 +37,30 @@ void FilteredRows::Clear() noexcept {
   measured_ = 0;
 }
 
-void FilteredRows::Follow(const console::LineStore& store, console::LineStore::Changes changes) {
+void FilteredRows::Follow(const console::LineStore& store, console::LineStore::Changes changes,
+                          const MessageTally::Totals& settled) {
   if (changes.first >= changes.count) return;
   // A line that changed is judged again; lines before it stay as they were.
-  const std::size_t from = std::min(changes.first, measured_);
-  shown_.erase(std::lower_bound(shown_.begin(), shown_.end(), static_cast<int>(from)), shown_.end());
-  const bool filtering = filter_ != SeverityFilter::All;
-  store.Read(from, changes.count, [&](std::size_t row, std::string_view text) {
-    if (text.size() > longest_ || static_cast<int>(row) == longestRow_) {
-      longest_ = text.size();
-      longestRow_ = static_cast<int>(row);
-    }
-    if (filtering && Shows(filter_, messages::ParseMessage(text).kind)) shown_.push_back(static_cast<int>(row));
-  });
+  Judge(store, std::min(changes.first, measured_), changes.count);
   measured_ = changes.count;
+  longest_ = settled.longest;
+  longestRow_ = settled.longestRow;
+  store.ReadSpans(std::min(settled.lines, changes.count), changes.count,
+                  [&](std::size_t row, std::size_t, std::string_view text) {
+                    if (text.size() > longest_) {
+                      longest_ = text.size();
+                      longestRow_ = static_cast<int>(row);
+                    }
+                  });
+}
+
+void FilteredRows::Judge(const console::LineStore& store, std::size_t from, std::size_t count) {
+  shown_.erase(std::lower_bound(shown_.begin(), shown_.end(), static_cast<int>(from)), shown_.end());
+  if (filter_ == SeverityFilter::All) return;
+  // An empty line is no message, so a run of them is passed over whole.
+  store.ReadSpans(from, count, [&](std::size_t row, std::size_t, std::string_view text) {
+    if (!text.empty() && Shows(filter_, messages::ParseMessage(text).kind)) shown_.push_back(static_cast<int>(row));
+  });
 }
 
 int FilteredRows::VisibleRow(int stored, int published) const noexcept {
@@ -80,8 +87,8 @@ std::optional<std::pair<int, int>> FilteredRows::ShownIn(int top, int bottom) co
 std::optional<int> FilteredRows::FirstProblem(const console::LineStore& store, std::size_t count, bool errors) {
   std::optional<int> found;
   for (std::size_t first = 0; first < count && !found; first += kBlock) {
-    store.Read(first, std::min(count, first + kBlock), [&](std::size_t row, std::string_view text) {
-      if (found) return;
+    store.ReadSpans(first, std::min(count, first + kBlock), [&](std::size_t row, std::size_t, std::string_view text) {
+      if (found || text.empty()) return;
       const MessageKind kind = messages::ParseMessage(text).kind;
       const bool error = kind == MessageKind::Error || kind == MessageKind::Fatal;
       if (errors ? error : kind == MessageKind::Warning) found = static_cast<int>(row);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/line_store.h"
+#include "ui/output/message_tally.h"
 
 namespace velmoran::ui {
 
@@ -21,8 +22,11 @@ class FilteredRows {
   void SetFilter(SeverityFilter filter, const console::LineStore& store);
   // Forgets every line, for a store that starts again.
   void Clear() noexcept;
-  // Takes the lines that changed into the rows and the longest line.
-  void Follow(const console::LineStore& store, console::LineStore::Changes changes);
+  // Takes the lines that changed into the rows and the longest line; of the
+  // lines `settled` covers the longest is known, and only the others
+  // (normally the last line alone) are read for it.
+  void Follow(const console::LineStore& store, console::LineStore::Changes changes,
+              const MessageTally::Totals& settled);
 
   // The view's rows, of `published` stored lines.
   int Rows(int published) const noexcept {
@@ -46,6 +50,9 @@ class FilteredRows {
   static std::optional<int> FirstProblem(const console::LineStore& store, std::size_t count, bool errors);
 
  private:
+  // Judges the lines [from, count) under the filter.
+  void Judge(const console::LineStore& store, std::size_t from, std::size_t count);
+
   SeverityFilter filter_ = SeverityFilter::All;
   std::vector<int> shown_;    // the stored rows the filter shows, ascending
   std::size_t longest_ = 0;   // bytes of the longest line seen

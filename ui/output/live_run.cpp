@@ -2,8 +2,6 @@
 // GUI thread polls it and learns of the end through its event loop.
 #include "ui/output/live_run.h"
 
-#include <QElapsedTimer>
-#include <algorithm>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -75,13 +73,11 @@ void LiveRun::Stop() noexcept {
 void LiveRun::Poll() {
   if (!run_) return;
   try {
-    QElapsedTimer cost;
-    cost.start();
+    // Every frame, however much came: a poll takes a quick look at each new
+    // line (runs of empty lines not even that), so spacing polls out would
+    // only make each longer and leave the last lines waiting at the end.
     const console::LineStore::Changes changes = showNew_();
     if (changes.first == changes.count) return;
-    // Showing the new rows is kept to at most a fifth of the time: should a
-    // poll ever cost more, the polls space out.
-    pollTimer_.setInterval(std::max<int>(kRepaintIntervalMs, static_cast<int>(4 * cost.elapsed())));
     if (run_->onLines) run_->onLines(changes.first, changes.count);
   } catch (...) {
     // However silent the program is, it ends now and the error shows now.

@@ -1,35 +1,36 @@
 #pragma once
-// The messages of a run's lines, counted as the run shows them, so that the
-// end of a long run does not wait for all its lines to be parsed. The last
-// line is never among the counted ones, since the runner may still rewrite
-// it.
-#include <algorithm>
+// What the output's settled lines hold, learnt once per line as a run shows
+// them: the messages counted and the longest line. Only the last line is
+// never among them, since the runner may still rewrite it; the end of a long
+// run then reads that line alone instead of parsing every line. Runs of
+// empty lines, no message and never the longest, are passed over whole.
 #include <cstddef>
 
+#include "console/line_store.h"
 #include "messages/summary.h"
-#include "ui/output/console_line_model.h"
 
 namespace velmoran::ui {
 
 class MessageTally {
  public:
-  // The messages of the first `count` lines.
-  messages::MessageCounts Count(const ConsoleLineModel& model, std::size_t count) const {
-    messages::MessageCounts counts = counted_;
-    counts += model.CountMessages(std::min(countedRows_, count), count);
-    return counts;
-  }
-  // Counts the lines of `count` that can no longer change.
-  void Advance(const ConsoleLineModel& model, std::size_t count) {
-    if (count <= countedRows_ + 1) return;
-    counted_ += model.CountMessages(countedRows_, count - 1);
-    countedRows_ = count - 1;
-  }
-  void Clear() noexcept { *this = {}; }
+  // What the first `lines` lines hold.
+  struct Totals {
+    messages::MessageCounts counts;
+    std::size_t lines = 0;
+    std::size_t longest = 0;  // bytes of the longest of them
+    int longestRow = -1;      // and where it is; -1 before any
+  };
+
+  // Takes in the lines of the first `count` that can no longer change.
+  void Advance(const console::LineStore& store, std::size_t count);
+  const Totals& Settled() const noexcept { return totals_; }
+  // The messages of the first `count` lines of `store`: the totals and the
+  // lines past them.
+  messages::MessageCounts Count(const console::LineStore& store, std::size_t count) const;
+  void Clear() noexcept { totals_ = {}; }
 
  private:
-  messages::MessageCounts counted_;  // of the first countedRows_ lines
-  std::size_t countedRows_ = 0;
+  Totals totals_;
 };
 
 }  // namespace velmoran::ui

@@ -78,17 +78,14 @@ std::vector<std::string> OutputList::Lines() const {
 void OutputList::Clear() {
   if (run_.Active()) throw std::logic_error("the output list cannot be cleared during a run");
   ClearLines();
-  tally_.Clear();
   pacing_.Forget();
 }
 
-messages::MessageCounts OutputList::CountMessages() const { return tally_.Count(Model(), Stored().Count()); }
+messages::MessageCounts OutputList::CountMessages() const { return Tally().Count(Stored(), Stored().Count()); }
 
 console::LineStore::Changes OutputList::ShowNewLines() {
-  const console::LineStore::Changes changes = Model().Publish();
+  const console::LineStore::Changes changes = PublishChanges();
   if (changes.first == changes.count) return changes;
-  FollowChanges(changes);
-  tally_.Advance(Model(), changes.count);
   executeDelayedItemsLayout();
   return changes;
 }
@@ -98,7 +95,7 @@ void OutputList::Update() {
 }
 
 void OutputList::RepaintNow() {
-  FollowChanges(Model().Publish());
+  PublishChanges();
   executeDelayedItemsLayout();
   repaint();
   pacing_.Done();

@@ -17,7 +17,6 @@
 #include "messages/summary.h"
 #include "ui/output/console_line_model.h"
 #include "ui/output/live_run.h"
-#include "ui/output/message_tally.h"
 #include "ui/output/output_view.h"
 #include "ui/output/repaint_pacing.h"
 
@@ -122,11 +121,9 @@ class OutputList final : public OutputView {
 
  private:
   void CreateFilterActions();
-  // Publishes what the run wrote since the last call, counts the messages
-  // of the lines that can no longer change, and lays the rows out.
+  // Publishes what the run wrote since the last call and lays the rows out.
   console::LineStore::Changes ShowNewLines();
 
-  MessageTally tally_;
   RepaintPacing pacing_;
   // Last, so that it goes first: a run's thread writes into the store.
   LiveRun run_;

@@ -32,7 +32,16 @@ void OutputView::changeEvent(QEvent* event) {
 void OutputView::ClearLines() {
   // The next run writes into the memory of the last one.
   model_.Reset([this] { store_.Recycle(); });
+  tally_.Clear();
   rows_.Clear();
+}
+
+console::LineStore::Changes OutputView::PublishChanges() {
+  const console::LineStore::Changes changes = model_.Publish();
+  if (changes.first == changes.count) return changes;
+  tally_.Advance(store_, changes.count);
+  rows_.Follow(store_, changes, tally_.Settled());
+  return changes;
 }
 
 void OutputView::ApplyFilter(SeverityFilter filter) {

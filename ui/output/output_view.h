@@ -14,6 +14,7 @@
 #include "console/line_store.h"
 #include "ui/output/console_line_model.h"
 #include "ui/output/filtered_rows.h"
+#include "ui/output/message_tally.h"
 #include "ui/output/uniform_rows.h"
 
 namespace velmoran::ui {
@@ -41,10 +42,13 @@ class OutputView : public QListView {
   ConsoleLineModel& Model() noexcept { return model_; }
   const ConsoleLineModel& Model() const noexcept { return model_; }
   const FilteredRows& Shown() const noexcept { return rows_; }
+  // What the lines that can no longer change hold.
+  const MessageTally& Tally() const noexcept { return tally_; }
   // The view's row of a stored line; -1 for one the filter hides.
   int VisibleRow(int stored) const { return rows_.VisibleRow(stored, model_.rowCount()); }
-  // Takes the lines that changed into the filter's rows.
-  void FollowChanges(console::LineStore::Changes changes) { rows_.Follow(store_, changes); }
+  // Publishes the store's changes to the views and takes them into the
+  // tally and the filter's rows; returns them.
+  console::LineStore::Changes PublishChanges();
   // Shows the lines under `filter`, keeping the current entry when it
   // shows, else the next one that does.
   void ApplyFilter(SeverityFilter filter);
@@ -81,6 +85,7 @@ class OutputView : public QListView {
   QRect RowRect(int row) const;
 
   console::LineStore store_;
+  MessageTally tally_;
   ConsoleLineModel model_;
   FilteredRows rows_;
   QSize itemSize_;  // every row's size, measured at each layout

@@ -20,7 +20,10 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "console/line_assembler.h"
 #include "console/run_control.h"
+#include "messages/message.h"
+#include "messages/summary.h"
 #include "test_platform.h"
 #include "ui/application.h"
 #include "ui/output/output_list.h"
@@ -652,6 +655,96 @@ class OutputListTest : public QObject {
     QTest::keyClicks(&list, QStringLiteral("b"));
     QCOMPARE(list.currentIndex().row(), 3);
     QVERIFY(list.RowShown(list.currentIndex().row()));
+  }
+
+  // Output with runs of empty lines, which the store keeps as one entry
+  // each, written in reads that cut the runs: every line is still a row,
+  // copied, counted, filtered and heard as it would be one by one, and the
+  // counts by severity agree with a recount of the lines.
+  void runsOfEmptyLinesShowEveryLine() {
+    const auto blank = [](int n) {
+      std::string s;
+      for (int i = 0; i < n; ++i) s += "\r\n";
+      return s;
+    };
+    struct Case {
+      const char* name;
+      std::string output;
+      std::size_t cut;
+    };
+    const Case cases[] = {
+        {"runs between messages", "Compiling a.pas\r\n" + blank(3000) + "a.pas(1) Error: E1 x\r\n" + blank(40) +
+                                      "a.pas(2) Warning: W1 y\r\n" + blank(17) + "a.pas(3) Hint: H1 z\r\n",
+         333},
+        {"output that starts and ends with a run", blank(5000) + "b.pas(9) Fatal: F1 stop\r\n" + blank(5000), 4096},
+        {"a rewritten line inside runs", blank(100) + "10%\r50%\r" + blank(100) + "c.pas(1) Error: E2 q\r\n", 7},
+        {"short runs and long ones in one read", [&] {
+           std::string s;
+           for (int i = 0; i < 200; ++i) s += "d.pas(" + std::to_string(i + 1) + ") Warning: W2 w\r\n" + blank(i % 40);
+           return s;
+         }(), 1 << 20},
+    };
+    for (const Case& c : cases) {
+      velmoran::console::VectorLineList plain;
+      velmoran::console::LineAssembler reference(&plain, {});
+      reference.Feed(c.output.data(), c.output.size());
+      reference.Finish();
+      const Lines& expected = plain.lines;
+
+      OutputList list;
+      list.show();
+      std::optional<OutputList::RunResult> end;
+      list.StartRun(
+          [&](velmoran::console::LineList* lines, velmoran::console::RunControl&) {
+            velmoran::console::LineAssembler assembler(lines, {});
+            for (std::size_t at = 0; at < c.output.size(); at += c.cut)
+              assembler.Feed(c.output.data() + at, std::min(c.cut, c.output.size() - at));
+            assembler.Finish();
+            return std::uint32_t{0};
+          },
+          [&](const OutputList::RunResult& result) { end = result; });
+      QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 20000);
+      QVERIFY2(list.Store().Entries() < expected.size() / 4, c.name);
+
+      QCOMPARE(list.Lines(), expected);
+      QCOMPARE(list.model()->rowCount(), static_cast<int>(expected.size()));
+      list.CopyAll();
+      std::string copied;
+      for (const std::string& line : expected) copied += line + "\n";
+      QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), copied);
+
+      velmoran::messages::MessageCounts recount;
+      std::vector<int> problems;  // what "Show Warnings and Errors" shows
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        recount.AddLine(expected[i]);
+        const auto kind = velmoran::messages::ParseMessage(expected[i]).kind;
+        using velmoran::messages::MessageKind;
+        if (kind == MessageKind::Error || kind == MessageKind::Fatal || kind == MessageKind::Warning)
+          problems.push_back(static_cast<int>(i));
+      }
+      QCOMPARE(list.CountMessages(), recount);
+
+      QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list);
+      QVERIFY(view);
+      QCOMPARE(view->childCount(), static_cast<int>(expected.size()));
+      const int middle = problems.empty() ? 0 : problems.front() / 2;
+      QCOMPARE(view->child(middle)->text(QAccessible::Name).toStdString(), expected[static_cast<std::size_t>(middle)]);
+
+      list.SetSeverityFilter(OutputList::SeverityFilter::WarningsAndErrors);
+      std::vector<int> shown;
+      for (int row = 0; row < list.ShownRowCount(); ++row) shown.push_back(list.StoredRowOf(row));
+      QCOMPARE(shown, problems);
+      QCOMPARE(view->childCount(), static_cast<int>(problems.size()));
+      list.SetSeverityFilter(OutputList::SeverityFilter::All);
+
+      // Type-to-find passes over a run to the line after it.
+      if (problems.front() == 0) continue;
+      list.setCurrentIndex(list.model()->index(0, 0));
+      const std::string& found = expected[static_cast<std::size_t>(problems.front())];
+      QTest::keyClicks(&list, QString::fromStdString(found.substr(0, 5)));
+      QCOMPARE(list.currentIndex().row(), problems.front());
+      QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    }
   }
 
   void clearEmptiesListAndView() {
