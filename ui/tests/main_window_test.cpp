@@ -523,6 +523,39 @@ class MainWindowTest : public QObject {
     QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->Lines(), lines);
   }
 
+  // The Configure page's label says the kind of compiler in use, and Set
+  // Compiler starts with that kind's filter, all files among them.
+  void configurePageFollowsTheCompilersKind_data() {
+    QTest::addColumn<QByteArray>("compiler");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("none") << QByteArray() << "DCC32.EXE:" << 0;
+    QTest::newRow("DCC32") << QByteArray("C:\\Delphi7\\Bin\\DCC32.EXE") << "DCC32.EXE:" << 0;
+    QTest::newRow("fpc") << QByteArray("/usr/bin/fpc") << "Free Pascal compiler:" << 1;
+    QTest::newRow("dcc64") << QByteArray("/w/drive_c/Embarcadero/bin/dcc64.exe") << "Delphi compiler:" << 2;
+  }
+  void configurePageFollowsTheCompilersKind() {
+    QFETCH(QByteArray, compiler);
+    QFETCH(QString, label);
+    QFETCH(int, filter);
+    Fixture f;
+    MainWindow& form = f.Open("[APPS]\r\nDCC32=" + compiler + "\r\n");
+    QCOMPARE(test::Find<QLabel>(form, "LabelDCC32")->text(), label);
+    f.platform.fileAnswers << QString();
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();
+    auto* dialog = test::Find<QFileDialog>(form, "OpenDialogDCC32");
+    QCOMPARE(dialog->nameFilters().size(), 3);
+    QVERIFY(dialog->nameFilters().constLast().startsWith(QStringLiteral("All Files")));
+    QVERIFY2(dialog->nameFilters().value(filter).startsWith(dialog->selectedNameFilter()),
+             qPrintable(dialog->selectedNameFilter()));
+    // A compiler of another kind chosen: the label follows.
+    const QString fpc = f.Path(QStringLiteral("fpc"));
+    WriteFile(fpc, "");
+    f.platform.fileAnswers << fpc;
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();
+    QCOMPARE(test::Find<QLabel>(form, "LabelDCC32")->text(), QStringLiteral("Free Pascal compiler:"));
+  }
+
   // A control disabled only with its group (the Directories page's lists
   // while lazbuild builds) follows its group again after a run, rather
   // than staying disabled by itself.

@@ -30,7 +30,7 @@ constexpr Row kRows[] = {
      "Batch Files (*.bat,*.cmd)|*.bat;*.cmd;|All Files (*)|*.*"},
     {"SaveDialogMake", false, true, nullptr, "Makefile", nullptr, "All Files (*)|*.*"},
     {"OpenDialogDCC32", false, false, "Set Compiler", "DCC32.EXE", nullptr,
-     "Delphi Compiler (DCC32.EXE)|DCC32.EXE|Free Pascal (fpc, ppc*)|fpc;ppc*"},
+     "Delphi Compiler (DCC32.EXE)|DCC32.EXE|Free Pascal (fpc, ppc*)|fpc;ppc*|All Files (*)|*.*"},
     {"OpenDialogMake", false, false, "Setup Make", "MAKE.EXE", nullptr,
      "Borland Make (MAKE.EXE)|MAKE.EXE"},
     {"DirDialogUnits", true, false, nullptr, nullptr, nullptr, nullptr},

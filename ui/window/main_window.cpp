@@ -61,6 +61,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
 void MainWindow::FollowCompiler() {
   const std::string compiler = composition_->Input().compilerPath;
   composition_->UseCompiler(compiler);
+  configure_->FollowCompiler(compiler);
   runPanel_->ForgetNotes();
   FollowDialect();
   runPanel_->ClassifyCompiler(compiler);
