@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/text.h"
+#include "shell/delphi_dof.h"
 #include "shell/lazarus_macros.h"
 #include "shell/profile.h"
 
@@ -363,6 +364,8 @@ ImportedProject MapDelphiProject(std::optional<std::string_view> dof, std::optio
     if (const auto l = value("Compiler", "L"); l && (*l == "0" || *l == "1")) localSymbols.Set(*l == "1", item("Compiler", "L", *l));
     if (const auto v = value("Directories", "PackageDLLOutputDir"); v && !v->empty())
       unmapped.push_back(item("Directories", "PackageDLLOutputDir", *v));
+    // Every other setting of the file is listed as it stands there.
+    for (std::string& other : UnreadDofSettings(*dof)) unmapped.push_back(std::move(other));
   }
   if (cfg) {
     std::string_view text = *cfg;

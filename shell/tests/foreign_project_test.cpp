@@ -211,6 +211,46 @@ TEST(ForeignProject, DelphiSettingsTable) {
   }
 }
 
+// A .dof as Delphi 7 writes it for a new project, with a few settings
+// changed: those the import has no place for are listed, the rest of what
+// Delphi writes (defaults, empty keys, the IDE's own sections) is not.
+TEST(ForeignProject, DofSettingsWithoutAPlaceAreListed) {
+  constexpr std::string_view kDelphi7Dof =
+      "[FileVersion]\r\nVersion=7.0\r\n"
+      "[Compiler]\r\nA=8\r\nB=0\r\nC=1\r\nD=1\r\nE=0\r\nF=0\r\nG=1\r\nH=1\r\nI=1\r\nJ=0\r\nK=0\r\nL=1\r\n"
+      "M=0\r\nN=1\r\nO=1\r\nP=1\r\nQ=0\r\nR=1\r\nS=0\r\nT=0\r\nU=0\r\nV=1\r\nW=0\r\nX=1\r\nY=1\r\nZ=1\r\n"
+      "ShowHints=1\r\nShowWarnings=1\r\n"
+      "UnitAliases=WinTypes=Windows;WinProcs=Windows;DbiTypes=BDE;DbiProcs=BDE;DbiErrs=BDE;\r\n"
+      "NamespacePrefix=\r\nSymbolDeprecated=1\r\nSymbolPlatform=0\r\nUnsafeType=0\r\nUnsafeCode=1\r\n"
+      "[Linker]\r\nMapFile=0\r\nOutputObjs=0\r\nConsoleApp=1\r\nDebugInfo=0\r\nRemoteSymbols=0\r\n"
+      "MinStackSize=16384\r\nMaxStackSize=2097152\r\nImageBase=4194304\r\nExeDescription=\r\n"
+      "[Directories]\r\nOutputDir=\r\nUnitOutputDir=\r\nPackageDLLOutputDir=\r\nPackageDCPOutputDir=\r\n"
+      "SearchPath=\r\nPackages=vcl;rtl;vclx\r\nConditionals=\r\nDebugSourceDirs=C:\\Src\\Debug\r\nUsePackages=0\r\n"
+      "[Parameters]\r\nRunParams=\r\nHostApplication=\r\nLauncher=\r\nUseLauncher=0\r\nDebugCWD=\r\n"
+      "[Language]\r\nActiveLang=\r\nProjectLang=\r\nRootDir=\r\n"
+      "[Version Info]\r\nIncludeVerInfo=0\r\nAutoIncBuild=0\r\nMajorVer=1\r\nLocale=1033\r\n"
+      "[Version Info Keys]\r\nCompanyName=\r\nFileVersion=1.0.0.0\r\n"
+      "[Excluded Packages]\r\nC:\\Delphi7\\Bin\\dclusr70.bpl=Borland User Components\r\n"
+      "[HistoryLists\\hlUnitAliases]\r\nCount=1\r\nItem0=WinTypes=Windows\r\n";
+  EXPECT_EQ(MapDelphiProject(kDelphi7Dof, std::nullopt, "/p").unmapped,
+            (List{"Compiler/R=1", "Compiler/SymbolPlatform=0", "Compiler/UnsafeCode=1", "Linker/MaxStackSize=2097152",
+                  "Directories/DebugSourceDirs=C:\\Src\\Debug"}));
+
+  const std::pair<const char*, List> cases[] = {
+      {"[Directories]\nDebugSourceDirs=..\\src\n", {"Directories/DebugSourceDirs=..\\src"}},
+      // Keys match whatever their case, and the first of a key counts.
+      {"[directories]\ndebugsourcedirs=a\nDebugSourceDirs=b\n", {"directories/debugsourcedirs=a"}},
+      // Runtime packages count when the program uses them.
+      {"[Directories]\nPackages=vcl;rtl\nUsePackages=1\n", {"Directories/Packages=vcl;rtl", "Directories/UsePackages=1"}},
+      {"[Version Info]\nIncludeVerInfo=1\nMajorVer=2\n", {"Version Info/IncludeVerInfo=1"}},
+      {"[Parameters]\nHostApplication=C:\\Host.exe\n", {"Parameters/HostApplication=C:\\Host.exe"}},
+      // A section Delphi does not write is listed whole.
+      {"[Tools]\nLint=on\nEmpty=\n", {"Tools/Lint=on"}},
+      {"; a comment\n[Compiler]\nA=1\nUnitAliases=\"\"\n", {}},
+  };
+  for (const auto& [dof, unmapped] : cases) EXPECT_EQ(MapDelphiProject(dof, std::nullopt, "/p").unmapped, unmapped) << dof;
+}
+
 TEST(ForeignProject, FoldersResolveAgainstTheFilesFolder) {
   const std::pair<const char*, const char*> cases[] = {
       {"units", "/p/units"}, {" ./units ", "/p/units"}, {".", "/p"},          {"..\\lib", "/p/../lib"},

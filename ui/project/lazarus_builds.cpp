@@ -39,8 +39,12 @@ LazarusBuilds::LazarusBuilds(QWidget* buildPage, CompositionKeeper& composition)
     label->setBuddy(combo);
     combo->setAccessibleName(label->text());
     combo->setEnabled(false);
-    connect(combo, &QComboBox::currentIndexChanged, this, Guarded([this] {
+    connect(combo, &QComboBox::currentIndexChanged, this, Guarded([this, combo] {
+              const bool lazbuildBefore = LazbuildBuilds();
               Choose();
+              // The plain compiler's notes come with it.
+              if (combo == comboBuilder_ && lazbuildBefore && !LazbuildBuilds())
+                for (const std::string& note : importNotes_) Q_EMIT Said(note);
               Q_EMIT Changed();
             }));
   }
@@ -104,9 +108,11 @@ std::string LazarusBuilds::BuildMode() const {
 }
 
 std::vector<std::string> LazarusBuilds::CompileNotes() const {
-  if (!project_ || !composition_.Input().lazarus.lazbuildPath.empty()) return {};
+  if (!project_ || LazbuildBuilds()) return {};
   return importNotes_;
 }
+
+bool LazarusBuilds::LazbuildBuilds() const { return !composition_.Input().lazarus.lazbuildPath.empty(); }
 
 void LazarusBuilds::Choose() {
   compose::LazarusBuild lazarus;

@@ -37,6 +37,8 @@ class LazarusBuilds final : public QObject {
   // take from the .lpi and the packages it cannot have, for the head of
   // each compile's output.
   std::vector<std::string> CompileNotes() const;
+  // Whether lazbuild builds the source now.
+  bool LazbuildBuilds() const;
 
  Q_SIGNALS:
   // A line for the output console.

@@ -83,15 +83,25 @@ void ProjectKeeper::Enter(bool adopt) {
   const shell::ProjectLoad load = shell::LoadProject(input.sourcePath);
   if (!load.note.empty()) Q_EMIT Said(load.note);
   shell::ProjectSettings settings = load.settings;
+  // What could not be taken matters to the plain compiler only: while
+  // lazbuild builds a Lazarus project, that project says it all.
+  std::vector<std::string> plainNotes;
   if (!load.found) {
     if (const auto imported = ImportBesideSource(input.sourcePath, input.target)) {
-      for (const std::string& line : imported->notes) Q_EMIT Said(line);
+      for (const std::string& line : imported->notes) {
+        if (line.starts_with("Settings taken from "))
+          Q_EMIT Said(line);
+        else
+          plainNotes.push_back(line);
+      }
       settings = imported->project.settings;
     } else if (adopt) {
       settings = Current();
     }
   }
   Apply(settings);
+  if (!lazarus_->LazbuildBuilds())
+    for (const std::string& line : plainNotes) Q_EMIT Said(line);
   // Without a project, fpc's target is what the source's first word says.
   if (!load.found) options_.FollowSourceKind(input.dialect, input.sourcePath);
   // What the file holds; a source without one holds the defaults. Settings

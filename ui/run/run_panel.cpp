@@ -105,6 +105,13 @@ void RunPanel::Clear() {
   summary_->setAccessibleName(QString());
 }
 
+void RunPanel::ClearSummary() {
+  notice_.clear();
+  noticeCovers_ = {};
+  summary_->clear();
+  summary_->setAccessibleName(QString());
+}
+
 // --- holding the window ----------------------------------------------------
 
 void RunPanel::HoldDuringRuns(QTabWidget* pages, std::vector<QMenu*> menus) {
@@ -130,14 +137,18 @@ void RunPanel::HoldForRun(bool running) {
   }
   held_.clear();
   const auto hold = [this](QObject* object, bool enabled) { held_.emplace_back(object, enabled); };
+  // A control keeps its own state: one disabled only with its group (a
+  // Directories page list while lazbuild builds) follows the group again
+  // afterwards, rather than staying disabled by itself.
+  const auto own = [](const QWidget* widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); };
   // Every input of the composition lives on the notebook's pages; the
   // displays there (command line, makefile) stay readable.
   for (QWidget* widget : pages_->findChildren<QWidget*>()) {
     if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
         qobject_cast<QListWidget*>(widget) || qobject_cast<QComboBox*>(widget))
-      hold(widget, widget->isEnabled());
+      hold(widget, own(widget));
   }
-  for (QPushButton* button : buttons_) hold(button, button->isEnabled());
+  for (QPushButton* button : buttons_) hold(button, own(button));
   // The commands, in the menus and as shortcuts; help, the About box,
   // Exit, copying and walking the messages stay.
   QList<QAction*> actions = window_.findChildren<QAction*>(Qt::FindDirectChildrenOnly);

@@ -46,6 +46,9 @@ class RunPanel final : public QObject {
 
   // An empty list and summary place for a new run.
   void Clear();
+  // An empty summary place, the list as it is: another source was opened,
+  // and the last run's summary and notices spoke of the one before.
+  void ClearSummary();
   // What a run holds beside the buttons and the window's own actions: the
   // notebook's `pages` and the items of the `menus`.
   void HoldDuringRuns(QTabWidget* pages, std::vector<QMenu*> menus);

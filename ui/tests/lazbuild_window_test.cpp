@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -107,6 +108,16 @@ QStringList ProcessesIn(const QString& folder) {
   return found;
 }
 
+// The lines of `output` that only the plain compiler's build of a Lazarus
+// project needs.
+QStringList PlainCompilerNotes(const QStringList& output) {
+  QStringList notes;
+  for (const QString& line : output)
+    if (line.startsWith(QStringLiteral("Not mapped from ")) || line.contains(QStringLiteral(" needs the package ")))
+      notes << line;
+  return notes;
+}
+
 }  // namespace
 
 class LazbuildWindowTest : public QObject {
@@ -137,9 +148,16 @@ class LazbuildWindowTest : public QObject {
     for (const char* name : {"CheckBoxHints", "RadioButtonConsole", "ComboBoxSyntaxMode", "EditAdd", "GroupBoxUnits"})
       QVERIFY2(!f.Control(name)->isEnabled(), name);
     QVERIFY(f.Control("CheckBoxAll")->isEnabled());
+    // The folder lists are the project's: nothing is added from their boxes.
+    QVERIFY(!f.Action("ActionAddUnit")->isEnabled());
+    f.Add("EditUnits", "ActionAddUnit", QStringLiteral("units"));
+    QCOMPARE(f.Control<QListWidget>("ListBoxUnits")->count(), 0);
 
     f.Compile();
     QVERIFY2(f.SummaryText().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+    // What the plain compiler could not take from the project is no
+    // concern of lazbuild's, at the opening or the compile.
+    QVERIFY2(PlainCompilerNotes(f.Output()).isEmpty(), qPrintable(f.Output().join(u'\n')));
     // lazbuild's own lines are shown, not counted.
     QVERIFY(f.Output().contains(QStringLiteral("Hint: (lazarus) [RunTool] \"/usr/bin/fpc\" \"-iWTOTP\"")));
     QVERIFY2(f.SummaryText().startsWith(QStringLiteral("0 errors")), qPrintable(f.SummaryText()));
@@ -161,10 +179,30 @@ class LazbuildWindowTest : public QObject {
     f.Open(b + QStringLiteral("/LazUnicodeConsole.lpr"));
     f.Open(a + QStringLiteral("/LazUnicodeConsole.lpr"));
     QCOMPARE(modes->currentText(), QStringLiteral("UTF16"));
-    // The plain compiler instead, kept too.
+    // The plain compiler instead, kept too: its notes come with it, and
+    // the folder lists are its again, after lazbuild's compiles as before.
     f.Control<QComboBox>("ComboBoxBuilder")->setCurrentIndex(1);
     QVERIFY2(f.CommandLine().startsWith(QStringLiteral(VELMORAN_FPC " ")), qPrintable(f.CommandLine()));
     QVERIFY(!modes->isEnabled());
+    QCOMPARE(PlainCompilerNotes(f.Output()),
+             (QStringList{QStringLiteral("Not mapped from %1: build mode UTF16; Other/OtherDefines/Define0 UseUTF16").arg(lpi),
+                          lpi + QStringLiteral(" needs the package LazUtils: build with lazbuild")}));
+    const auto listsEnabled = [&](bool enabled) {
+      for (const char* name : {"GroupBoxUnits", "ListBoxUnits", "EditUnits", "ButtonUnitsAdd", "ListBoxInclude",
+                               "EditInclude", "ButtonAddIncludes"})
+        if (f.Control(name)->isEnabled() != enabled) return QString::fromLatin1(name);
+      for (const char* name : {"ActionAddUnit", "ActionGetUnits", "ActionAddInclude", "ActionGetIncludes"})
+        if (f.Action(name)->isEnabled() != enabled) return QString::fromLatin1(name);
+      return QString();
+    };
+    QCOMPARE(listsEnabled(true), QString());
+    f.Add("EditUnits", "ActionAddUnit", QStringLiteral("units"));
+    QCOMPARE(f.Control<QListWidget>("ListBoxUnits")->count(), 1);
+    f.Control<QComboBox>("ComboBoxBuilder")->setCurrentIndex(0);
+    QCOMPARE(listsEnabled(false), QString());
+    WriteFile(a + QStringLiteral("/plain.pas"), "program plain;\nbegin\nend.\n");
+    f.Open(a + QStringLiteral("/plain.pas"));
+    QCOMPARE(listsEnabled(true), QString());
   }
 
   // A unit of the project that does not compile: its error is counted and

@@ -498,6 +498,119 @@ class MainWindowTest : public QObject {
     for (const std::string& line : output->Lines()) QVERIFY(QString::fromStdString(line) != text);
   }
 
+  // The summary speaks of the run of one source: opening another takes it
+  // away (the output list stays), opening the same one again does not.
+  void summaryGoesWhenAnotherSourceOpens() {
+    Fixture f;
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    auto* summary = test::Find<QLabel>(form, "LabelSummary");
+    const QString unsaid = QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name);
+    const QString hello = f.Path(QStringLiteral("Hello.dpr"));
+    const QString other = f.Path(QStringLiteral("Other.dpr"));
+    WriteFile(hello, "progress\n");
+    WriteFile(other, "progress\n");
+    f.OpenSource(hello);
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QVERIFY(WaitForRun(form));
+    const QString text = summary->text();
+    QVERIFY(text.startsWith(QStringLiteral("0 errors")));
+    const Lines lines = test::Find<OutputList>(form, "ListBoxConsole")->Lines();
+    f.OpenSource(hello);
+    QCOMPARE(summary->text(), text);
+    f.OpenSource(other);
+    QCOMPARE(summary->text(), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name), unsaid);
+    QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->Lines(), lines);
+  }
+
+  // The Configure page's label says the kind of compiler in use, and Set
+  // Compiler starts with that kind's filter, all files among them.
+  void configurePageFollowsTheCompilersKind_data() {
+    QTest::addColumn<QByteArray>("compiler");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("none") << QByteArray() << "DCC32.EXE:" << 0;
+    QTest::newRow("DCC32") << QByteArray("C:\\Delphi7\\Bin\\DCC32.EXE") << "DCC32.EXE:" << 0;
+    QTest::newRow("fpc") << QByteArray("/usr/bin/fpc") << "Free Pascal compiler:" << 1;
+    QTest::newRow("dcc64") << QByteArray("/w/drive_c/Embarcadero/bin/dcc64.exe") << "Delphi compiler:" << 2;
+  }
+  void configurePageFollowsTheCompilersKind() {
+    QFETCH(QByteArray, compiler);
+    QFETCH(QString, label);
+    QFETCH(int, filter);
+    Fixture f;
+    MainWindow& form = f.Open("[APPS]\r\nDCC32=" + compiler + "\r\n");
+    QCOMPARE(test::Find<QLabel>(form, "LabelDCC32")->text(), label);
+    f.platform.fileAnswers << QString();
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();
+    auto* dialog = test::Find<QFileDialog>(form, "OpenDialogDCC32");
+    QCOMPARE(dialog->nameFilters().size(), 3);
+    QVERIFY(dialog->nameFilters().constLast().startsWith(QStringLiteral("All Files")));
+    QVERIFY2(dialog->nameFilters().value(filter).startsWith(dialog->selectedNameFilter()),
+             qPrintable(dialog->selectedNameFilter()));
+    // A compiler of another kind chosen: the label follows.
+    const QString fpc = f.Path(QStringLiteral("fpc"));
+    WriteFile(fpc, "");
+    f.platform.fileAnswers << fpc;
+    test::Find<QPushButton>(form, "ButtonDCC32")->click();
+    QCOMPARE(test::Find<QLabel>(form, "LabelDCC32")->text(), QStringLiteral("Free Pascal compiler:"));
+  }
+
+  // A control disabled only with its group (the Directories page's lists
+  // while lazbuild builds) follows its group again after a run, rather
+  // than staying disabled by itself.
+  void aRunRestoresWhatEachControlSetItself() {
+    Fixture f;
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    const QString path = f.Path(QStringLiteral("Hello.dpr"));
+    WriteFile(path, "progress\n");
+    f.OpenSource(path);
+    auto* group = test::Find<QWidget>(form, "GroupBoxUnits");
+    group->setEnabled(false);
+    test::Find<QPushButton>(form, "ButtonCompile")->click();
+    QVERIFY(WaitForRun(form));
+    group->setEnabled(true);
+    for (const char* name : {"ListBoxUnits", "EditUnits", "ButtonUnitsAdd", "ButtonUnitBrowse"})
+      QVERIFY2(test::Find<QWidget>(form, name)->isEnabled(), name);
+  }
+
+  // Save Batchfile and Export Makefile keep their last file while the
+  // source stays; for another source they start in its folder with their
+  // first name, so a script or makefile lands beside the source it is for.
+  void saveDialogsStartBesideTheSource_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("firstName");
+    QTest::newRow("Save Batchfile") << "FileSaveAction" << "Make.bat";
+    QTest::newRow("Export Makefile") << "ExportMakefileAction" << "Makefile";
+  }
+  void saveDialogsStartBesideTheSource() {
+    QFETCH(QString, command);
+    QFETCH(QString, firstName);
+    Fixture f;
+    for (const char* folder : {"a", "b", "out"}) QVERIFY(QDir(f.dir.path()).mkpath(QLatin1String(folder)));
+    WriteFile(f.Path(QStringLiteral("a/Hello.dpr")), "");
+    WriteFile(f.Path(QStringLiteral("b/Other.dpr")), "");
+    MainWindow& form = f.Open("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    auto* action = test::Find<QAction>(form, qPrintable(command));
+    const QString saved = f.Path(QStringLiteral("out/saved.txt"));
+    f.platform.messageAnswers.push_back(QMessageBox::No);  // Export onto it again
+    f.OpenSource(f.Path(QStringLiteral("a/Hello.dpr")));
+    f.platform.fileAnswers << saved << QString();
+    action->trigger();
+    action->trigger();
+    f.OpenSource(f.Path(QStringLiteral("b/Other.dpr")));
+    f.platform.fileAnswers << QString() << saved << QString();
+    action->trigger();  // cancelled: the next opening starts there again
+    action->trigger();
+    action->trigger();
+    QStringList starts;
+    for (qsizetype i = 0; i < f.platform.fileDialogsShown.size(); ++i)
+      if (f.platform.fileDialogsShown[i] != QStringLiteral("OpenDialogMain")) starts << f.platform.fileDialogFiles[i];
+    QCOMPARE(starts,
+             (QStringList{f.Path(QStringLiteral("a/")) + firstName, saved, f.Path(QStringLiteral("b/")) + firstName,
+                          f.Path(QStringLiteral("b/")) + firstName, saved}));
+  }
+
   void messagesOpenTheirFiles_data() {
     QTest::addColumn<QByteArray>("editor");
     QTest::newRow("editor") << QByteArray("[TOOLS]\r\nEDITOR=my-edit --line=%l \"%f:%c\" 100%%\r\n");
@@ -1110,6 +1223,41 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), test::Find<OutputList>(form, "ListBoxConsole"));
   }
 
+  // The Build page's choices are the toolkit's own accessible combo box, as
+  // screen readers expect it: the entries a list below it, the current one
+  // its value, its label by the "labelled by" relation.
+  void buildPageChoicesAreTheToolkitsComboBoxes_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("syntax mode") << "ComboBoxSyntaxMode" << "LabelSyntaxMode" << 7;
+    QTest::newRow("debug information") << "ComboBoxDebugInfo" << "LabelDebugInfo" << 4;
+    QTest::newRow("optimization") << "ComboBoxOptimization" << "LabelOptimization" << 6;
+  }
+  void buildPageChoicesAreTheToolkitsComboBoxes() {
+    QFETCH(QString, control);
+    QFETCH(QString, label);
+    QFETCH(int, entries);
+    Fixture f;
+    MainWindow& form = f.Open("");
+    auto* box = test::Find<QComboBox>(form, qPrintable(control));
+    box->setCurrentIndex(2);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::ComboBox);
+    QCOMPARE(face->text(QAccessible::Value), box->currentText());
+    QAccessibleInterface* list = nullptr;
+    for (int i = 0; i < face->childCount() && !list; ++i)
+      if (face->child(i) && face->child(i)->role() == QAccessible::List) list = face->child(i);
+    QVERIFY2(list, "no list of entries");
+    QCOMPARE(list->childCount(), entries);
+    for (int i = 0; i < entries; ++i) QCOMPARE(list->child(i)->text(QAccessible::Name), box->itemText(i));
+    QAccessibleInterface* labelFace = QAccessible::queryAccessibleInterface(test::Find<QLabel>(form, qPrintable(label)));
+    bool labelled = false;
+    for (const auto& [other, relation] : face->relations(QAccessible::Label)) labelled |= other == labelFace;
+    QVERIFY(labelled);
+  }
+
   void accessibleNames_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
@@ -1118,10 +1266,11 @@ class MainWindowTest : public QObject {
     QTest::newRow("memo") << "MemoCommandline" << "The Commandline:";
     QTest::newRow("output") << "ListBoxConsole" << "Output Console:";
     QTest::newRow("edit") << "EditSource" << "Set the source:";
-    // The Build page's choices by their labels, not by their entries.
-    QTest::newRow("syntax mode") << "ComboBoxSyntaxMode" << "Syntax mode";
-    QTest::newRow("debug information") << "ComboBoxDebugInfo" << "Debug information";
-    QTest::newRow("optimization") << "ComboBoxOptimization" << "Optimization";
+    // The Build page's choices as the toolkit names a combo box on Linux:
+    // by its entry (its label is the "labelled by" relation, below).
+    QTest::newRow("syntax mode") << "ComboBoxSyntaxMode" << "Compiler default";
+    QTest::newRow("debug information") << "ComboBoxDebugInfo" << "Compiler default";
+    QTest::newRow("optimization") << "ComboBoxOptimization" << "Compiler default";
   }
   void accessibleNames() {
     QFETCH(QString, control);

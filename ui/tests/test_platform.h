@@ -79,6 +79,7 @@ class ScriptedPlatform final : public Platform {
   // Answers for the next file dialogs, in order; an empty one cancels.
   QStringList fileAnswers;
   QStringList fileDialogsShown;  // objectNames
+  QStringList fileDialogFiles;   // the file each one held as it opened
   std::deque<QMessageBox::StandardButton> messageAnswers;
   std::vector<ShownMessage> messages;
   std::function<void(QDialog&)> onDialog;
@@ -89,6 +90,7 @@ class ScriptedPlatform final : public Platform {
 
   std::optional<QString> ExecFileDialog(QFileDialog& dialog) override {
     fileDialogsShown << dialog.objectName();
+    fileDialogFiles << dialog.selectedFiles().value(0);
     const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     if (answer.isEmpty()) return std::nullopt;
     return answer;

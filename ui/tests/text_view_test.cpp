@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -21,28 +22,35 @@
 namespace velmoran::ui {
 namespace {
 
-QFont BoxFont() {
+// The fixed-pitch font the window uses, or the one of `family` (a font a
+// Debian desktop has, which monospace may resolve to) at its size.
+QFont BoxFont(const QString& family = {}) {
   QFont font = DisplayFont();
+  if (!family.isEmpty()) font.setFamilies({family});
   font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 
+// The families the box is compared in: monospace on a Debian desktop is
+// one of them (scripts/install-deps brings them).
+const char* const kMonospaceFamilies[] = {"DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono"};
+
 // The box as QPlainTextEdit showed it before.
-void ConfigureReference(QPlainTextEdit& edit, bool wrap, QSize size) {
+void ConfigureReference(QPlainTextEdit& edit, bool wrap, QSize size, const QFont& font = BoxFont()) {
   edit.setReadOnly(true);
   edit.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   edit.setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  edit.setFont(BoxFont());
+  edit.setFont(font);
   edit.resize(size);
 }
 
-void Configure(TextView& view, bool wrap, QSize size) {
+void Configure(TextView& view, bool wrap, QSize size, const QFont& font = BoxFont()) {
   view.SetWrap(wrap ? TextView::Wrap::WidgetWidth : TextView::Wrap::None);
   view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view.setFont(BoxFont());
+  view.setFont(font);
   view.resize(size);
 }
 
@@ -52,10 +60,10 @@ struct SideBySide {
   QPlainTextEdit reference;
   TextView view;
 
-  SideBySide(const QString& text, bool wrap, QSize size) {
-    ConfigureReference(reference, wrap, size);
+  SideBySide(const QString& text, bool wrap, QSize size, const QFont& font = BoxFont()) {
+    ConfigureReference(reference, wrap, size, font);
     reference.setPlainText(text);
-    Configure(view, wrap, size);
+    Configure(view, wrap, size, font);
     view.SetText(text);
     reference.show();
     view.show();
@@ -84,6 +92,7 @@ class TextViewTest : public QObject {
 
  private Q_SLOTS:
   void looksLikeAReadOnlyPlainTextEdit_data() {
+    QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<int>("scrolled");  // lines; -1: to the end
@@ -92,25 +101,31 @@ class TextViewTest : public QObject {
     for (int i = 0; i < 400; ++i) dcc += QStringLiteral("C:\\Projects\\Library\\Units\\Folder%1;").arg(i);
     dcc += QStringLiteral("\" \"Main.dpr\"");
     QString makefile = QStringLiteral("CC=DCC32.EXE\nCFLAGS= -CC -H -W -O3\nUNITS=") + dcc + QStringLiteral("\n\nall:\n\t$(CC) $(CFLAGS) Main.dpr\n");
-    QTest::newRow("short") << QStringLiteral("DCC32.EXE -CC -H -W -O3  \"Main.dpr\"") << true << 0;
-    QTest::newRow("empty") << QString() << true << 0;
-    QTest::newRow("many folders") << fpc << true << 0;
-    QTest::newRow("many folders, scrolled") << fpc << true << 7;
-    QTest::newRow("many folders, at the end") << fpc << true << -1;
-    QTest::newRow("one long word") << dcc << true << 3;
-    QTest::newRow("non-ASCII folders")
-        << Folders(60, QStringLiteral(" -Fu/home/jürgen/проект/模块%1 -Fi\"/tmp/a b/%1\"")) << true << 2;
-    QTest::newRow("makefile") << makefile << false << 0;
-    QTest::newRow("makefile, scrolled") << makefile << false << 2;
-    QTest::newRow("line feeds, wrapped") << makefile << true << 1;
-    QTest::newRow("ends with a line feed") << QStringLiteral("one\ntwo\n") << false << 0;
+    for (const char* family : kMonospaceFamilies) {
+      const QString f = QString::fromLatin1(family);
+      QTest::addRow("%s: short", family) << f << QStringLiteral("DCC32.EXE -CC -H -W -O3  \"Main.dpr\"") << true << 0;
+      QTest::addRow("%s: empty", family) << f << QString() << true << 0;
+      QTest::addRow("%s: many folders", family) << f << fpc << true << 0;
+      QTest::addRow("%s: many folders, scrolled", family) << f << fpc << true << 7;
+      QTest::addRow("%s: many folders, at the end", family) << f << fpc << true << -1;
+      QTest::addRow("%s: one long word", family) << f << dcc << true << 3;
+      QTest::addRow("%s: non-ASCII folders", family) << f
+          << Folders(60, QStringLiteral(" -Fu/home/jürgen/проект/模块%1 -Fi\"/tmp/a b/%1\"")) << true << 2;
+      QTest::addRow("%s: makefile", family) << f << makefile << false << 0;
+      QTest::addRow("%s: makefile, scrolled", family) << f << makefile << false << 2;
+      QTest::addRow("%s: line feeds, wrapped", family) << f << makefile << true << 1;
+      QTest::addRow("%s: ends with a line feed", family) << f << QStringLiteral("one\ntwo\n") << false << 0;
+    }
   }
   void looksLikeAReadOnlyPlainTextEdit() {
+    QFETCH(QString, family);
     QFETCH(QString, text);
     QFETCH(bool, wrap);
     QFETCH(int, scrolled);
+    const QFont font = BoxFont(family);
+    QVERIFY2(QFontInfo(font).family() == family, qPrintable(family + QStringLiteral(" is not installed")));
     const QSize size = wrap ? QSize(528, 71) : QSize(531, 100);
-    SideBySide both(text, wrap, size);
+    SideBySide both(text, wrap, size, font);
     QVERIFY(both.Exposed());
     QPlainTextEdit& reference = both.reference;
     TextView& view = both.view;
@@ -310,6 +325,48 @@ class TextViewTest : public QObject {
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(view->SelectedText(), view->Text());
     QCOMPARE(stolen, 0);
+  }
+
+  // A screen reader reading line by line gets the lines as shown, wrapped,
+  // as a read-only QPlainTextEdit gives them: at, before and after every
+  // place of a wrapped paragraph, of short paragraphs and of an empty one.
+  void givesItsLinesAsShown_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wrap");
+    const QString fpc = Folders(12, QStringLiteral(" -Fu/home/developer/units/folder%1"));
+    const QString makefile = QStringLiteral("CC=fpc\nCFLAGS=-O2\n\nall:\n\t$(CC) ") + fpc + QStringLiteral("\n");
+    QTest::newRow("a wrapped paragraph") << fpc << true;
+    QTest::newRow("a long word") << QStringLiteral("fpc -Fu") + QString(300, u'x') + QStringLiteral(" Main.pas") << true;
+    QTest::newRow("paragraphs, wrapped") << makefile << true;
+    QTest::newRow("paragraphs, unwrapped") << makefile << false;
+    QTest::newRow("empty") << QString() << true;
+  }
+  void givesItsLinesAsShown() {
+    QFETCH(QString, text);
+    QFETCH(bool, wrap);
+    SideBySide both(text, wrap, QSize(528, 71));
+    QVERIFY(both.Exposed());
+    QAccessibleTextInterface* mine = QAccessible::queryAccessibleInterface(&both.view)->textInterface();
+    QAccessibleTextInterface* theirs = QAccessible::queryAccessibleInterface(&both.reference)->textInterface();
+    QVERIFY(mine && theirs);
+    using Read = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*, int*) const;
+    const std::pair<const char*, Read> reads[] = {{"at", &QAccessibleTextInterface::textAtOffset},
+                                                  {"before", &QAccessibleTextInterface::textBeforeOffset},
+                                                  {"after", &QAccessibleTextInterface::textAfterOffset}};
+    int lines = 0;
+    for (int offset = 0; offset <= text.size(); ++offset) {
+      for (const auto& [name, read] : reads) {
+        int myStart = -2, myEnd = -2, theirStart = -2, theirEnd = -2;
+        const QString got = (mine->*read)(offset, QAccessible::LineBoundary, &myStart, &myEnd);
+        const QString wanted = (theirs->*read)(offset, QAccessible::LineBoundary, &theirStart, &theirEnd);
+        QVERIFY2(got == wanted && myStart == theirStart && myEnd == theirEnd,
+                 qPrintable(QStringLiteral("%1 %2: %3-%4 \"%5\", not %6-%7 \"%8\"").arg(QLatin1String(name)).arg(offset)
+                                .arg(myStart).arg(myEnd).arg(got).arg(theirStart).arg(theirEnd).arg(wanted)));
+        if (read == reads[0].second && theirStart == offset) ++lines;
+      }
+    }
+    // A wrapped paragraph is several lines, not one.
+    if (wrap && text.size() > 300) QVERIFY(lines > 3);
   }
 
   // A screen reader hears a read-only multi-line text, its whole text, the

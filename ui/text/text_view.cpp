@@ -213,10 +213,18 @@ void TextView::paintEvent(QPaintEvent* event) {
   const int columns = ColumnsCovering(horizontalOffset_ + viewport()->width());
   const int caretLine = focused && caretOn_ ? lines_.LineOf(position_) : -1;
   qreal y = TopLineY(top);
-  for (int index = top; y < area.bottom() + 1; ++index, y += height) {
+  int first = top;
+  // Scrolled into a wrapped paragraph, QPlainTextEdit draws the whole
+  // paragraph: the glyphs of the line above that reach below it (in a font
+  // whose descenders pass its descent) show in the top row.
+  if (top > 0 && !lines_.EndsParagraph(top - 1)) {
+    --first;
+    y -= height;
+  }
+  for (int index = first; y < area.bottom() + 1; ++index, y += height) {
     lines_.EnsureLine(index);
     if (index >= lines_.Known()) break;
-    if (y + height < area.top()) continue;
+    if (index != first && y + height < area.top()) continue;
     const VisualLines::Line& line = lines_.At(index);
     QTextLayout layout;
     LayOutLine(layout, index, columns);
@@ -266,6 +274,13 @@ int TextView::PositionAt(QPointF point, QTextLine::CursorPosition rounding) {
     return end - (line.length > 1 && text_.at(end - 1).isLowSurrogate() ? 2 : 1);
   }
   return line.start + laid.xToCursor(x, rounding);
+}
+
+std::pair<int, int> TextView::LineBounds(int position) {
+  const int size = static_cast<int>(text_.size());
+  const int index = lines_.LineOf(Clamp(position, 0, size));
+  if (index < 0 || index >= lines_.Known()) return {size, size};
+  return {lines_.At(index).start, LineEnd(index)};
 }
 
 void TextView::ShowPosition(int position) {

@@ -8,6 +8,7 @@
 #include <QBasicTimer>
 #include <QString>
 #include <QTextLayout>
+#include <utility>
 
 #include "ui/text/visual_lines.h"
 
@@ -44,6 +45,9 @@ class TextView final : public QAbstractScrollArea {
   int PositionAt(QPointF point, QTextLine::CursorPosition rounding = QTextLine::CursorBetweenCharacters);
   // Scrolls so that `position` is in sight.
   void ShowPosition(int position);
+  // The line shown that holds `position`: where the cursor goes at its
+  // start and at its end (before the space a wrapped line ends with).
+  std::pair<int, int> LineBounds(int position);
 
  protected:
   bool event(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/text/text_view_accessible.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "ui/text/text_view.h"
 
@@ -85,6 +86,32 @@ void TextViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
 QString TextViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
   *startOffset = *endOffset = offset;
   return QString();
+}
+
+QString TextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                         int* endOffset) const {
+  if (boundaryType != QAccessible::LineBoundary)
+    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+  std::tie(*startOffset, *endOffset) = View()->LineBounds(offset);
+  return text(*startOffset, *endOffset);
+}
+
+QString TextViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                             int* endOffset) const {
+  if (boundaryType != QAccessible::LineBoundary)
+    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
+  // The line that ends before this one begins; on the first line, the
+  // first line (a text cursor does not move before the start).
+  const int start = View()->LineBounds(offset).first;
+  return textAtOffset(start > 0 ? start - 1 : offset, boundaryType, startOffset, endOffset);
+}
+
+QString TextViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                            int* endOffset) const {
+  if (boundaryType != QAccessible::LineBoundary)
+    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
+  // The line at this one's end, as a text cursor moved there finds it.
+  return textAtOffset(View()->LineBounds(offset).second, boundaryType, startOffset, endOffset);
 }
 
 }  // namespace velmoran::ui

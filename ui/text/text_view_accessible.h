@@ -29,6 +29,14 @@ class TextViewAccessible final : public QAccessibleWidget, public QAccessibleTex
   int offsetAtPoint(const QPoint& point) const override;
   void scrollToSubstring(int startIndex, int endIndex) override;
   QString attributes(int offset, int* startOffset, int* endOffset) const override;
+  // Lines as they are shown, wrapped, as a QPlainTextEdit's cursor finds
+  // them; the other boundaries as every text finds them.
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                           int* endOffset) const override;
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                          int* endOffset) const override;
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                       int* endOffset) const override;
 
   // The factory the view installs, for TextView only.
   static QAccessibleInterface* Create(const QString& className, QObject* object);

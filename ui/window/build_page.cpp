@@ -2,8 +2,6 @@
 // to the compiler.
 #include "ui/window/build_page.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,42 +23,12 @@ constexpr std::array<const char*, compose::kDebugInfoCount> kDebugInfoCaptions{{
 constexpr std::array<const char*, compose::kOptimizationCount> kOptimizationCaptions{{
     "Compiler default", "Off", "Level 1", "Level 2", "Level 3", "Level 4"}};
 
-// A choice heard by its label, its entry as its value. On Linux the
-// toolkit names a combo box by its current entry, so the three choices at
-// their defaults would all be heard as "Compiler default". A class of its
-// own, since the toolkit's interface for every QComboBox comes first.
-class NamedChoice final : public QComboBox {
-  Q_OBJECT
-
- public:
-  using QComboBox::QComboBox;
-};
-
-class NamedChoiceAccessible final : public QAccessibleWidget {
- public:
-  explicit NamedChoiceAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
-  QString text(QAccessible::Text t) const override {
-    const auto* box = static_cast<const QComboBox*>(widget());
-    if (t == QAccessible::Name) return box->accessibleName();
-    if (t == QAccessible::Value) return box->currentText();
-    return QAccessibleWidget::text(t);
-  }
-};
-
-QAccessibleInterface* CreateNamedChoice(const QString& className, QObject* object) {
-  if (className != QLatin1String(NamedChoice::staticMetaObject.className())) return nullptr;
-  auto* box = qobject_cast<NamedChoice*>(object);
-  return box ? new NamedChoiceAccessible(box) : nullptr;
-}
-
 template <std::size_t N>
 QComboBox* MakeChoice(QWidget* page, const char* name, int top, const std::array<const char*, N>& captions) {
-  static const bool named = [] {
-    QAccessible::installFactory(&CreateNamedChoice);
-    return true;
-  }();
-  (void)named;
-  QComboBox* combo = Make<NamedChoice>(page, name, 112, top, 160, 21);
+  // The toolkit's own combo box, as screen readers know it: on Linux named
+  // by its entry, its label given by the "labelled by" relation (the
+  // label's buddy), its entries a list below it.
+  QComboBox* combo = Make<QComboBox>(page, name, 112, top, 160, 21);
   for (const char* caption : captions) combo->addItem(QString::fromLatin1(caption));
   return combo;
 }
@@ -91,10 +59,8 @@ BuildPage::BuildPage(QWidget* page, QLineEdit* additionalFlags) : editAdd_(addit
   for (std::size_t i = 0; i < std::size(labels); ++i) {
     QLabel* label = MakeLabel(page, labels[i].name, labels[i].left, labels[i].top, labels[i].caption);
     label->setBuddy(buddies[i]);
-    // A choice is heard as "Syntax mode" with its entry; a box by its label.
-    QString name = label->text();
-    if (qobject_cast<QComboBox*>(buddies[i]) && name.endsWith(u':')) name.chop(1);
-    buddies[i]->setAccessibleName(name);
+    // A box is heard by its label; a choice speaks for itself (above).
+    if (!qobject_cast<QComboBox*>(buddies[i])) buddies[i]->setAccessibleName(label->text());
   }
   auto* note = MakeLabel(page, "LabelBuildNote", 8, 130,
                          "Folders are taken from the source's folder; separate defines and library "
@@ -163,5 +129,3 @@ void BuildPage::FollowDialect(compose::Dialect dialect) {
 }
 
 }  // namespace velmoran::ui
-
-#include "build_page.moc"

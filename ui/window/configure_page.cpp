@@ -1,11 +1,13 @@
 // The Configure page's controls and its two commands.
 #include "ui/window/configure_page.h"
 
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "shell/compiler_kind.h"
 #include "shell/files.h"
 #include "shell/startup.h"
 #include "ui/application.h"
@@ -17,6 +19,7 @@ namespace velmoran::ui {
 ConfigurePage::ConfigurePage(QWidget* page, FileDialogs& dialogs) : dialogs_(dialogs) {
   auto* groupBoxPrograms = MakeGroup(page, "GroupBoxPrograms", 0, 6, 385, 103, "Set Programs:");
   auto* labelDCC32 = MakeLabel(groupBoxPrograms, "LabelDCC32", 6, 14, "DCC32.EXE:");
+  labelCompiler_ = labelDCC32;
   auto* labelMake = MakeLabel(groupBoxPrograms, "LabelMake", 6, 56, "MAKE.EXE:");
   editCompiler_ = Make<QLineEdit>(groupBoxPrograms, "EditCompiler", 6, 30, 259, 21);
   auto* buttonDCC32 = MakeButton<QPushButton>(groupBoxPrograms, "ButtonDCC32", 272, 22, 105, 25,
@@ -64,7 +67,19 @@ void ConfigurePage::SetTool(FileDialogs::Kind kind, QLineEdit* edit, const char*
   shell::StoreToolPath(iniPath_, key, path);
 }
 
+void ConfigurePage::FollowCompiler(const std::string& compilerPath) {
+  compilerPath_ = compilerPath;
+  labelCompiler_->setText(QString::fromStdString(shell::CompilerLabel(shell::KindOfCompiler(compilerPath))));
+}
+
 void ConfigurePage::SetCompiler() {
+  // The filter the user picked stays while the compiler's stays.
+  const int filter = shell::CompilerFilterIndex(compilerPath_);
+  if (filter != filterShown_) {
+    QFileDialog& dialog = dialogs_.Dialog(FileDialogs::Kind::OpenDcc32);
+    dialog.selectNameFilter(dialog.nameFilters().value(filter));
+    filterShown_ = filter;
+  }
   SetTool(FileDialogs::Kind::OpenDcc32, editCompiler_, "DCC32",
           [this](const std::string& path) { Q_EMIT CompilerChosen(path); });
   Q_EMIT Done();

@@ -7,6 +7,7 @@
 
 #include "ui/window/file_dialogs.h"
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -22,6 +23,9 @@ class ConfigurePage final : public QObject {
   void KeepIn(const std::string& iniPath) { iniPath_ = iniPath; }
   // Shows the paths read from the configuration file.
   void Show(const std::string& compilerPath, const std::string& makePath);
+  // The compiler in use: the label of its box says its kind, and Set
+  // Compiler starts with that kind's filter.
+  void FollowCompiler(const std::string& compilerPath);
   // lazbuild as APPS/LAZBUILD has it; empty for the one on the PATH.
   void ShowLazbuild(const std::string& lazbuildPath);
   // Set Compiler and Set Make: a chosen file that exists is in use even
@@ -45,6 +49,9 @@ class ConfigurePage final : public QObject {
   FileDialogs& dialogs_;
   std::string iniPath_;
   std::string makePath_;
+  std::string compilerPath_;
+  int filterShown_ = -1;  // the filter Set Compiler was last given for the compiler
+  QLabel* labelCompiler_ = nullptr;
   QLineEdit* editCompiler_ = nullptr;
   QLineEdit* editMake_ = nullptr;
   QLineEdit* editLazbuild_ = nullptr;

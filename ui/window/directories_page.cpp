@@ -41,10 +41,11 @@ DirectoriesPage::DirectoriesPage(QWidget* page, FileDialogs& dialogs, compose::D
   const auto action = [page](const char* name) {
     return page->window()->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
   };
-  BindButton(buttonUnitsAdd, action("ActionAddUnit"));
-  BindButton(buttonUnitBrowse, action("ActionGetUnits"));
-  BindButton(buttonInclude, action("ActionGetIncludes"));
-  BindButton(buttonAddIncludes, action("ActionAddInclude"));
+  actions_ = {action("ActionGetUnits"), action("ActionAddUnit"), action("ActionGetIncludes"), action("ActionAddInclude")};
+  BindButton(buttonUnitBrowse, actions_[0]);
+  BindButton(buttonUnitsAdd, actions_[1]);
+  BindButton(buttonInclude, actions_[2]);
+  BindButton(buttonAddIncludes, actions_[3]);
   unitsEditor_ = new FolderListEditor(listBoxUnits_, "Units", [this] { Edited(unitsEditor_, units_); });
   includeEditor_ =
       new FolderListEditor(listBoxInclude_, "Include", [this] { Edited(includeEditor_, includes_); });
@@ -67,6 +68,8 @@ void DirectoriesPage::Apply(const std::vector<std::string>& units, const std::ve
 }
 
 void DirectoriesPage::Add(FolderListEditor* editor, QLineEdit* edit, compose::DirectoryList& entries) {
+  // A box the compiler takes nothing from gives nothing to its list.
+  if (!edit->isEnabled()) return;
   editor->Append(edit->text());
   entries.Add(ToBytes(edit->text()));
   Q_EMIT Changed();
@@ -98,6 +101,8 @@ void DirectoriesPage::AddIncludeDirectory() { Add(includeEditor_, editInclude_, 
 void DirectoriesPage::FollowDialect(compose::Dialect dialect) {
   const bool lists = compose::TraitsOf(dialect).directoryLists;
   for (QListWidget* list : {listBoxUnits_, listBoxInclude_}) list->parentWidget()->setEnabled(lists);
+  for (QAction* action : actions_)
+    if (action) action->setEnabled(lists);
 }
 
 }  // namespace velmoran::ui

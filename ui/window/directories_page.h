@@ -3,9 +3,11 @@
 // buttons, and the editing in place of each list. The lists it shows are
 // the composition's own.
 #include <QObject>
+#include <array>
 
 #include "compose/compose.h"
 
+class QAction;
 class QLineEdit;
 class QListWidget;
 class QWidget;
@@ -29,8 +31,8 @@ class DirectoriesPage final : public QObject {
   // Shows `units` and `includes` and makes them the composition's.
   void Apply(const std::vector<std::string>& units, const std::vector<std::string>& includes);
 
-  // The lists are disabled where the compiler takes none (lazbuild: the
-  // project says its own).
+  // The lists, and the commands that add to them, are disabled where the
+  // compiler takes none (lazbuild: the project says its own).
   void FollowDialect(compose::Dialect dialect);
 
   void PickUnitDirectory();
@@ -57,6 +59,8 @@ class DirectoriesPage final : public QObject {
   QLineEdit* editInclude_ = nullptr;
   FolderListEditor* unitsEditor_ = nullptr;
   FolderListEditor* includeEditor_ = nullptr;
+  // Get Units, Add Unit Directory, Get Includes, Add Include Directory.
+  std::array<QAction*, 4> actions_{};
 };
 
 }  // namespace velmoran::ui

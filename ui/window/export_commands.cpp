@@ -18,7 +18,9 @@ void ExportCommands::SaveBatchFile() {
   composition_.FlushRefresh();
   project_.SaveNow();
   const bool script = compose::TraitsOf(composition_.Input().dialect).script;
-  if (const auto chosen = dialogs_.Choose(script ? FileDialogs::Kind::SaveScript : FileDialogs::Kind::SaveMain)) {
+  const QString source = FromBytes(composition_.Input().sourcePath);
+  if (const auto chosen =
+          dialogs_.ChooseFor(script ? FileDialogs::Kind::SaveScript : FileDialogs::Kind::SaveMain, source)) {
     RefuseUnusable(composition_.ComposeCommandLine().settingsError);
     const std::string bytes = compose::BatchFileBytes(composition_.Input(), composition_.CommandLine());
     if (script)
@@ -39,7 +41,7 @@ void ExportCommands::ExportMakefile() {
   // The file gets the makefile of every change made so far.
   composition_.FlushRefresh();
   project_.SaveNow();
-  if (const auto chosen = dialogs_.Choose(FileDialogs::Kind::SaveMake)) {
+  if (const auto chosen = dialogs_.ChooseFor(FileDialogs::Kind::SaveMake, FromBytes(composition_.Input().sourcePath))) {
     // Names make cannot express and flags that do not split are refused,
     // not written as a guess.
     composition_.ReadInputs();

@@ -23,11 +23,18 @@ class FileDialogs final {
   // next opening holds the file it produced, or shows the chosen folder
   // selected inside its parent.
   std::optional<QString> Choose(Kind kind);
+  // Choose for a file that belongs to the source `sourcePath` (a script or
+  // makefile beside it): the dialog keeps its last file and filter while
+  // the source stays the one it was chosen for; for another source it
+  // starts in that source's folder with its first file name.
+  std::optional<QString> ChooseFor(Kind kind, const QString& sourcePath);
 
  private:
   static constexpr std::size_t kCount = 9;
   QWidget& owner_;
   std::array<QFileDialog*, kCount> dialogs_{};
+  // The source each dialog's last choice was made for (ChooseFor).
+  std::array<QString, kCount> chosenFor_{};
 };
 
 }  // namespace velmoran::ui

@@ -61,6 +61,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
 void MainWindow::FollowCompiler() {
   const std::string compiler = composition_->Input().compilerPath;
   composition_->UseCompiler(compiler);
+  configure_->FollowCompiler(compiler);
   runPanel_->ForgetNotes();
   FollowDialect();
   runPanel_->ClassifyCompiler(compiler);
@@ -80,8 +81,10 @@ void MainWindow::FollowDialect() {
 void MainWindow::SetSource(const std::string& path) {
   const bool adopt = !project_->HasSource();
   project_->Leave();
-  // A failed compile of another source says nothing of this one's program.
+  // A failed compile of another source says nothing of this one's program,
+  // nor does its summary.
   run_->ForgetFailedCompile();
+  if (path != composition_->Input().sourcePath && !Compiling()) runPanel_->ClearSummary();
   // The source keeps its bytes (a name that is no UTF-8 included) and shows
   // them escaped.
   composition_->SetSourcePath(path);
