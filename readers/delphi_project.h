@@ -91,3 +91,19 @@ std::optional<DelphiProject> ReadDelphiProject(const std::string& path, std::str
                                                std::string& error);
 
 }  // namespace velmoran::readers
+
+namespace velmoran::readers {
+
+// The first unit of the Delphi RTL named with its scope in the uses
+// clauses of `source` (System.SysUtils, Winapi.Windows, ...); empty when
+// there is none. Comments and strings are skipped.
+std::string FirstScopedRtlUnit(std::string_view source);
+
+// Whether fpc of `version` (`fpc -iV`: "3.2.2") has the dotted unit names
+// of today's Delphi RTL: 3.3 and later.
+bool FpcHasScopedRtl(std::string_view version);
+
+// The output console's line when it has not.
+std::string ScopedRtlNote(std::string_view version, std::string_view unit);
+
+}  // namespace velmoran::readers

@@ -241,3 +241,35 @@ TEST(DelphiProject, SelfDoublingValuesAreCut) {
 
 }  // namespace
 }  // namespace velmoran::readers
+
+namespace velmoran::readers {
+namespace {
+
+// Only the uses clauses count, and only the RTL's own scopes.
+TEST(ScopedRtl, FoundInUsesClausesOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"program P; uses System.SysUtils, Classes; begin end.", "System.SysUtils"},
+      {"program P;\r\nuses\r\n  Greeter in '..\\src\\Greeter.pas',\r\n  WINAPI.Windows;\r\nbegin end.",
+       "WINAPI.Windows"},
+      {"program P; uses SysUtils, My.Units; begin end.", ""},
+      {"program P; uses SysUtils; begin Writeln('uses System.SysUtils'); end.", ""},
+      {"program P; {uses System.SysUtils} (* uses Vcl.Forms *) // uses Data.DB\nuses X; begin end.", ""},
+      {"program P; uses SysUtils; var System.Classes: Integer; begin end.", ""},
+      {"unit U; interface uses Vcl.Forms; implementation end.", "Vcl.Forms"},
+  };
+  for (const auto& [source, unit] : cases) EXPECT_EQ(FirstScopedRtlUnit(source), unit) << source;
+}
+
+TEST(ScopedRtl, FpcBefore33HasNone) {
+  EXPECT_FALSE(FpcHasScopedRtl("3.2.2"));
+  EXPECT_FALSE(FpcHasScopedRtl("3.0.4"));
+  EXPECT_TRUE(FpcHasScopedRtl("3.3.1"));
+  EXPECT_TRUE(FpcHasScopedRtl("4.0"));
+  EXPECT_TRUE(FpcHasScopedRtl(""));  // not known: nothing said
+  EXPECT_EQ(ScopedRtlNote("3.2.2", "System.SysUtils"),
+            "fpc 3.2.2 has no dotted unit names in its RTL, so uses System.SysUtils fails: build with fpc 3.3 "
+            "or later, or name the unit without its scope.");
+}
+
+}  // namespace
+}  // namespace velmoran::readers

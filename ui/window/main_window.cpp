@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include "base/text.h"
+#include "compose/paths.h"
 #include "shell/line_limits.h"
 #include "shell/program_places.h"
 #include "shell/startup.h"
@@ -11,6 +13,7 @@
 #include "ui/platform.h"
 #include "ui/help/help_commands.h"
 #include "ui/output/output_list.h"
+#include "ui/project/delphi_builds.h"
 #include "ui/project/lazarus_builds.h"
 #include "ui/project/project_keeper.h"
 #include "ui/project/recent_sources_menu.h"
@@ -47,6 +50,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     configure_->Show(config->compilerPath, config->makePath);
     configure_->ShowLazbuild(config->lazbuildPath);
     lazarus_->UseLazbuild(config->lazbuildPath);
+    delphi_->UseDcc64(config->dcc64Path);
   } else {
     lazarus_->UseLazbuild({});
     CurrentPlatform().ShowMessage(this, QMessageBox::Information,
@@ -75,6 +79,7 @@ void MainWindow::FollowDialect() {
   buildPage_->FollowDialect(input.dialect);
   directories_->FollowDialect(input.dialect);
   options_->FollowSourceKind(input.dialect, input.sourcePath);
+  delphi_->FollowCompiler();
 }
 
 void MainWindow::SetSource(const std::string& path) {
@@ -98,7 +103,12 @@ void MainWindow::OpenSourceFile(const std::string& path) {
   // The dialog hands over full paths; a name typed in a terminal is made one
   // so that it stays right whatever folder the compiler is started in, and
   // is not folded: "a/link/../Hello.dpr" is the file the kernel opens.
-  SetSource(AbsolutePath(path));
+  std::string source = AbsolutePath(path);
+  // A Delphi project opens the source it builds, which imports it.
+  if (const std::string_view name = compose::FileNamePart(source);
+      name.size() > 6 && base::EqualsNoCase(name.substr(name.size() - 6), ".dproj"))
+    source = DelphiMainSource(source);
+  SetSource(source);
   composition_->RefreshNow();
 }
 

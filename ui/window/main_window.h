@@ -35,6 +35,7 @@ class DirectoriesPage;
 class ExportCommands;
 class FileDialogs;
 class HelpCommands;
+class DelphiBuilds;
 class LazarusBuilds;
 class MessageOpener;
 class OptionControls;
@@ -117,6 +118,7 @@ class MainWindow final : public QMainWindow {
   std::unique_ptr<DirectoriesPage> directories_;
   std::unique_ptr<ConfigurePage> configure_;
   std::unique_ptr<LazarusBuilds> lazarus_;
+  std::unique_ptr<DelphiBuilds> delphi_;
   std::unique_ptr<RunPanel> runPanel_;
   std::unique_ptr<ProjectKeeper> project_;
   std::unique_ptr<RunCommands> run_;
