@@ -82,7 +82,12 @@ void MainWindow::FollowDialect() {
   delphi_->FollowCompiler();
 }
 
-void MainWindow::SetSource(const std::string& path) {
+void MainWindow::SetSource(const std::string& chosen) {
+  // A Delphi project opens the source it builds, which imports it.
+  const std::string_view name = compose::FileNamePart(chosen);
+  const std::string path = name.size() > 6 && base::EqualsNoCase(name.substr(name.size() - 6), ".dproj")
+                               ? DelphiMainSource(chosen)
+                               : chosen;
   const bool adopt = !project_->HasSource();
   project_->Leave();
   // A failed compile of another source says nothing of this one's program.
@@ -103,12 +108,7 @@ void MainWindow::OpenSourceFile(const std::string& path) {
   // The dialog hands over full paths; a name typed in a terminal is made one
   // so that it stays right whatever folder the compiler is started in, and
   // is not folded: "a/link/../Hello.dpr" is the file the kernel opens.
-  std::string source = AbsolutePath(path);
-  // A Delphi project opens the source it builds, which imports it.
-  if (const std::string_view name = compose::FileNamePart(source);
-      name.size() > 6 && base::EqualsNoCase(name.substr(name.size() - 6), ".dproj"))
-    source = DelphiMainSource(source);
-  SetSource(source);
+  SetSource(AbsolutePath(path));
   composition_->RefreshNow();
 }
 

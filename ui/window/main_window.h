@@ -93,7 +93,8 @@ class MainWindow final : public QMainWindow {
   // The same for the dialect alone, which a Lazarus project beside the
   // source may change (lazbuild, or the plain compiler).
   void FollowDialect();
-  void SetSource(const std::string& path);
+  // A Delphi project (.dproj) sets the source it builds.
+  void SetSource(const std::string& chosen);
 
   // The controls keep their designed places and the output group and its
   // list take what the window has beyond its designed size (window_size.h).
