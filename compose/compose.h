@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compose/delphi_options.h"
 #include "compose/dialect.h"
 #include "compose/project_settings.h"
 
@@ -184,6 +185,9 @@ struct CompositionInput {
   CommandLineLimits limits;
   // Read in the lazbuild dialect only.
   LazarusBuild lazarus;
+  // The Delphi project's settings for the chosen configuration and
+  // platform, when the source has a .dproj; read by DCC32 and Free Pascal.
+  std::optional<DelphiOptions> delphi;
 };
 
 // Free Pascal's switches from a file, one a line, read where "@<name>"

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "compose/delphi_switches.h"
 #include "compose/paths.h"
 
 namespace velmoran::compose {
@@ -73,11 +74,38 @@ void AppendSettingSwitches(std::string& out, const ProjectSettings& settings) {
   }
   AppendFolderSwitch(out, " -E", settings.outputDirectory);
   AppendFolderSwitch(out, " -N", settings.unitOutputDirectory);
+  if (const std::vector<std::string> scopes = SplitDefines(settings.unitScopeNames); !scopes.empty()) {
+    out += " -NS";
+    for (std::size_t i = 0; i < scopes.size(); ++i) {
+      if (i > 0) out += ';';
+      out += scopes[i];
+    }
+  }
   const std::string_view flags = base::TrimBlanks(settings.additionalFlags);
   if (!flags.empty()) {
     out += ' ';
     out += flags;
   }
+}
+
+// The include or unit folders after their switch: the window's list as
+// joined, after the Delphi project's folders when there is one (then quoted
+// as a whole when a folder holds a blank).
+std::string FolderListText(const std::optional<DelphiOptions>& delphi,
+                           const std::vector<std::string>& (*projectFolders)(const DelphiOptions&),
+                           const DirectoryList& list) {
+  if (!delphi) return list.Joined();
+  std::string text = JoinedWithSemicolons(projectFolders(*delphi)) + list.Joined();
+  if (text.find_first_of(" \t") != std::string::npos) text = '"' + text + '"';
+  return text;
+}
+
+const std::vector<std::string>& UnitSearchPath(const DelphiOptions& options) { return options.unitSearchPath; }
+const std::vector<std::string>& IncludeFolders(const DelphiOptions& options) { return IncludeSearchPath(options); }
+
+// dcc64 for Win64 when the project names it; the configured compiler otherwise.
+const std::string& CompilerOf(const CompositionInput& input) {
+  return input.delphi && !input.delphi->compilerPath.empty() ? input.delphi->compilerPath : input.compilerPath;
 }
 
 class Dcc32 final : public DialectRules {
@@ -110,19 +138,20 @@ class Dcc32 final : public DialectRules {
                  settings.defines.size() + settings.additionalFlags.size() +
                  settings.outputDirectory.size() + settings.unitOutputDirectory.size() + 40 +
                  units.Joined().size() + input.sourcePath.size() + 10);
-    line += input.compilerPath;
+    line += CompilerOf(input);
     result.paramsBegin = line.size();
     AppendOptionSwitches(line, input.options);
+    if (input.delphi) AppendDelphiSwitches(line, *input.delphi);
     AppendSettingSwitches(line, settings);
     result.optionSwitchesSize = line.size() - result.paramsBegin;
     // Include before unit, whatever order the lists were filled in.
-    if (!includes.Empty()) {
+    if (const std::string text = FolderListText(input.delphi, IncludeFolders, includes); !text.empty()) {
       line += " -I";
-      line += includes.Joined();
+      line += text;
     }
-    if (!units.Empty()) {
+    if (const std::string text = FolderListText(input.delphi, UnitSearchPath, units); !text.empty()) {
       line += " -U";
-      line += units.Joined();
+      line += text;
     }
     result.switchesSize = line.size() - result.paramsBegin;
     line += "  \"";
@@ -137,12 +166,15 @@ class Dcc32 final : public DialectRules {
 
     std::vector<std::string> lines;
     lines.reserve(14);
-    lines.push_back("CC=" + std::string(FileNamePart(input.compilerPath)));
+    lines.push_back("CC=" + std::string(FileNamePart(CompilerOf(input))));
     lines.push_back(std::string("CFLAGS=").append(commandLine.OptionSwitches()));
-    if (!input.includeDirectories.Empty()) {
-      lines.push_back("INC=-I" + input.includeDirectories.Joined());
+    if (const std::string text = FolderListText(input.delphi, IncludeFolders, input.includeDirectories);
+        !text.empty()) {
+      lines.push_back("INC=-I" + text);
     }
-    if (!input.unitDirectories.Empty()) lines.push_back("UNITS=-U" + input.unitDirectories.Joined());
+    if (const std::string text = FolderListText(input.delphi, UnitSearchPath, input.unitDirectories);
+        !text.empty())
+      lines.push_back("UNITS=-U" + text);
     if (const std::string_view ext = TargetExtension(commandLine.targetType); !ext.empty()) {
       lines.push_back("TARGET=" + ChangeFileExt(sourceName, ext));
     }
@@ -174,7 +206,7 @@ class Dcc32 final : public DialectRules {
   // The source path with ".EXE".
   std::string RunTargetPath(const CompositionInput& input) const override {
     const std::string& sourcePath = input.sourcePath;
-    return OutputPath(sourcePath, input.settings.outputDirectory, ChangeFileExt(sourcePath, ".EXE"));
+    return OutputPath(sourcePath, ProgramFolder(input.settings, input.delphi), ChangeFileExt(sourcePath, ".EXE"));
   }
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "compose/delphi_switches.h"
 #include "compose/line_limits.h"
 #include "compose/paths.h"
 #include "compose/make_quote.h"
@@ -117,6 +118,7 @@ void AppendSettingArguments(std::vector<std::string>& args, const ProjectSetting
   if (!settings.outputDirectory.empty()) args.push_back("-FE" + settings.outputDirectory);
   if (!settings.unitOutputDirectory.empty()) args.push_back("-FU" + settings.unitOutputDirectory);
   for (const std::string& dir : SplitDirectories(settings.libraryDirectories)) args.push_back("-Fl" + dir);
+  for (const std::string& name : SplitDefines(settings.unitScopeNames)) args.push_back("-FN" + name);
   SplitWords flags = SplitShellWords(settings.additionalFlags);
   if (!flags.error.empty()) {
     error = "Additional Flags: " + flags.error + " in " + settings.additionalFlags;
@@ -170,23 +172,32 @@ class FreePascal final : public DialectRules {
     args.reserve(2 + kOptionCount + input.includeDirectories.Entries().size() +
                  input.unitDirectories.Entries().size() + 1);
     args.push_back(input.compilerPath);
-    // The syntax mode first, where fpc's own examples put it.
+    // The syntax mode first, where fpc's own examples put it. A Delphi
+    // project's sources are Delphi's language unless the user says
+    // otherwise; a {$mode} in the source still wins, as fpc reads it last.
     if (const std::string_view mode = kModeSwitches[static_cast<std::size_t>(input.settings.syntaxMode)];
         !mode.empty())
       args.emplace_back(mode);
+    else if (input.delphi)
+      args.emplace_back("-Mdelphi");
     for (std::size_t i = 0; i < kOptionCount; ++i) {
       if (!OptionApplies(input.target, static_cast<Option>(i))) continue;
       const std::string_view text = input.options.options[i] ? kFpcRows[i].on : kFpcRows[i].off;
       if (!text.empty()) args.emplace_back(text);
     }
+    if (input.delphi) AppendDelphiArguments(args, *input.delphi, input.target);
     AppendSettingArguments(args, input.settings, result.settingsError);
     const std::size_t optionEnd = args.size();
     result.includeSwitchesBegin = args.size();
+    if (input.delphi)
+      for (std::string& arg : DelphiIncludeArguments(*input.delphi)) args.push_back(std::move(arg));
     // Include before unit, as in the DCC32 dialect; an empty entry would be a
     // bare switch, so it adds nothing.
     for (const auto& dir : input.includeDirectories.Entries())
       if (!dir.empty()) args.push_back("-Fi" + dir);
     result.unitSwitchesBegin = args.size();
+    if (input.delphi)
+      for (std::string& arg : DelphiUnitArguments(*input.delphi)) args.push_back(std::move(arg));
     for (const auto& dir : input.unitDirectories.Entries())
       if (!dir.empty()) args.push_back("-Fu" + dir);
     const std::size_t switchesEnd = args.size();
@@ -271,11 +282,12 @@ class FreePascal final : public DialectRules {
     // fpc writes compiled units (and the program's object file) into the
     // unit output folder, else into the output folder, else beside their
     // sources; the program itself into the output folder, else beside it.
-    const std::string& unitOut =
-        settings.unitOutputDirectory.empty() ? settings.outputDirectory : settings.unitOutputDirectory;
+    const std::string programOut = ProgramFolder(settings, input.delphi);
+    const std::string unitFolder = UnitFolder(settings, input.delphi);
+    const std::string& unitOut = unitFolder.empty() ? programOut : unitFolder;
     std::string target = TargetFileName(input.target, commandLine.targetType, sourceName);
     if (!target.empty())
-      target = InFolder(commandLine.targetType == TargetType::Unit ? unitOut : settings.outputDirectory, target);
+      target = InFolder(commandLine.targetType == TargetType::Unit ? unitOut : programOut, target);
 
     // Names make cannot write in a rule are refused, never guessed at.
     const std::pair<std::string_view, bool> names[] = {{target, true}, {sourceName, false}};
@@ -417,7 +429,7 @@ class FreePascal final : public DialectRules {
   std::string RunTargetPath(const CompositionInput& input) const override {
     const std::string& sourcePath = input.sourcePath;
     const std::string name = ChangeFileExt(sourcePath, IsWindowsTarget(input.target) ? ".exe" : "");
-    return OutputPath(sourcePath, input.settings.outputDirectory, name);
+    return OutputPath(sourcePath, ProgramFolder(input.settings, input.delphi), name);
   }
 };
 

@@ -45,6 +45,7 @@ std::string SettingText(const ProjectSettings& settings, Setting setting) {
     case Setting::OutputDirectory: return settings.outputDirectory;
     case Setting::UnitOutputDirectory: return settings.unitOutputDirectory;
     case Setting::LibraryDirectories: return settings.libraryDirectories;
+    case Setting::UnitScopeNames: return settings.unitScopeNames;
   }
   return {};
 }
@@ -59,6 +60,7 @@ bool SetSettingText(ProjectSettings& settings, Setting setting, std::string_view
     case Setting::OutputDirectory: settings.outputDirectory = text; return true;
     case Setting::UnitOutputDirectory: settings.unitOutputDirectory = text; return true;
     case Setting::LibraryDirectories: settings.libraryDirectories = text; return true;
+    case Setting::UnitScopeNames: settings.unitScopeNames = text; return true;
   }
   return false;
 }

@@ -43,6 +43,9 @@ struct ProjectSettings {
   std::string unitOutputDirectory;
   // Folders the linker searches (fpc -Fl), separated by ";".
   std::string libraryDirectories;
+  // Unit scope names (DCC32 -NS, fpc -FN) separated by ";", "," or blanks:
+  // today's Delphi finds SysUtils as System.SysUtils through them.
+  std::string unitScopeNames;
 
   bool operator==(const ProjectSettings&) const = default;
 };
@@ -50,14 +53,14 @@ struct ProjectSettings {
 // The settings in the order of the key table.
 enum class Setting : std::uint8_t {
   SyntaxMode, AdditionalFlags, Defines, DebugInfo, Optimization, OutputDirectory,
-  UnitOutputDirectory, LibraryDirectories
+  UnitOutputDirectory, LibraryDirectories, UnitScopeNames
 };
-inline constexpr std::size_t kSettingCount = 8;
+inline constexpr std::size_t kSettingCount = 9;
 
 // Each setting's key name for a stored project: short, stable, never
 // renamed. Indexed by Setting.
 inline constexpr std::array<std::string_view, kSettingCount> kSettingKeys{{
-    "MODE", "FLAGS", "DEFINES", "DEBUG", "OPTIMIZE", "OUTDIR", "UNITOUTDIR", "LIBDIRS"}};
+    "MODE", "FLAGS", "DEFINES", "DEBUG", "OPTIMIZE", "OUTDIR", "UNITOUTDIR", "LIBDIRS", "SCOPES"}};
 
 // A setting as stored text: the enumerations by a fixed word ("" for
 // Default: "delphi", "off", "2", ...), the texts as they are.

@@ -98,9 +98,18 @@ void SetCodeAndText(std::string_view rest, Message& m) noexcept {
   m.text = rest.substr(end);
 }
 
+// The IDE's "[dcc32 Error]", "[dcc64 Fatal Error]" and the older "[DCC
+// Error]": the compiler's name before the severity.
+void TakeCompilerName(std::string_view& rest) noexcept {
+  if (rest.size() < 4 || (!rest.starts_with("DCC") && !rest.starts_with("dcc"))) return;
+  std::size_t at = 3;
+  while (at < rest.size() && ((rest[at] >= 'a' && rest[at] <= 'z') || IsDigit(rest[at]))) ++at;
+  if (at < rest.size() && rest[at] == ' ') rest.remove_prefix(at + 1);
+}
+
 Message Bracketed(std::string_view line) noexcept {
   std::string_view rest = line.substr(1);
-  if (rest.starts_with("DCC ")) rest.remove_prefix(4);
+  TakeCompilerName(rest);
   Message m;
   for (const Severity& s : kBracketed) {
     if (rest.starts_with(s.word)) {
@@ -121,6 +130,47 @@ Message Bracketed(std::string_view line) noexcept {
   }
   SetCodeAndText(rest, m);
   return m;
+}
+
+// MSBuild's form of the compiler's messages, indented under its target:
+// "Unit1.pas(30): error E2003: text [C:\p\Project1.dproj]", with
+// "warning", "hint warning" and "fatal error" as well. The project in
+// brackets is left out of the text.
+Message Msbuild(std::string_view line) noexcept {
+  while (line.starts_with(' ')) line.remove_prefix(1);
+  constexpr std::pair<std::string_view, MessageKind> kCategories[] = {
+      {"error ", MessageKind::Error}, {"fatal error ", MessageKind::Fatal}, {"warning ", MessageKind::Warning},
+      {"hint warning ", MessageKind::Hint}, {"hint ", MessageKind::Hint}};
+  for (std::size_t close = line.find("): "); close != std::string_view::npos; close = line.find("): ", close + 1)) {
+    std::string_view rest = line.substr(close + 3);
+    MessageKind kind = MessageKind::None;
+    for (const auto& [word, category] : kCategories) {
+      if (rest.starts_with(word)) {
+        kind = category;
+        rest.remove_prefix(word.size());
+        break;
+      }
+    }
+    // The code and its colon: a capital letter and four digits.
+    if (kind == MessageKind::None || rest.size() < 6 || rest[0] < 'A' || rest[0] > 'Z' || !IsDigit(rest[1]) ||
+        !IsDigit(rest[2]) || !IsDigit(rest[3]) || !IsDigit(rest[4]) || rest[5] != ':')
+      continue;
+    Message m;
+    if (!TakeLocation(line, close, m)) continue;
+    // dcc's own letter decides where MSBuild's words are fewer.
+    if (rest[0] == 'F') kind = MessageKind::Fatal;
+    if (rest[0] == 'H') kind = MessageKind::Hint;
+    m.kind = kind;
+    m.code = rest.substr(0, 5);
+    rest.remove_prefix(6);
+    if (rest.starts_with(' ')) rest.remove_prefix(1);
+    if (rest.ends_with("proj]")) {
+      if (const std::size_t open = rest.rfind(" ["); open != std::string_view::npos) rest = rest.substr(0, open);
+    }
+    m.text = rest;
+    return m;
+  }
+  return Message{};
 }
 
 }  // namespace
@@ -150,7 +200,7 @@ Message ParseMessage(std::string_view line) noexcept {
       return m;
     }
   }
-  return Message{};
+  return Msbuild(line);
 }
 
 bool MayBeMessage(std::string_view line) noexcept {

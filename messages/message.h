@@ -1,7 +1,9 @@
 #pragma once
 // Recognises the messages of the compilers in their output lines: DCC32's
-// `File.pas(12) Error: E2003 text` (and its older `[Error] File.pas(12): text`)
-// and Free Pascal's `File.pas(12,5) Error: text`, with or without a location.
+// `File.pas(12) Error: E2003 text` (and its older `[Error] File.pas(12): text`,
+// the IDE's `[dcc32 Error] File.pas(12): E2003 text`, MSBuild's
+// `File.pas(12): error E2003: text [Project.dproj]`) and Free Pascal's
+// `File.pas(12,5) Error: text`, with or without a location.
 // Pure and allocation-free: it runs on every output line.
 #include <cstdint>
 #include <string_view>

@@ -82,6 +82,10 @@ const Row kRows[] = {
      BuildField{compose::Setting::LibraryDirectories, false}},
     {"Lazarus", "Builder", TextField{&ProjectSettings::lazarusBuilder, false}},
     {"Lazarus", "BuildMode", TextField{&ProjectSettings::buildMode, false}},
+    {"Build", compose::kSettingKeys[static_cast<std::size_t>(compose::Setting::UnitScopeNames)],
+     BuildField{compose::Setting::UnitScopeNames, false}},
+    {"Delphi", "Configuration", TextField{&ProjectSettings::delphiConfiguration, false}},
+    {"Delphi", "Platform", TextField{&ProjectSettings::delphiPlatform, false}},
 };
 
 // The target buttons by their stored names, in TargetButton order.

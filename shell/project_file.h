@@ -34,6 +34,10 @@ struct ProjectSettings {
   std::string lazarusBuilder;
   // The project's build mode lazbuild builds; empty for the one the .lpi marks.
   std::string buildMode;
+  // The configuration and platform of a Delphi project (.dproj) beside the
+  // source; empty for the ones the file names as its own.
+  std::string delphiConfiguration;
+  std::string delphiPlatform;
 };
 inline constexpr std::string_view kBuildWithCompiler = "compiler";
 

@@ -36,6 +36,7 @@ std::optional<Configuration> LoadConfiguration(const std::string& iniPath) {
   const std::int32_t outputLimit = ProfileIntegerOr(values[8], config.outputLimitMiB);
   if (outputLimit >= 0) config.outputLimitMiB = outputLimit;
   config.lazbuildPath = ProfileStringOr(std::move(values[9]), "");
+  config.dcc64Path = ProfileStringOr(std::move(values[10]), "");
   return config;
 }
 

@@ -41,6 +41,9 @@ struct Configuration {
   // APPS/LAZBUILD: the lazbuild that builds Lazarus projects; empty for the
   // one on the PATH.
   std::string lazbuildPath;
+  // APPS/DCC64: the compiler of a Delphi project's Win64 platform; empty
+  // for dcc64.exe beside the configured DCC32.
+  std::string dcc64Path;
 };
 
 // The keys start-up reads, in the order of Configuration's fields above
@@ -48,7 +51,7 @@ struct Configuration {
 inline constexpr ProfileKey kConfigurationKeys[] = {
     {"APPS", "DCC32"},   {"APPS", "MAKE"},     {"WINDOW", "LEFT"},   {"WINDOW", "TOP"},         {"TOOLS", "EDITOR"},
     {"TOOLS", "CODEPAGE"}, {"WINDOW", "WIDTH"}, {"WINDOW", "HEIGHT"}, {"TOOLS", "OUTPUTLIMIT"},
-    {"APPS", "LAZBUILD"}};
+    {"APPS", "LAZBUILD"}, {"APPS", "DCC64"}};
 
 // The file is found whatever the letter case of its name, as on Windows.
 // nullopt when the configuration file does not exist: the program then needs

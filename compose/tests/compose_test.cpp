@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "compose/compose.h"
 #include "testing/case_name.h"
@@ -121,6 +122,19 @@ INSTANTIATE_TEST_SUITE_P(
                         R"( -UC:\My Lib;C:\My Lib;  "C:\My Src\a.dpr")",
                         R"(C:\Program Files\dcc32.exe -UC:\My Lib;C:\My Lib;  "C:\My Src\a.dpr")"}),
     testing::CaseName());
+
+// Win64 is built by dcc64, beside the configured DCC32 unless the
+// configuration names one.
+TEST(Dcc64Path, BesideDcc32OrConfigured) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {R"(C:\Bin\DCC32.EXE)", "", R"(C:\Bin\DCC64.EXE)"},
+      {R"(C:\Program Files\Delphi\bin\dcc32.exe)", "", R"(C:\Program Files\Delphi\bin\dcc64.exe)"},
+      {"/opt/delphi/bin/dcc32.exe", "", "/opt/delphi/bin/dcc64.exe"},
+      {"dcc32", "", "dcc64.exe"},
+      {R"(C:\Bin\DCC32.EXE)", R"(D:\x\dcc64.exe)", R"(D:\x\dcc64.exe)"},
+  };
+  for (const auto& [dcc32, configured, dcc64] : cases) EXPECT_EQ(Dcc64Path(dcc32, configured), dcc64) << dcc32;
+}
 
 TEST(CommandLine, FourCharactersWhenNothingIsSet) {
   EXPECT_EQ(ComposeCommandLine(Make(OptionState::AllOff(), "", "")).commandLine.size(), 4u);

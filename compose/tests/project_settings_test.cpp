@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-Mdelphiunicode"}},
         SettingCase{"Defines", With([](ProjectSettings& s) { s.defines = " DEBUG; x86_64,  USE_X "; }),
                     " -DDEBUG;x86_64;USE_X", {"-dDEBUG", "-dx86_64", "-dUSE_X"}},
+        SettingCase{"UnitScopeNames",
+                    With([](ProjectSettings& s) { s.unitScopeNames = " System; Winapi,Vcl "; }),
+                    " -NSSystem;Winapi;Vcl", {"-FNSystem", "-FNWinapi", "-FNVcl"}},
         SettingCase{"DebugOff", With([](ProjectSettings& s) { s.debugInfo = DebugInfo::Off; }),
                     " -$D- -$L-", {"-g-"}},
         SettingCase{"DebugSymbols", With([](ProjectSettings& s) { s.debugInfo = DebugInfo::Symbols; }),
@@ -205,6 +208,7 @@ TEST(SettingKeys, EveryKeyIsDistinctAndEverySettingRoundTrips) {
   changed.outputDirectory = "bin";
   changed.unitOutputDirectory = "units";
   changed.libraryDirectories = "/a;/b";
+  changed.unitScopeNames = "System;Winapi";
   ProjectSettings restored;
   for (std::size_t i = 0; i < kSettingCount; ++i) {
     const auto setting = static_cast<Setting>(i);

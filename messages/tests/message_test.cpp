@@ -138,7 +138,42 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OldFatalWithoutLocation", "[Fatal Error] File not found: 'Unit2.dcu'",
                   "Fatal||0|0||File not found: 'Unit2.dcu'"},
         ParseCase{"OldWithToolAndCode", "[DCC Error] My Unit.pas(28): E2003 Undeclared identifier: 'x'",
-                  "Error|My Unit.pas|28|0|E2003|Undeclared identifier: 'x'"}),
+                  "Error|My Unit.pas|28|0|E2003|Undeclared identifier: 'x'"},
+        ParseCase{"MissingSysUtils", "Project1.dpr(7) Fatal: F1026 File not found: 'SysUtils.dcu'",
+                  "Fatal|Project1.dpr|7|0|F1026|File not found: 'SysUtils.dcu'"},
+        ParseCase{"WarningWithoutLocation", "Warning: W1000 Symbol 'x' is deprecated",
+                  "Warning||0|0|W1000|Symbol 'x' is deprecated"},
+        ParseCase{"IdeDcc32Error", "[dcc32 Error] Unit1.pas(30): E2003 Undeclared identifier: 'x'",
+                  "Error|Unit1.pas|30|0|E2003|Undeclared identifier: 'x'"},
+        ParseCase{"IdeDcc64Fatal", "[dcc64 Fatal Error] Project1.dpr(7): F1026 File not found: 'SysUtils.dcu'",
+                  "Fatal|Project1.dpr|7|0|F1026|File not found: 'SysUtils.dcu'"},
+        ParseCase{"IdeDcc32Hint", "[dcc32 Hint] Unit1.pas(25): H2164 Variable 'j' is declared but never used",
+                  "Hint|Unit1.pas|25|0|H2164|Variable 'j' is declared but never used"},
+        ParseCase{"IdeDcc64Warning", "[dcc64 Warning] C:\\p\\Unit 1.pas(9): W1036 Variable 'i' might not have been initialized",
+                  "Warning|C:\\p\\Unit 1.pas|9|0|W1036|Variable 'i' might not have been initialized"}),
+    testing::CaseName{});
+
+// MSBuild's lines for the compiler's messages, as a build of the .dproj
+// prints them, indented under its target.
+INSTANTIATE_TEST_SUITE_P(
+    Msbuild, ParseCases,
+    ::testing::Values(
+        ParseCase{"Error", "Unit1.pas(30): error E2003: Undeclared identifier: 'x' [C:\\p\\Project1.dproj]",
+                  "Error|Unit1.pas|30|0|E2003|Undeclared identifier: 'x'"},
+        ParseCase{"Indented", "         C:\\p\\Unit1.pas(30): error E2003: x [C:\\p\\Project1.dproj]",
+                  "Error|C:\\p\\Unit1.pas|30|0|E2003|x"},
+        ParseCase{"Fatal", "Project1.dpr(7): error F1026: File not found: 'SysUtils.dcu' [C:\\p\\Project1.dproj]",
+                  "Fatal|Project1.dpr|7|0|F1026|File not found: 'SysUtils.dcu'"},
+        ParseCase{"FatalWords", "Project1.dpr(7): fatal error F2613: Unit 'Foo' not found.",
+                  "Fatal|Project1.dpr|7|0|F2613|Unit 'Foo' not found."},
+        ParseCase{"Warning", "Unit1.pas(31,4): warning W1036: Variable 'i' might not have been initialized [P.dproj]",
+                  "Warning|Unit1.pas|31|4|W1036|Variable 'i' might not have been initialized"},
+        ParseCase{"Hint", "Unit1.pas(25): hint warning H2164: Variable 'j' is declared but never used [P.dproj]",
+                  "Hint|Unit1.pas|25|0|H2164|Variable 'j' is declared but never used"},
+        ParseCase{"BracketsOfTheTextStay", "a.pas(1): error E2010: Incompatible types: 'TArray' and '[x]'",
+                  "Error|a.pas|1|0|E2010|Incompatible types: 'TArray' and '[x]'"},
+        ParseCase{"NoCodeIsNoMessage", "a.pas(1): error: x", "None"},
+        ParseCase{"NoLocationIsNoMessage", "a.pas: error E2003: x", "None"}),
     testing::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,6 +35,22 @@ TEST(MessageCounts, FedFromParsedLines) {
   EXPECT_EQ(counts, (MessageCounts{2, 0, 2}));
 }
 
+// Today's dcc, the IDE's and MSBuild's forms counted by their severity:
+// fatal errors with errors, hints apart from warnings.
+TEST(MessageCounts, TodaysDelphiFormsCountBySeverity) {
+  MessageCounts counts;
+  for (const char* line : {"[dcc32 Error] Unit1.pas(30): E2003 Undeclared identifier: 'x'",
+                           "[dcc64 Fatal Error] Project1.dpr(7): F1026 File not found: 'SysUtils.dcu'",
+                           "Fatal: E2202 Required package 'rtl' not found",
+                           "[dcc32 Hint] Unit1.pas(25): H2164 Variable 'j' is declared but never used",
+                           "Unit1.pas(31): warning W1036: Variable 'i' might not have been initialized [P.dproj]",
+                           "  Unit1.pas(25): hint warning H2164: Variable 'j' is declared but never used [P.dproj]",
+                           "Unit1.pas(30): error E2003: Undeclared identifier: 'x' [C:\\p\\Project1.dproj]"}) {
+    counts.AddLine(line);
+  }
+  EXPECT_EQ(counts, (MessageCounts{4, 1, 2}));
+}
+
 std::string Text(const MessageCounts& c) {
   return std::to_string(c.errors) + " " + std::to_string(c.warnings) + " " + std::to_string(c.hints);
 }

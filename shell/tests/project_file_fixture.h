@@ -32,6 +32,9 @@ inline ProjectSettings Changed(const std::string& folder) {
   s.build.libraryDirectories = "/opt/lib;../lib";
   s.lazarusBuilder = std::string(kBuildWithCompiler);
   s.buildMode = "Debug Linux";
+  s.build.unitScopeNames = "System;Winapi";
+  s.delphiConfiguration = "Release";
+  s.delphiPlatform = "Win64";
   return s;
 }
 

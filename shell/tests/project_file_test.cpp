@@ -131,7 +131,8 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "Quiet=0\r\nDosFileNames=0\r\nDetailedMapFile=0\r\nObjectFile=0\r\nCppObjectFile=0\r\nI386=1\r\n"
       "I486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n[Directories]\n"
       "Note=see wiki\n[Team]\nOwner=ann\n[Velmoran]\r\nFormat=1\r\n[Run]\r\nArguments=\r\n[Build]\r\n"
-      "MODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "MODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"; kept by hand\n[Options]\nHints=0\nColour=blue\n[Directories]\nUnit1=one\nUnit2=two\n"
       "Unit3=three\nNote=see wiki\n[Team]\nOwner=ann\n",
        1,
@@ -143,7 +144,8 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "Include2=$$(SourceDir)/literal\r\nInclude3=$$$x\r\nInclude4=$(SourceDir)/inc/\r\n"
       "Include5=C:\\Inc\r\n[Team]\nOwner=ann\n[Velmoran]\r\nFormat=1\r\n[Run]\r\nArguments=\" --name \"a b\" \"\r\n"
       "[Build]\r\nMODE=objfpc\r\nDEFINES=A;B\r\nDEBUG=lines\r\nOPTIMIZE=3\r\nOUTDIR=$(SourceDir)/bin\r\n"
-      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"},
+      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\nSCOPES=System;Winapi\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"
+      "[Delphi]\r\nConfiguration=Release\r\nPlatform=Win64\r\n"},
       {"; kept by hand\n[Options]\nHints=0\nColour=blue\n[Directories]\nUnit1=one\nUnit2=two\n"
       "Unit3=three\nNote=see wiki\n[Team]\nOwner=ann\n",
        2,
@@ -152,7 +154,8 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "I486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n[Directories]\n"
       "Unit1=$(SourceDir)/a\r\nNote=see wiki\n[Team]\nOwner=ann\n[Velmoran]\r\nFormat=1\r\n[Run]\r\n"
       "Arguments=\r\n[Build]\r\nMODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\n"
-      "LIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "LIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"[velmoran]\r\n format = 1 \r\n[options]\r\nhints = '1'\r\nQUIET=0\r\n\r\n\t\r\n[directories]\r\n"
       "  unit1 = \"/p/a\"\r\nunit2=/p/b",
        0,
@@ -160,7 +163,8 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "Gui=0\r\nWarnings=1\r\nDosFileNames=0\r\nDetailedMapFile=0\r\nObjectFile=0\r\nCppObjectFile=0\r\n"
       "I386=1\r\nI486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n\r\n\t\r\n[directories]\r\n"
       "[Run]\r\nArguments=\r\n[Build]\r\nMODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\n"
-      "LIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "LIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"[velmoran]\r\n format = 1 \r\n[options]\r\nhints = '1'\r\nQUIET=0\r\n\r\n\t\r\n[directories]\r\n"
       "  unit1 = \"/p/a\"\r\nunit2=/p/b",
        1,
@@ -171,7 +175,8 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "Unit4=rel/units\r\nUnit5=\"  spaced  \"\r\nUnit6=\r\nInclude1=\"\"quoted\"\"\r\nInclude2=$$(SourceDir)/literal\r\n"
       "Include3=$$$x\r\nInclude4=$(SourceDir)/inc/\r\nInclude5=C:\\Inc\r\n[Run]\r\nArguments=\" --name \"a b\" \"\r\n"
       "[Build]\r\nMODE=objfpc\r\nDEFINES=A;B\r\nDEBUG=lines\r\nOPTIMIZE=3\r\nOUTDIR=$(SourceDir)/bin\r\n"
-      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"},
+      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\nSCOPES=System;Winapi\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"
+      "[Delphi]\r\nConfiguration=Release\r\nPlatform=Win64\r\n"},
       {"[velmoran]\r\n format = 1 \r\n[options]\r\nhints = '1'\r\nQUIET=0\r\n\r\n\t\r\n[directories]\r\n"
       "  unit1 = \"/p/a\"\r\nunit2=/p/b",
        2,
@@ -179,14 +184,16 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "Gui=0\r\nWarnings=1\r\nDosFileNames=0\r\nDetailedMapFile=0\r\nObjectFile=0\r\nCppObjectFile=0\r\n"
       "I386=1\r\nI486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n\r\n\t\r\n[directories]\r\n"
       "Unit1=$(SourceDir)/a\r\n[Run]\r\nArguments=\r\n[Build]\r\nMODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\n"
-      "OUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "OUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"\xEF""\xBB""\xBF""[Directories]\rUnit1=x\rUnit1=dup\rUnit2=y\rUnit3=z\rUnit5=gap\r[Directories]\rUnit4=second\r[Options]\r;Hints=1\rHints",
        0,
        "\xEF""\xBB""\xBF""[Directories]\rUnit1=dup\rUnit5=gap\r[Directories]\rUnit4=second\r[Options]\r;Hints=1\rHints\r\n"
       "BuildAll=0\r\nConsole=1\r\nGui=0\r\nHints=1\r\nWarnings=1\r\nQuiet=0\r\nDosFileNames=0\r\nDetailedMapFile=0\r\n"
       "ObjectFile=0\r\nCppObjectFile=0\r\nI386=1\r\nI486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\n"
       "AdditionalFlags=\r\n[Velmoran]\r\nFormat=1\r\n[Run]\r\nArguments=\r\n[Build]\r\nMODE=\r\nDEFINES=\r\n"
-      "DEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "DEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"\xEF""\xBB""\xBF""[Directories]\rUnit1=x\rUnit1=dup\rUnit2=y\rUnit3=z\rUnit5=gap\r[Directories]\rUnit4=second\r[Options]\r;Hints=1\rHints",
        1,
        "\xEF""\xBB""\xBF""[Directories]\rUnit1=$(SourceDir)/units\r\nUnit1=dup\rUnit2=$(SourceDir)\r\n"
@@ -197,21 +204,24 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "ObjectFile=1\r\nCppObjectFile=1\r\nI386=0\r\nI486=1\r\nPentium=1\r\nPentiumPro=1\r\nTarget=Dll\r\n"
       "AdditionalFlags=\" -dFOO  \"-dBAR\" \"\r\n[Velmoran]\r\nFormat=1\r\n[Run]\r\nArguments=\" --name \"a b\" \"\r\n"
       "[Build]\r\nMODE=objfpc\r\nDEFINES=A;B\r\nDEBUG=lines\r\nOPTIMIZE=3\r\nOUTDIR=$(SourceDir)/bin\r\n"
-      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"},
+      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\nSCOPES=System;Winapi\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"
+      "[Delphi]\r\nConfiguration=Release\r\nPlatform=Win64\r\n"},
       {"\xEF""\xBB""\xBF""[Directories]\rUnit1=x\rUnit1=dup\rUnit2=y\rUnit3=z\rUnit5=gap\r[Directories]\rUnit4=second\r[Options]\r;Hints=1\rHints",
        2,
        "\xEF""\xBB""\xBF""[Directories]\rUnit1=$(SourceDir)/a\r\nUnit1=dup\rUnit5=gap\r[Directories]\rUnit4=second\r[Options]\r;Hints=1\rHints\r\n"
       "BuildAll=0\r\nConsole=1\r\nGui=0\r\nHints=1\r\nWarnings=1\r\nQuiet=0\r\nDosFileNames=0\r\nDetailedMapFile=0\r\n"
       "ObjectFile=0\r\nCppObjectFile=0\r\nI386=1\r\nI486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\n"
       "AdditionalFlags=\r\n[Velmoran]\r\nFormat=1\r\n[Run]\r\nArguments=\r\n[Build]\r\nMODE=\r\nDEFINES=\r\n"
-      "DEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "DEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"[Team]\r\nOwner=ann\r\n   ",
        0,
        "[Team]\r\nOwner=ann\r\n   \r\n[Velmoran]\r\nFormat=1\r\n[Options]\r\nBuildAll=0\r\nConsole=1\r\n"
       "Gui=0\r\nHints=1\r\nWarnings=1\r\nQuiet=0\r\nDosFileNames=0\r\nDetailedMapFile=0\r\nObjectFile=0\r\n"
       "CppObjectFile=0\r\nI386=1\r\nI486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n"
       "[Run]\r\nArguments=\r\n[Build]\r\nMODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\n"
-      "LIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "LIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"[Team]\r\nOwner=ann\r\n   ",
        1,
        "[Team]\r\nOwner=ann\r\n   \r\n[Velmoran]\r\nFormat=1\r\n[Options]\r\nBuildAll=1\r\nConsole=0\r\n"
@@ -221,20 +231,23 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "Unit4=rel/units\r\nUnit5=\"  spaced  \"\r\nUnit6=\r\nInclude1=\"\"quoted\"\"\r\nInclude2=$$(SourceDir)/literal\r\n"
       "Include3=$$$x\r\nInclude4=$(SourceDir)/inc/\r\nInclude5=C:\\Inc\r\n[Run]\r\nArguments=\" --name \"a b\" \"\r\n"
       "[Build]\r\nMODE=objfpc\r\nDEFINES=A;B\r\nDEBUG=lines\r\nOPTIMIZE=3\r\nOUTDIR=$(SourceDir)/bin\r\n"
-      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"},
+      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\nSCOPES=System;Winapi\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"
+      "[Delphi]\r\nConfiguration=Release\r\nPlatform=Win64\r\n"},
       {"[Team]\r\nOwner=ann\r\n   ",
        2,
        "[Team]\r\nOwner=ann\r\n   \r\n[Velmoran]\r\nFormat=1\r\n[Options]\r\nBuildAll=0\r\nConsole=1\r\n"
       "Gui=0\r\nHints=1\r\nWarnings=1\r\nQuiet=0\r\nDosFileNames=0\r\nDetailedMapFile=0\r\nObjectFile=0\r\n"
       "CppObjectFile=0\r\nI386=1\r\nI486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n"
       "[Directories]\r\nUnit1=$(SourceDir)/a\r\n[Run]\r\nArguments=\r\n[Build]\r\nMODE=\r\nDEFINES=\r\n"
-      "DEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "DEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"",
        0,
        "[Velmoran]\r\nFormat=1\r\n[Options]\r\nBuildAll=0\r\nConsole=1\r\nGui=0\r\nHints=1\r\nWarnings=1\r\n"
       "Quiet=0\r\nDosFileNames=0\r\nDetailedMapFile=0\r\nObjectFile=0\r\nCppObjectFile=0\r\nI386=1\r\n"
       "I486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n[Run]\r\nArguments=\r\n"
-      "[Build]\r\nMODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "[Build]\r\nMODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"",
        1,
        "[Velmoran]\r\nFormat=1\r\n[Options]\r\nBuildAll=1\r\nConsole=0\r\nGui=1\r\nHints=0\r\nWarnings=0\r\n"
@@ -244,22 +257,24 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "Unit4=rel/units\r\nUnit5=\"  spaced  \"\r\nUnit6=\r\nInclude1=\"\"quoted\"\"\r\nInclude2=$$(SourceDir)/literal\r\n"
       "Include3=$$$x\r\nInclude4=$(SourceDir)/inc/\r\nInclude5=C:\\Inc\r\n[Run]\r\nArguments=\" --name \"a b\" \"\r\n"
       "[Build]\r\nMODE=objfpc\r\nDEFINES=A;B\r\nDEBUG=lines\r\nOPTIMIZE=3\r\nOUTDIR=$(SourceDir)/bin\r\n"
-      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"},
+      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\nSCOPES=System;Winapi\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"
+      "[Delphi]\r\nConfiguration=Release\r\nPlatform=Win64\r\n"},
       {"",
        2,
        "[Velmoran]\r\nFormat=1\r\n[Options]\r\nBuildAll=0\r\nConsole=1\r\nGui=0\r\nHints=1\r\nWarnings=1\r\n"
       "Quiet=0\r\nDosFileNames=0\r\nDetailedMapFile=0\r\nObjectFile=0\r\nCppObjectFile=0\r\nI386=1\r\n"
       "I486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n[Directories]\r\n"
       "Unit1=$(SourceDir)/a\r\n[Run]\r\nArguments=\r\n[Build]\r\nMODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\n"
-      "OUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "OUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\nSCOPES=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"
+      "[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"[Run]\nArguments=x\n\n[Directories]\nInclude1=i\nUnit1=a\nUnit2=b\n\n\n[Build]\nMODE=objfpc\n"
       "[Directories2]\nUnit9=q",
        0,
        "[Run]\nArguments=\r\n\n[Directories]\n\n\n[Build]\nMODE=\r\nDEFINES=\r\nDEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\n"
-      "UNITOUTDIR=\r\nLIBDIRS=\r\n[Directories2]\nUnit9=q\r\n[Velmoran]\r\nFormat=1\r\n[Options]\r\n"
+      "UNITOUTDIR=\r\nLIBDIRS=\r\nSCOPES=\r\n[Directories2]\nUnit9=q\r\n[Velmoran]\r\nFormat=1\r\n[Options]\r\n"
       "BuildAll=0\r\nConsole=1\r\nGui=0\r\nHints=1\r\nWarnings=1\r\nQuiet=0\r\nDosFileNames=0\r\nDetailedMapFile=0\r\n"
       "ObjectFile=0\r\nCppObjectFile=0\r\nI386=1\r\nI486=0\r\nPentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\n"
-      "AdditionalFlags=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "AdditionalFlags=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
       {"[Run]\nArguments=x\n\n[Directories]\nInclude1=i\nUnit1=a\nUnit2=b\n\n\n[Build]\nMODE=objfpc\n"
       "[Directories2]\nUnit9=q",
        1,
@@ -267,18 +282,19 @@ TEST(ProjectFile, RewritesOfTrickyFilesKeepTheirBytes) {
       "Unit2=$(SourceDir)\r\nUnit3=/px/lib\r\nUnit4=rel/units\r\nUnit5=\"  spaced  \"\r\nUnit6=\r\n"
       "Include2=$$(SourceDir)/literal\r\nInclude3=$$$x\r\nInclude4=$(SourceDir)/inc/\r\n"
       "Include5=C:\\Inc\r\n\n\n[Build]\nMODE=objfpc\nDEFINES=A;B\r\nDEBUG=lines\r\nOPTIMIZE=3\r\nOUTDIR=$(SourceDir)/bin\r\n"
-      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\n[Directories2]\nUnit9=q\r\n[Velmoran]\r\n"
+      "UNITOUTDIR=units\r\nLIBDIRS=/opt/lib;../lib\r\nSCOPES=System;Winapi\r\n[Directories2]\nUnit9=q\r\n[Velmoran]\r\n"
       "Format=1\r\n[Options]\r\nBuildAll=1\r\nConsole=0\r\nGui=1\r\nHints=0\r\nWarnings=0\r\nQuiet=1\r\n"
       "DosFileNames=1\r\nDetailedMapFile=1\r\nObjectFile=1\r\nCppObjectFile=1\r\nI386=0\r\nI486=1\r\n"
-      "Pentium=1\r\nPentiumPro=1\r\nTarget=Dll\r\nAdditionalFlags=\" -dFOO  \"-dBAR\" \"\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"},
+      "Pentium=1\r\nPentiumPro=1\r\nTarget=Dll\r\nAdditionalFlags=\" -dFOO  \"-dBAR\" \"\r\n[Lazarus]\r\nBuilder=compiler\r\nBuildMode=Debug Linux\r\n"
+      "[Delphi]\r\nConfiguration=Release\r\nPlatform=Win64\r\n"},
       {"[Run]\nArguments=x\n\n[Directories]\nInclude1=i\nUnit1=a\nUnit2=b\n\n\n[Build]\nMODE=objfpc\n"
       "[Directories2]\nUnit9=q",
        2,
        "[Run]\nArguments=\r\n\n[Directories]\nUnit1=$(SourceDir)/a\r\n\n\n[Build]\nMODE=\r\nDEFINES=\r\n"
-      "DEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\n[Directories2]\nUnit9=q\r\n[Velmoran]\r\n"
+      "DEBUG=\r\nOPTIMIZE=\r\nOUTDIR=\r\nUNITOUTDIR=\r\nLIBDIRS=\r\nSCOPES=\r\n[Directories2]\nUnit9=q\r\n[Velmoran]\r\n"
       "Format=1\r\n[Options]\r\nBuildAll=0\r\nConsole=1\r\nGui=0\r\nHints=1\r\nWarnings=1\r\nQuiet=0\r\n"
       "DosFileNames=0\r\nDetailedMapFile=0\r\nObjectFile=0\r\nCppObjectFile=0\r\nI386=1\r\nI486=0\r\n"
-      "Pentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n"},
+      "Pentium=0\r\nPentiumPro=0\r\nTarget=Unit\r\nAdditionalFlags=\r\n[Lazarus]\r\nBuilder=\r\nBuildMode=\r\n[Delphi]\r\nConfiguration=\r\nPlatform=\r\n"},
   };
   // clang-format on
   ProjectSettings settings[3];

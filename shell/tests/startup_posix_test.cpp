@@ -46,6 +46,9 @@ TEST(Lazbuild, TheOneSetElseTheOneOnThePath) {
   EXPECT_EQ(LoadConfiguration(dir.Path("v.INI"))->lazbuildPath, "/opt/lazarus/lazbuild");
   dir.Write("v.INI", "[APPS]\r\n");
   EXPECT_EQ(LoadConfiguration(dir.Path("v.INI"))->lazbuildPath, "");
+  EXPECT_EQ(LoadConfiguration(dir.Path("v.INI"))->dcc64Path, "");
+  dir.Write("v.INI", "[APPS]\r\nDCC64=C:\\Delphi\\bin\\dcc64.exe\r\n");
+  EXPECT_EQ(LoadConfiguration(dir.Path("v.INI"))->dcc64Path, "C:\\Delphi\\bin\\dcc64.exe");
 }
 
 }  // namespace

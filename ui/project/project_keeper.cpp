@@ -8,6 +8,7 @@
 
 #include "readers/lazarus_project.h"
 #include "ui/application.h"
+#include "ui/project/delphi_builds.h"
 #include "ui/project/lazarus_builds.h"
 #include "ui/run/run_commands.h"
 #include "ui/window/build_page.h"
@@ -57,6 +58,10 @@ shell::ProjectSettings ProjectKeeper::Current() {
   settings.build.additionalFlags.clear();
   settings.lazarusBuilder = lazarus_->Builder();
   settings.buildMode = lazarus_->BuildMode();
+  if (delphi_) {
+    settings.delphiConfiguration = delphi_->Configuration();
+    settings.delphiPlatform = delphi_->Platform();
+  }
   return settings;
 }
 
@@ -67,6 +72,7 @@ void ProjectKeeper::Apply(const shell::ProjectSettings& settings) {
   run_->ApplyArguments(settings.runArguments);
   build_.Apply(settings.build);
   lazarus_->FollowSource(settings.lazarusBuilder, settings.buildMode);
+  if (delphi_) delphi_->FollowSource(settings.delphiConfiguration, settings.delphiPlatform);
   composition_.ReadInputs();
 }
 

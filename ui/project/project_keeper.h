@@ -16,6 +16,7 @@ namespace velmoran::ui {
 class BuildPage;
 class CompositionKeeper;
 class DirectoriesPage;
+class DelphiBuilds;
 class LazarusBuilds;
 class OptionControls;
 class RunCommands;
@@ -32,6 +33,8 @@ class ProjectKeeper final : public QObject {
   void KeepArguments(RunCommands& run) { run_ = &run; }
   // The Lazarus project's choices are kept too.
   void KeepLazarus(LazarusBuilds& lazarus) { lazarus_ = &lazarus; }
+  // And the Delphi project's.
+  void KeepDelphi(DelphiBuilds& delphi) { delphi_ = &delphi; }
 
   // Before the source changes its settings are written; after, the new
   // source's are read (or imported, or the defaults). With `adopt`, a first
@@ -71,6 +74,7 @@ class ProjectKeeper final : public QObject {
   DirectoriesPage& directories_;
   RunCommands* run_ = nullptr;
   LazarusBuilds* lazarus_ = nullptr;
+  DelphiBuilds* delphi_ = nullptr;
   // The source whose project file the settings belong to (empty: none),
   // what that file holds, and whether it is to be replaced as damaged.
   std::string source_;

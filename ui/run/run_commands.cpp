@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <filesystem>
 
+#include "compose/delphi_switches.h"
 #include "console/launch.h"
 #include "console/run_redirected.h"
 #include "console/run_start.h"
@@ -73,7 +74,10 @@ RunCommands::Request RunCommands::CompileRequest() const {
               return console::RunRedirectedArguments(argv, lines, nullptr, &control, folder);
             }};
   }
-  return {run.compilerPath, [program = run.compilerPath, params = std::string(composed.Params()), folder, limit](
+  // A Delphi project's Win64 platform is built by dcc64.
+  const std::string& compiler =
+      run.delphi && !run.delphi->compilerPath.empty() ? run.delphi->compilerPath : run.compilerPath;
+  return {compiler, [program = compiler, params = std::string(composed.Params()), folder, limit](
                                 console::LineList* lines, console::RunControl& control) {
             control.SetOutputLimit(limit);
             return console::RunRedirectedStoppable(program, params, lines, nullptr, control, folder);
@@ -134,7 +138,8 @@ void RunCommands::Compile() {
   if (compose::TraitsOf(input.dialect).makesOutputFolders) {
     const std::string folder = std::filesystem::absolute(input.sourcePath).parent_path().string();
     for (const std::string& made : shell::MakeMissingFolders(
-             folder, {input.settings.outputDirectory, input.settings.unitOutputDirectory}))
+             folder, {compose::ProgramFolder(input.settings, input.delphi),
+                      compose::UnitFolder(input.settings, input.delphi)}))
       panel_.Say("Velmoran: made the output folder " + made);
   }
   const Request request = CompileRequest();

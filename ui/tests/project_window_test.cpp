@@ -513,6 +513,68 @@ class ProjectWindowTest : public QObject {
     QCOMPARE(f.Control<QLineEdit>("EditUnitOutputDir")->text(), f.Path("dcu"));
     QCOMPARE(f.Control<QComboBox>("ComboBoxDebugInfo")->currentIndex(), 2);  // symbols
   }
+
+  // Today's Delphi project: opening the .dproj opens its main source; the
+  // Build page offers its configurations and enabled platforms, the choice
+  // brings that pair's settings (Win64 with dcc64) and the project file
+  // keeps it.
+  void todaysDelphiProjectOffersItsConfigurationsAndPlatforms() {
+    Fixture f("[APPS]\r\nDCC32=C:\\Delphi\\bin\\dcc32.exe\r\n");
+    WriteFile(f.Path("Hello.dpr"), "program Hello;\nbegin\nend.\n");
+    WriteFile(f.Path("Hello.dproj"),
+              "\xEF\xBB\xBF<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\">\r\n"
+              "<PropertyGroup><MainSource>Hello.dpr</MainSource>"
+              "<Config Condition=\"'$(Config)'==''\">Release</Config>"
+              "<Platform Condition=\"'$(Platform)'==''\">Win32</Platform></PropertyGroup>\r\n"
+              "<PropertyGroup Condition=\"'$(Config)'=='Debug' or '$(Cfg_1)'!=''\"><Cfg_1>true</Cfg_1></PropertyGroup>\r\n"
+              "<PropertyGroup Condition=\"'$(Config)'=='Release' or '$(Cfg_2)'!=''\"><Cfg_2>true</Cfg_2></PropertyGroup>\r\n"
+              "<PropertyGroup><DCC_Namespace>System;Winapi</DCC_Namespace>"
+              "<DCC_UnitSearchPath>..\\src</DCC_UnitSearchPath></PropertyGroup>\r\n"
+              "<PropertyGroup Condition=\"'$(Cfg_1)'!=''\"><DCC_Define>DEBUG</DCC_Define></PropertyGroup>\r\n"
+              "<PropertyGroup Condition=\"'$(Cfg_2)'!=''\"><DCC_Define>RELEASE</DCC_Define>"
+              "<VerInfo_Locale>1033</VerInfo_Locale></PropertyGroup>\r\n"
+              "<ItemGroup><BuildConfiguration Include=\"Base\"><Key>Base</Key></BuildConfiguration>"
+              "<BuildConfiguration Include=\"Debug\"><Key>Cfg_1</Key></BuildConfiguration>"
+              "<BuildConfiguration Include=\"Release\"><Key>Cfg_2</Key></BuildConfiguration></ItemGroup>\r\n"
+              "<ProjectExtensions><BorlandProject><Platforms><Platform value=\"Win32\">True</Platform>"
+              "<Platform value=\"Win64\">True</Platform><Platform value=\"OSX64\">False</Platform>"
+              "</Platforms></BorlandProject></ProjectExtensions></Project>\r\n");
+    f.platform.fileAnswers << f.Path("Hello.dproj");
+    f.Action("FileOpenAction")->trigger();
+    QCOMPARE(f.Control<QLineEdit>("EditSource")->text(), f.Path("Hello.dpr"));
+    auto* configuration = f.Control<QComboBox>("ComboBoxConfiguration");
+    auto* platform = f.Control<QComboBox>("ComboBoxPlatform");
+    QCOMPARE(configuration->count(), 2);
+    QCOMPARE(configuration->itemText(0), QStringLiteral("Debug"));
+    QCOMPARE(configuration->currentText(), QStringLiteral("Release"));  // the file's own default
+    QCOMPARE(platform->count(), 2);  // OSX64 is not enabled
+    QCOMPARE(platform->currentText(), QStringLiteral("Win32"));
+    QVERIFY(configuration->isEnabled() && platform->isEnabled());
+    const QString source = "  \"" + f.Path("Hello.dpr") + "\"";
+    QCOMPARE(f.CommandLine(), "C:\\Delphi\\bin\\dcc32.exe -CC -H -W -O3 --no-config -DRELEASE -NSSystem;Winapi "
+                              "-O..\\src -R..\\src -I..\\src; -U..\\src;" + source);
+    QCOMPARE(f.Output(), (QStringList{"Settings taken from " + f.Path("Hello.dproj") +
+                                          ", configuration Release, platform Win32.",
+                                      "Not mapped from " + f.Path("Hello.dproj") + ": VerInfo_Locale"}));
+
+    configuration->setCurrentIndex(0);
+    platform->setCurrentIndex(1);
+    QCOMPARE(f.CommandLine(), "C:\\Delphi\\bin\\dcc64.exe -CC -H -W -O3 --no-config -DDEBUG -NSSystem;Winapi "
+                              "-O..\\src -R..\\src -I..\\src; -U..\\src;" + source);
+    QVERIFY(f.Output().contains("Settings taken from " + f.Path("Hello.dproj") + ", configuration Debug, platform Win64."));
+
+    // The choice is kept with the source; a source without a .dproj has
+    // none, and its own unit scope names.
+    f.OpenNew("Other.dpr");
+    QVERIFY(!configuration->isEnabled());
+    QCOMPARE(configuration->count(), 0);
+    f.Control<QLineEdit>("EditUnitScopes")->setText(QStringLiteral("System;Vcl"));
+    QCOMPARE(f.CommandLine(), "C:\\Delphi\\bin\\dcc32.exe -CC -H -W -O3 -NSSystem;Vcl  \"" + f.Path("Other.dpr") + "\"");
+    f.OpenNew("Hello.dpr");
+    QCOMPARE(configuration->currentText(), QStringLiteral("Debug"));
+    QCOMPARE(platform->currentText(), QStringLiteral("Win64"));
+    QVERIFY(ReadAll(f.Path("Hello.velmoran")).contains("[Delphi]\r\nConfiguration=Debug\r\nPlatform=Win64\r\n"));
+  }
 };
 
 QTEST_MAIN(ProjectWindowTest)

@@ -45,7 +45,7 @@ BuildPage::BuildPage(QWidget* page, QLineEdit* additionalFlags) : editAdd_(addit
       {"LabelSyntaxMode", 8, 13, "Syntax mode:"},      {"LabelDebugInfo", 8, 41, "Debug information:"},
       {"LabelOptimization", 8, 69, "Optimization:"},   {"LabelDefines", 8, 97, "Defines:"},
       {"LabelOutputDir", 285, 13, "Program folder:"},  {"LabelUnitOutputDir", 285, 41, "Unit folder:"},
-      {"LabelLibraryDirs", 285, 69, "Library folders:"},
+      {"LabelLibraryDirs", 285, 69, "Library folders:"}, {"LabelUnitScopes", 285, 97, "Unit scope names:"},
   };
   comboSyntaxMode_ = MakeChoice(page, "ComboBoxSyntaxMode", 10, kSyntaxModeCaptions);
   comboDebugInfo_ = MakeChoice(page, "ComboBoxDebugInfo", 38, kDebugInfoCaptions);
@@ -54,8 +54,9 @@ BuildPage::BuildPage(QWidget* page, QLineEdit* additionalFlags) : editAdd_(addit
   editOutputDir_ = Make<QLineEdit>(page, "EditOutputDir", 390, 10, 153, 21);
   editUnitOutputDir_ = Make<QLineEdit>(page, "EditUnitOutputDir", 390, 38, 153, 21);
   editLibraryDirs_ = Make<QLineEdit>(page, "EditLibraryDirs", 390, 66, 153, 21);
+  editUnitScopes_ = Make<QLineEdit>(page, "EditUnitScopes", 390, 94, 153, 21);
   QWidget* const buddies[] = {comboSyntaxMode_, comboDebugInfo_, comboOptimization_, editDefines_,
-                              editOutputDir_,   editUnitOutputDir_, editLibraryDirs_};
+                              editOutputDir_,   editUnitOutputDir_, editLibraryDirs_, editUnitScopes_};
   for (std::size_t i = 0; i < std::size(labels); ++i) {
     QLabel* label = MakeLabel(page, labels[i].name, labels[i].left, labels[i].top, labels[i].caption);
     label->setBuddy(buddies[i]);
@@ -72,7 +73,7 @@ BuildPage::BuildPage(QWidget* page, QLineEdit* additionalFlags) : editAdd_(addit
   connect(editAdd_, &QLineEdit::textChanged, this, [this] { Q_EMIT Changed(); });
   for (QComboBox* combo : {comboSyntaxMode_, comboDebugInfo_, comboOptimization_})
     connect(combo, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT Changed(); });
-  for (QLineEdit* edit : {editDefines_, editOutputDir_, editUnitOutputDir_, editLibraryDirs_})
+  for (QLineEdit* edit : {editDefines_, editOutputDir_, editUnitOutputDir_, editLibraryDirs_, editUnitScopes_})
     connect(edit, &QLineEdit::textChanged, this, [this] { Q_EMIT Changed(); });
 }
 
@@ -85,6 +86,7 @@ void BuildPage::Read(compose::ProjectSettings& s) const {
   s.outputDirectory = ToBytes(editOutputDir_->text());
   s.unitOutputDirectory = ToBytes(editUnitOutputDir_->text());
   s.libraryDirectories = ToBytes(editLibraryDirs_->text());
+  s.unitScopeNames = ToBytes(editUnitScopes_->text());
 }
 
 void BuildPage::Apply(const compose::ProjectSettings& settings) {
@@ -102,6 +104,7 @@ void BuildPage::Apply(const compose::ProjectSettings& settings) {
       {editOutputDir_, &settings.outputDirectory},
       {editUnitOutputDir_, &settings.unitOutputDirectory},
       {editLibraryDirs_, &settings.libraryDirectories},
+      {editUnitScopes_, &settings.unitScopeNames},
   };
   for (const auto& [edit, text] : texts) {
     const QSignalBlocker quiet(edit);
@@ -122,6 +125,7 @@ void BuildPage::FollowDialect(compose::Dialect dialect) {
       {editOutputDir_, compose::Setting::OutputDirectory},
       {editUnitOutputDir_, compose::Setting::UnitOutputDirectory},
       {editLibraryDirs_, compose::Setting::LibraryDirectories},
+      {editUnitScopes_, compose::Setting::UnitScopeNames},
   };
   for (const auto& [widget, setting] : settings)
     widget->setEnabled(compose::SettingApplicable(dialect, setting));

@@ -43,6 +43,7 @@ class BuildPage final : public QObject {
   QLineEdit* editOutputDir_ = nullptr;
   QLineEdit* editUnitOutputDir_ = nullptr;
   QLineEdit* editLibraryDirs_ = nullptr;
+  QLineEdit* editUnitScopes_ = nullptr;
   QLineEdit* editAdd_ = nullptr;
 };
 

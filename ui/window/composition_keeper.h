@@ -39,6 +39,8 @@ class CompositionKeeper final : public QObject {
   // lazbuild for the source's Lazarus project, or none: the dialect follows.
   void UseLazarus(const compose::LazarusBuild& lazarus);
   void SetTarget(const compose::TargetPlatform& target) { input_.target = target; }
+  // The Delphi project's settings for its chosen configuration and platform, or none.
+  void UseDelphi(std::optional<compose::DelphiOptions> delphi) { input_.delphi = std::move(delphi); }
   // How long a command line the compiler can be started with.
   void SetLimits(const compose::CommandLineLimits& limits) { input_.limits = limits; }
   // The folder lists, which the Directories page edits in place.

@@ -25,7 +25,7 @@ struct Row {
 constexpr Row kRows[] = {
     {"OpenDialogMain", false, false, nullptr, nullptr, "pas",
      "Pascal Sources (*.pas,*.pp,*.dpr)|*.pas;*.pp;*.dpr|Lazarus Programs (*.lpr)|*.lpr|"
-     "All Files (*)|*.*"},
+     "Delphi Projects (*.dproj,*.dpk)|*.dproj;*.dpk|All Files (*)|*.*"},
     {"SaveDialogMain", false, true, nullptr, "Make", "bat",
      "Batch Files (*.bat,*.cmd)|*.bat;*.cmd;|All Files (*)|*.*"},
     {"SaveDialogMake", false, true, nullptr, "Makefile", nullptr, "All Files (*)|*.*"},

@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include "base/text.h"
+#include "compose/paths.h"
 #include "shell/line_limits.h"
 #include "shell/program_places.h"
 #include "shell/startup.h"
@@ -11,6 +13,7 @@
 #include "ui/platform.h"
 #include "ui/help/help_commands.h"
 #include "ui/output/output_list.h"
+#include "ui/project/delphi_builds.h"
 #include "ui/project/lazarus_builds.h"
 #include "ui/project/project_keeper.h"
 #include "ui/project/recent_sources_menu.h"
@@ -47,6 +50,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
     configure_->Show(config->compilerPath, config->makePath);
     configure_->ShowLazbuild(config->lazbuildPath);
     lazarus_->UseLazbuild(config->lazbuildPath);
+    delphi_->UseDcc64(config->dcc64Path);
   } else {
     lazarus_->UseLazbuild({});
     CurrentPlatform().ShowMessage(this, QMessageBox::Information,
@@ -76,9 +80,15 @@ void MainWindow::FollowDialect() {
   buildPage_->FollowDialect(input.dialect);
   directories_->FollowDialect(input.dialect);
   options_->FollowSourceKind(input.dialect, input.sourcePath);
+  delphi_->FollowCompiler();
 }
 
-void MainWindow::SetSource(const std::string& path) {
+void MainWindow::SetSource(const std::string& chosen) {
+  // A Delphi project opens the source it builds, which imports it.
+  const std::string_view name = compose::FileNamePart(chosen);
+  const std::string path = name.size() > 6 && base::EqualsNoCase(name.substr(name.size() - 6), ".dproj")
+                               ? DelphiMainSource(chosen)
+                               : chosen;
   const bool adopt = !project_->HasSource();
   project_->Leave();
   // A failed compile of another source says nothing of this one's program,

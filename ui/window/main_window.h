@@ -35,6 +35,7 @@ class DirectoriesPage;
 class ExportCommands;
 class FileDialogs;
 class HelpCommands;
+class DelphiBuilds;
 class LazarusBuilds;
 class MessageOpener;
 class OptionControls;
@@ -92,7 +93,8 @@ class MainWindow final : public QMainWindow {
   // The same for the dialect alone, which a Lazarus project beside the
   // source may change (lazbuild, or the plain compiler).
   void FollowDialect();
-  void SetSource(const std::string& path);
+  // A Delphi project (.dproj) sets the source it builds.
+  void SetSource(const std::string& chosen);
 
   // The controls keep their designed places and the output group and its
   // list take what the window has beyond its designed size (window_size.h).
@@ -117,6 +119,7 @@ class MainWindow final : public QMainWindow {
   std::unique_ptr<DirectoriesPage> directories_;
   std::unique_ptr<ConfigurePage> configure_;
   std::unique_ptr<LazarusBuilds> lazarus_;
+  std::unique_ptr<DelphiBuilds> delphi_;
   std::unique_ptr<RunPanel> runPanel_;
   std::unique_ptr<ProjectKeeper> project_;
   std::unique_ptr<RunCommands> run_;

@@ -16,6 +16,7 @@
 #include "ui/application.h"
 #include "ui/help/help_commands.h"
 #include "ui/output/output_list.h"
+#include "ui/project/delphi_builds.h"
 #include "ui/project/lazarus_builds.h"
 #include "ui/project/project_keeper.h"
 #include "ui/project/recent_sources_menu.h"
@@ -284,6 +285,8 @@ void MainWindow::CreateControls() {
   lazarus_ = std::make_unique<LazarusBuilds>(tabSheetBuild, *composition_);
   project_ = std::make_unique<ProjectKeeper>(*composition_, *options_, *buildPage_, *directories_);
   project_->KeepLazarus(*lazarus_);
+  delphi_ = std::make_unique<DelphiBuilds>(tabSheetBuild, *composition_);
+  project_->KeepDelphi(*delphi_);
   run_ = std::make_unique<RunCommands>(*composition_, *project_, *runPanel_, editRunArguments);
   project_->KeepArguments(*run_);
   messages_ = std::make_unique<MessageOpener>(*runPanel_, *composition_);

@@ -2,6 +2,7 @@
 #include <QAction>
 
 #include "ui/application.h"
+#include "ui/project/delphi_builds.h"
 #include "ui/project/lazarus_builds.h"
 #include "ui/project/project_keeper.h"
 #include "ui/project/recent_sources_menu.h"
@@ -73,11 +74,21 @@ void MainWindow::WireParts() {
   connect(lazarus, &LazarusBuilds::Changed, composition, Guarded([composition] { composition->Refresh(); }));
   connect(lazarus, &LazarusBuilds::Changed, project, [project] { project->Changed(); });
   connect(lazarus, &LazarusBuilds::DialectChanged, this, Guarded([this] { FollowDialect(); }));
-  run_->SayBeforeCompile([lazarus] { return lazarus->CompileNotes(); });
+  // A Delphi project beside the source: its configuration and platform.
+  DelphiBuilds* delphi = delphi_.get();
+  connect(delphi, &DelphiBuilds::Said, panel, [panel](const std::string& line) { panel->Say(line); });
+  connect(delphi, &DelphiBuilds::Changed, composition, Guarded([composition] { composition->Refresh(); }));
+  connect(delphi, &DelphiBuilds::Changed, project, [project] { project->Changed(); });
+  run_->SayBeforeCompile([lazarus, delphi] {
+    std::vector<std::string> lines = lazarus->CompileNotes();
+    for (std::string& line : delphi->CompileNotes()) lines.push_back(std::move(line));
+    return lines;
+  });
   connect(target_.get(), &CompilerTarget::Found, this, [this](const compose::TargetPlatform& target) {
     if (target == composition_->Input().target) return;
     composition_->SetTarget(target);
     options_->FollowTarget(composition_->Input().dialect, target);
+    delphi_->FollowCompiler();
     Guarded([this] { composition_->RefreshNow(); })();
   });
 }
