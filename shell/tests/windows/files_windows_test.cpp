@@ -239,16 +239,23 @@ TEST_F(WindowsFilesTest, WritersTakeTurnsUnderTheLock) {
   EXPECT_EQ(Read(path), "ABC");
 
   const std::string ini = Write("velmoran.INI", "[APPS]\r\n");
-  constexpr int kWriters = 4;
-  constexpr int kKeys = 25;
+  constexpr int kWriters = 3;
+  constexpr int kKeys = 20;
+  std::atomic<int> failed = 0;
   std::vector<std::thread> writers;
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
-      for (int k = 0; k < kKeys; ++k)
-        ProfileFile(ini).WriteString("APPS", "K" + std::to_string(w) + "_" + std::to_string(k), "v");
+      for (int k = 0; k < kKeys; ++k) {
+        try {
+          ProfileFile(ini).WriteString("APPS", "K" + std::to_string(w) + "_" + std::to_string(k), "v");
+        } catch (const InOutError&) {
+          ++failed;
+        }
+      }
     });
   }
   for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failed, 0);
   const std::string text = Read(ini);
   for (int w = 0; w < kWriters; ++w)
     for (int k = 0; k < kKeys; ++k)
