@@ -35,7 +35,9 @@ std::string From(const std::string& folder, const std::string& path) {
 }
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
+  // A Windows path (a drive's, a share's) may be written with backslashes.
+  const bool windows = IsWindowsDrivePath(path) || path.starts_with("\\\\");
+  const std::size_t slash = windows ? path.find_last_of("/\\") : path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }

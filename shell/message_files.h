@@ -16,7 +16,8 @@ namespace velmoran::shell {
 using WindowsPathMapper = std::function<std::optional<std::string>(std::string_view windowsPath)>;
 
 // The mapping of the Wine prefix in use, read from its dosdevices at each
-// call (Z: is the Linux root while the prefix has no drives yet).
+// call (Z: is the Linux root while the prefix has no drives yet). On
+// Windows a drive path is this machine's: itself, with forward slashes.
 std::optional<std::string> MapThroughWinePrefix(std::string_view windowsPath);
 
 // True for "X:\..." and "X:/...".

@@ -4,6 +4,8 @@
 // report errno on every system), what an open file is, and a folder held
 // open so that the names used in it stay in it.
 #include <windows.h>
+// <windows.h> calls ReplaceFileW so; shell::ReplaceFile is ours.
+#undef ReplaceFile
 
 #include <optional>
 #include <string>

@@ -467,25 +467,20 @@ std::string SpellingOnDisk(const PinnedFolder& folder, const std::string& name) 
   return windows::SameName(base::Wide(spelled), base::Wide(name)) ? spelled : name;
 }
 
+std::optional<std::string> ReadPath(const std::string& path, bool locked) {
+  const base::UniqueHandle handle = OpenForReading(path);
+  if (!handle.Valid()) {
+    SetErrnoFromLastError();
+    return std::nullopt;
+  }
+  return locked ? ReadOpenFileLocked(handle.Get()) : ReadOpenFile(handle.Get());
+}
+
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const base::UniqueHandle handle = OpenForReading(path);
-  if (!handle.Valid()) {
-    SetErrnoFromLastError();
-    return std::nullopt;
-  }
-  return ReadOpenFile(handle.Get());
-}
+std::optional<std::string> ReadWholeFile(const std::string& path) { return ReadPath(path, false); }
 
-std::optional<std::string> ReadWholeFileLocked(const std::string& path) {
-  const base::UniqueHandle handle = OpenForReading(path);
-  if (!handle.Valid()) {
-    SetErrnoFromLastError();
-    return std::nullopt;
-  }
-  return ReadOpenFileLocked(handle.Get());
-}
+std::optional<std::string> ReadWholeFileLocked(const std::string& path) { return ReadPath(path, true); }
 
 BesideRead ReadFileBeside(const std::string& path) {
   BesideRead read;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "shell/files.h"
 #include "shell/message_files.h"
 #include "shell/startup.h"
@@ -45,6 +47,12 @@ std::optional<compose::CompositionInput::ThroughWine> WineStartFor(const std::st
   return std::nullopt;
 }
 
-std::optional<std::string> MapThroughWinePrefix(std::string_view windowsPath) { return std::string(windowsPath); }
+// A drive path is this machine's own; its separators are written as the
+// lookup writes every path, which Windows reads the same.
+std::optional<std::string> MapThroughWinePrefix(std::string_view windowsPath) {
+  std::string path(windowsPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
 
 }  // namespace velmoran::shell

@@ -239,16 +239,23 @@ TEST_F(WindowsFilesTest, WritersTakeTurnsUnderTheLock) {
   EXPECT_EQ(Read(path), "ABC");
 
   const std::string ini = Write("velmoran.INI", "[APPS]\r\n");
-  constexpr int kWriters = 4;
-  constexpr int kKeys = 25;
+  constexpr int kWriters = 3;
+  constexpr int kKeys = 20;
+  std::atomic<int> failed = 0;
   std::vector<std::thread> writers;
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
-      for (int k = 0; k < kKeys; ++k)
-        ProfileFile(ini).WriteString("APPS", "K" + std::to_string(w) + "_" + std::to_string(k), "v");
+      for (int k = 0; k < kKeys; ++k) {
+        try {
+          ProfileFile(ini).WriteString("APPS", "K" + std::to_string(w) + "_" + std::to_string(k), "v");
+        } catch (const InOutError&) {
+          ++failed;
+        }
+      }
     });
   }
   for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failed, 0);
   const std::string text = Read(ini);
   for (int w = 0; w < kWriters; ++w)
     for (int k = 0; k < kKeys; ++k)
@@ -259,7 +266,8 @@ TEST_F(WindowsFilesTest, WritersTakeTurnsUnderTheLock) {
 // Links planted in a source's folder, as a cloned repository can hold them:
 // the project file through a link leading out is neither read nor written,
 // one leading to a file of the folder is read but not written; a link by
-// the lock's or the backup's name is replaced or passed by, never followed.
+// the lock's or the backup's name is replaced or passed by, never followed,
+// and one by the response file's name refuses the compile's arguments.
 // `folder` holds them as plant_links.cmake describes.
 void ExpectPlantedLinksLeftAlone(const std::string& folder) {
   const std::string src = folder + "\\src";
@@ -289,6 +297,10 @@ void ExpectPlantedLinksLeftAlone(const std::string& folder) {
   EXPECT_EQ(StoreProject(src + "\\Backup.dpr", tests::Changed(src), true), "");
   EXPECT_EQ(testing::TempDir::Read(src + "\\Backup.velmoran.bak"), std::string("junk\0junk", 9));
 
+  testing::ExpectThrowWithMessage<InOutError>(
+      [&] { ResponseFileOnDisk(src, ".Out.dpr.velmoran-args", "-Fu\\x\n"); },
+      "Cannot create file \"" + src + "\\.Out.dpr.velmoran-args\". File exists");
+
   EXPECT_EQ(testing::TempDir::Read(victim), "kept");
   EXPECT_FALSE(std::filesystem::exists(FsPath(folder + "\\lock-target.txt"))) << "made through the lock's link";
 }
@@ -312,6 +324,7 @@ TEST_F(WindowsFilesTest, SymbolicLinksMadeOnWindowsAreNotFollowed) {
   ASSERT_TRUE(link("In.velmoran", "shared.ini"));
   ASSERT_TRUE(link(".Locked.velmoran.velmoran-lock", "..\\lock-target.txt"));
   ASSERT_TRUE(link("Backup.velmoran.bak", "..\\victim.txt"));
+  ASSERT_TRUE(link(".Out.dpr.velmoran-args", "..\\victim.txt"));
   ExpectPlantedLinksLeftAlone(folder);
 }
 

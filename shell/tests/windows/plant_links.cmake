@@ -5,6 +5,7 @@
 #   <FOLDER>/src/In.velmoran -> shared.ini              leads to a file of the folder
 #   <FOLDER>/src/.Locked.velmoran.velmoran-lock -> ../lock-target.txt   leads nowhere
 #   <FOLDER>/src/Backup.velmoran.bak -> ../victim.txt   where a damaged file is kept
+#   <FOLDER>/src/.Out.dpr.velmoran-args -> ../victim.txt   where a compile's response file goes
 #   <FOLDER>/bin/velmoran.INI -> ../dotfiles/velmoran.INI   the user's own configuration, kept elsewhere
 # Made anew before each run: a run replaces the backup's link.
 file(REMOVE_RECURSE "${FOLDER}")
@@ -21,4 +22,5 @@ file(CREATE_LINK ../victim.txt "${FOLDER}/src/Out.velmoran" SYMBOLIC)
 file(CREATE_LINK shared.ini "${FOLDER}/src/In.velmoran" SYMBOLIC)
 file(CREATE_LINK ../lock-target.txt "${FOLDER}/src/.Locked.velmoran.velmoran-lock" SYMBOLIC)
 file(CREATE_LINK ../victim.txt "${FOLDER}/src/Backup.velmoran.bak" SYMBOLIC)
+file(CREATE_LINK ../victim.txt "${FOLDER}/src/.Out.dpr.velmoran-args" SYMBOLIC)
 file(CREATE_LINK ../dotfiles/velmoran.INI "${FOLDER}/bin/velmoran.INI" SYMBOLIC)
