@@ -118,8 +118,8 @@ void CloseOutput() {
   std::fclose(stdout);
   std::fclose(stderr);
 #ifdef _WIN32
-  // Wine's C runtime works on duplicates of the standard handles: the
-  // originals must go too.
+  // Closing the C runtime's stream need not close the handle the program
+  // was given (a runtime may work on a duplicate of it): that one goes too.
   CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
   CloseHandle(GetStdHandle(STD_ERROR_HANDLE));
 #else
