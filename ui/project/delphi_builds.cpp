@@ -68,12 +68,9 @@ std::string FpcVersion(const std::string& compilerPath) {
 
 std::string DelphiMainSource(const std::string& dprojPath) {
   std::string error;
-  const auto bytes = shell::ReadWholeFile(dprojPath);
   std::string main;
-  if (bytes) {
-    if (const auto file = readers::ParseDelphiProject(*bytes, error))
-      main = readers::EvaluateDelphiProject(*file, {}, {}, {}).mainSource;
-  }
+  if (const auto file = readers::ReadDelphiProjectFile(dprojPath, error))
+    main = readers::EvaluateDelphiProject(*file, {}, {}, {}).mainSource;
   if (main.empty()) main = compose::ChangeFileExt(compose::FileNamePart(dprojPath), ".dpr");
   // Only a name beside the project: a MainSource elsewhere is not followed.
   main = std::string(compose::FileNamePart(main));
@@ -108,14 +105,7 @@ void DelphiBuilds::FollowSource(const std::string& configuration, const std::str
   std::string error;
   if (!source.empty() && shell::FileExistsDated(dproj)) {
     projectPath_ = dproj;
-    const auto bytes = dproj.size() > 0 ? shell::ReadWholeFile(dproj) : std::nullopt;
-    if (!bytes) {
-      error = "it cannot be read";
-    } else if (bytes->size() > readers::kMaxDelphiProjectBytes) {
-      error = "larger than " + std::to_string(readers::kMaxDelphiProjectBytes >> 20) + " MiB";
-    } else {
-      file_ = readers::ParseDelphiProject(*bytes, error);
-    }
+    file_ = readers::ReadDelphiProjectFile(dproj, error);
     if (!file_) Q_EMIT Said("Delphi project " + dproj + " cannot be read (" + error + "): it is not used.");
   }
   if (file_) project_ = readers::EvaluateDelphiProject(*file_, {}, {}, {});
@@ -180,7 +170,8 @@ void DelphiBuilds::Choose(bool say) {
     // fpc 3.2.2's RTL has no System.SysUtils: said before it fails.
     const auto source = shell::ReadWholeFile(input.sourcePath);
     if (const std::string unit = source ? readers::FirstScopedRtlUnit(*source) : std::string(); !unit.empty()) {
-      const std::string version = FpcVersion(input.compilerPath);
+      if (fpcVersion_.first != input.compilerPath) fpcVersion_ = {input.compilerPath, FpcVersion(input.compilerPath)};
+      const std::string& version = fpcVersion_.second;
       if (!readers::FpcHasScopedRtl(version)) notes_.push_back(readers::ScopedRtlNote(version, unit));
     }
   }
