@@ -78,10 +78,11 @@ std::string DelphiMainSource(const std::string& dprojPath) {
 }
 
 DelphiBuilds::DelphiBuilds(QWidget* buildPage, CompositionKeeper& composition) : composition_(composition) {
-  auto* configurationLabel = MakeLabel(buildPage, "LabelConfiguration", 8, 189, "Configuration:");
-  comboConfiguration_ = Make<QComboBox>(buildPage, "ComboBoxConfiguration", 112, 186, 160, 21);
-  auto* platformLabel = MakeLabel(buildPage, "LabelPlatform", 285, 189, "Platform:");
-  comboPlatform_ = Make<QComboBox>(buildPage, "ComboBoxPlatform", 390, 186, 153, 21);
+  // The Lazarus project's row, which a Delphi project takes while it is used.
+  auto* configurationLabel = MakeLabel(buildPage, "LabelConfiguration", 8, 161, "Configuration:");
+  comboConfiguration_ = Make<QComboBox>(buildPage, "ComboBoxConfiguration", 112, 158, 160, 21);
+  auto* platformLabel = MakeLabel(buildPage, "LabelPlatform", 285, 161, "Platform:");
+  comboPlatform_ = Make<QComboBox>(buildPage, "ComboBoxPlatform", 390, 158, 153, 21);
   for (const auto& [label, combo] :
        {std::pair{configurationLabel, comboConfiguration_}, std::pair{platformLabel, comboPlatform_}}) {
     label->setBuddy(combo);
@@ -89,6 +90,8 @@ DelphiBuilds::DelphiBuilds(QWidget* buildPage, CompositionKeeper& composition) :
     name.chop(1);
     combo->setAccessibleName(name);
     combo->setEnabled(false);
+    label->hide();
+    combo->hide();
     connect(combo, &QComboBox::currentIndexChanged, this, Guarded([this] {
               Choose(true);
               Q_EMIT Changed();
@@ -142,6 +145,12 @@ void DelphiBuilds::Choose(bool say) {
   const compose::CompositionInput& input = composition_.Input();
   const bool used = file_ && input.dialect != compose::Dialect::Lazbuild;
   const bool fpc = input.dialect == compose::Dialect::FreePascal;
+  // One row shows: the Delphi project's while it is used, else the Lazarus project's.
+  QWidget* page = comboConfiguration_->parentWidget();
+  for (const char* name : {"LabelConfiguration", "ComboBoxConfiguration", "LabelPlatform", "ComboBoxPlatform"})
+    if (auto* widget = page->findChild<QWidget*>(QLatin1String(name))) widget->setVisible(used);
+  for (const char* name : {"LabelBuilder", "ComboBoxBuilder", "LabelBuildMode", "ComboBoxBuildMode"})
+    if (auto* widget = page->findChild<QWidget*>(QLatin1String(name))) widget->setVisible(!used);
   comboConfiguration_->setEnabled(used && comboConfiguration_->count() > 1);
   // Free Pascal takes the platform of its target.
   comboPlatform_->setEnabled(used && !fpc && comboPlatform_->count() > 1);
