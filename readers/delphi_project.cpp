@@ -235,9 +235,7 @@ std::vector<std::string> DelphiProjectNotes(const DelphiProject& project, std::s
   return notes;
 }
 
-std::optional<DelphiProject> ReadDelphiProject(const std::string& path, std::string_view configuration,
-                                               std::string_view platform, const DelphiProjectContext& context,
-                                               std::string& error) {
+std::optional<DprojFile> ReadDelphiProjectFile(const std::string& path, std::string& error) {
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
   if (!sizeError && size > kMaxDelphiProjectBytes) {
@@ -250,7 +248,13 @@ std::optional<DelphiProject> ReadDelphiProject(const std::string& path, std::str
     error = base::SystemErrorText(errno);
     return std::nullopt;
   }
-  const std::optional<DprojFile> file = ParseDelphiProject(*bytes, error);
+  return ParseDelphiProject(*bytes, error);
+}
+
+std::optional<DelphiProject> ReadDelphiProject(const std::string& path, std::string_view configuration,
+                                               std::string_view platform, const DelphiProjectContext& context,
+                                               std::string& error) {
+  const std::optional<DprojFile> file = ReadDelphiProjectFile(path, error);
   if (!file) return std::nullopt;
   return EvaluateDelphiProject(*file, configuration, platform, context);
 }

@@ -84,6 +84,10 @@ std::string PlatformForFreePascal(const DelphiProject& project, std::string_view
 // a kind.
 std::vector<std::string> DelphiProjectNotes(const DelphiProject& project, std::string_view path);
 
+// Reads and parses the file at `path`, a file past the size limit refused
+// before it is read; nullopt with `error` set.
+std::optional<DprojFile> ReadDelphiProjectFile(const std::string& path, std::string& error);
+
 // Reads and evaluates the file at `path`; nullopt with `error` set when it
 // cannot be read or parsed.
 std::optional<DelphiProject> ReadDelphiProject(const std::string& path, std::string_view configuration,

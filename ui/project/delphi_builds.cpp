@@ -68,12 +68,9 @@ std::string FpcVersion(const std::string& compilerPath) {
 
 std::string DelphiMainSource(const std::string& dprojPath) {
   std::string error;
-  const auto bytes = shell::ReadWholeFile(dprojPath);
   std::string main;
-  if (bytes) {
-    if (const auto file = readers::ParseDelphiProject(*bytes, error))
-      main = readers::EvaluateDelphiProject(*file, {}, {}, {}).mainSource;
-  }
+  if (const auto file = readers::ReadDelphiProjectFile(dprojPath, error))
+    main = readers::EvaluateDelphiProject(*file, {}, {}, {}).mainSource;
   if (main.empty()) main = compose::ChangeFileExt(compose::FileNamePart(dprojPath), ".dpr");
   // Only a name beside the project: a MainSource elsewhere is not followed.
   main = std::string(compose::FileNamePart(main));
@@ -81,10 +78,11 @@ std::string DelphiMainSource(const std::string& dprojPath) {
 }
 
 DelphiBuilds::DelphiBuilds(QWidget* buildPage, CompositionKeeper& composition) : composition_(composition) {
-  auto* configurationLabel = MakeLabel(buildPage, "LabelConfiguration", 8, 189, "Configuration:");
-  comboConfiguration_ = Make<QComboBox>(buildPage, "ComboBoxConfiguration", 112, 186, 160, 21);
-  auto* platformLabel = MakeLabel(buildPage, "LabelPlatform", 285, 189, "Platform:");
-  comboPlatform_ = Make<QComboBox>(buildPage, "ComboBoxPlatform", 390, 186, 153, 21);
+  // The Lazarus project's row, which a Delphi project takes while it is used.
+  auto* configurationLabel = MakeLabel(buildPage, "LabelConfiguration", 8, 161, "Configuration:");
+  comboConfiguration_ = Make<QComboBox>(buildPage, "ComboBoxConfiguration", 112, 158, 160, 21);
+  auto* platformLabel = MakeLabel(buildPage, "LabelPlatform", 285, 161, "Platform:");
+  comboPlatform_ = Make<QComboBox>(buildPage, "ComboBoxPlatform", 390, 158, 153, 21);
   for (const auto& [label, combo] :
        {std::pair{configurationLabel, comboConfiguration_}, std::pair{platformLabel, comboPlatform_}}) {
     label->setBuddy(combo);
@@ -92,6 +90,8 @@ DelphiBuilds::DelphiBuilds(QWidget* buildPage, CompositionKeeper& composition) :
     name.chop(1);
     combo->setAccessibleName(name);
     combo->setEnabled(false);
+    label->hide();
+    combo->hide();
     connect(combo, &QComboBox::currentIndexChanged, this, Guarded([this] {
               Choose(true);
               Q_EMIT Changed();
@@ -108,14 +108,7 @@ void DelphiBuilds::FollowSource(const std::string& configuration, const std::str
   std::string error;
   if (!source.empty() && shell::FileExistsDated(dproj)) {
     projectPath_ = dproj;
-    const auto bytes = dproj.size() > 0 ? shell::ReadWholeFile(dproj) : std::nullopt;
-    if (!bytes) {
-      error = "it cannot be read";
-    } else if (bytes->size() > readers::kMaxDelphiProjectBytes) {
-      error = "larger than " + std::to_string(readers::kMaxDelphiProjectBytes >> 20) + " MiB";
-    } else {
-      file_ = readers::ParseDelphiProject(*bytes, error);
-    }
+    file_ = readers::ReadDelphiProjectFile(dproj, error);
     if (!file_) Q_EMIT Said("Delphi project " + dproj + " cannot be read (" + error + "): it is not used.");
   }
   if (file_) project_ = readers::EvaluateDelphiProject(*file_, {}, {}, {});
@@ -152,6 +145,12 @@ void DelphiBuilds::Choose(bool say) {
   const compose::CompositionInput& input = composition_.Input();
   const bool used = file_ && input.dialect != compose::Dialect::Lazbuild;
   const bool fpc = input.dialect == compose::Dialect::FreePascal;
+  // One row shows: the Delphi project's while it is used, else the Lazarus project's.
+  QWidget* page = comboConfiguration_->parentWidget();
+  for (const char* name : {"LabelConfiguration", "ComboBoxConfiguration", "LabelPlatform", "ComboBoxPlatform"})
+    if (auto* widget = page->findChild<QWidget*>(QLatin1String(name))) widget->setVisible(used);
+  for (const char* name : {"LabelBuilder", "ComboBoxBuilder", "LabelBuildMode", "ComboBoxBuildMode"})
+    if (auto* widget = page->findChild<QWidget*>(QLatin1String(name))) widget->setVisible(!used);
   comboConfiguration_->setEnabled(used && comboConfiguration_->count() > 1);
   // Free Pascal takes the platform of its target.
   comboPlatform_->setEnabled(used && !fpc && comboPlatform_->count() > 1);
@@ -180,7 +179,8 @@ void DelphiBuilds::Choose(bool say) {
     // fpc 3.2.2's RTL has no System.SysUtils: said before it fails.
     const auto source = shell::ReadWholeFile(input.sourcePath);
     if (const std::string unit = source ? readers::FirstScopedRtlUnit(*source) : std::string(); !unit.empty()) {
-      const std::string version = FpcVersion(input.compilerPath);
+      if (fpcVersion_.first != input.compilerPath) fpcVersion_ = {input.compilerPath, FpcVersion(input.compilerPath)};
+      const std::string& version = fpcVersion_.second;
       if (!readers::FpcHasScopedRtl(version)) notes_.push_back(readers::ScopedRtlNote(version, unit));
     }
   }

@@ -55,6 +55,8 @@ class DelphiBuilds final : public QObject {
   std::optional<readers::DprojFile> file_;
   std::optional<readers::DelphiProject> project_;
   std::vector<std::string> notes_;
+  // The fpc asked for its version, and its answer.
+  std::pair<std::string, std::string> fpcVersion_;
   QComboBox* comboConfiguration_ = nullptr;
   QComboBox* comboPlatform_ = nullptr;
 };

@@ -1200,7 +1200,7 @@ class MainWindowTest : public QObject {
         "ButtonAddIncludes", "ListBoxConsole"};
     // DCC32 has no syntax mode and no library folders: those are no stops.
     QTest::newRow("Build") << 5 << output + QStringList{"ComboBoxDebugInfo", "ComboBoxOptimization",
-        "EditDefines", "EditOutputDir", "EditUnitOutputDir", "ListBoxConsole"};
+        "EditDefines", "EditOutputDir", "EditUnitOutputDir", "EditUnitScopes", "ListBoxConsole"};
   }
   void tabOrder() {
     QFETCH(int, page);

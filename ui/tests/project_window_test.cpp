@@ -550,6 +550,8 @@ class ProjectWindowTest : public QObject {
     QCOMPARE(platform->count(), 2);  // OSX64 is not enabled
     QCOMPARE(platform->currentText(), QStringLiteral("Win32"));
     QVERIFY(configuration->isEnabled() && platform->isEnabled());
+    // They take the Lazarus project's row.
+    QVERIFY(!configuration->isHidden() && f.Control("ComboBoxBuilder")->isHidden());
     const QString source = "  \"" + f.Path("Hello.dpr") + "\"";
     QCOMPARE(f.CommandLine(), "C:\\Delphi\\bin\\dcc32.exe -CC -H -W -O3 --no-config -DRELEASE -NSSystem;Winapi "
                               "-O..\\src -R..\\src -I..\\src; -U..\\src;" + source);
@@ -568,6 +570,7 @@ class ProjectWindowTest : public QObject {
     f.OpenNew("Other.dpr");
     QVERIFY(!configuration->isEnabled());
     QCOMPARE(configuration->count(), 0);
+    QVERIFY(configuration->isHidden() && !f.Control("ComboBoxBuilder")->isHidden());
     f.Control<QLineEdit>("EditUnitScopes")->setText(QStringLiteral("System;Vcl"));
     QCOMPARE(f.CommandLine(), "C:\\Delphi\\bin\\dcc32.exe -CC -H -W -O3 -NSSystem;Vcl  \"" + f.Path("Other.dpr") + "\"");
     f.OpenNew("Hello.dpr");
