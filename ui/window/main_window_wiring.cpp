@@ -74,6 +74,7 @@ void MainWindow::WireParts() {
   connect(lazarus, &LazarusBuilds::Changed, project, [project] { project->Changed(); });
   connect(lazarus, &LazarusBuilds::DialectChanged, this, Guarded([this] { FollowDialect(); }));
   run_->SayBeforeCompile([lazarus] { return lazarus->CompileNotes(); });
+  run_->ConfirmBeforeCompile([lazarus, this] { lazarus->ConfirmBuild(this); });
   connect(target_.get(), &CompilerTarget::Found, this, [this](const compose::TargetPlatform& target) {
     if (target == composition_->Input().target) return;
     composition_->SetTarget(target);
