@@ -329,10 +329,13 @@ int LiveChild(int argc, char** argv, long lines, long width) {
 int LongChild(int argc, char** argv, long count, long bytes) {
   velmoran::ui::Application app(argc, argv);
   QTemporaryDir dir;
-  const QString compiler = dir.filePath(QStringLiteral("compiler"));
+  // Named fpc: a native compiler's line is one entry however long. It
+  // answers the window's target question as fpc does.
+  const QString compiler = dir.filePath(QStringLiteral("fpc"));
   QFile script(compiler);
   if (!script.open(QIODevice::WriteOnly)) return 1;
-  script.write("#!/bin/sh\nfor i in $(seq " + QByteArray::number(qlonglong(count)) +
+  script.write("#!/bin/sh\nif [ \"$1\" = -iTO ]; then echo linux; echo x86_64; exit 0; fi\nfor i in $(seq " +
+               QByteArray::number(qlonglong(count)) +
                "); do printf 'Hello.pas(1,1) Error: '; head -c " + QByteArray::number(qlonglong(bytes)) +
                " /dev/zero | tr '\\0' x; printf '\\n'; done\n");
   script.close();
