@@ -156,6 +156,9 @@ struct LazarusBuild {
   // The program the project's build mode writes (what Run starts); empty for
   // the project's path without its extension, lazbuild's default.
   std::string targetPath;
+  // The build mode names its program with a macro that has no value outside
+  // the IDE: Run knows no program until a build says where it wrote one.
+  bool targetUnknown = false;
   bool operator==(const LazarusBuild&) const = default;
 };
 
@@ -192,9 +195,13 @@ struct CompositionInput {
 
 // Free Pascal's switches from a file, one a line, read where "@<name>"
 // stands among its arguments.
+// The command line shows it by `name`; the run and the saved script write it
+// in a new temporary folder of their own, never in the source's folder, and
+// put "@" and its path at `argument` of the launch arguments.
 struct ResponseFile {
-  std::string name;  // relative to the source's folder, where fpc runs
+  std::string name;
   std::string text;
+  std::size_t argument = 0;
 };
 
 // What the compiler is started with. The parameter string is the tail of the

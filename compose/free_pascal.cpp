@@ -256,6 +256,7 @@ class FreePascal final : public DialectRules {
     const std::string_view lineEnd = input.limits.windows ? "\r\n" : "\n";
     ResponseFile file;
     file.name = "." + std::string(FileNamePart(input.sourcePath)) + ".velmoran-args";
+    file.argument = begin;
     const auto add = [&](std::size_t from, std::size_t to) {
       for (std::size_t i = to; i > from; --i) file.text.append(args[i - 1]).append(lineEnd);
     };
@@ -386,26 +387,52 @@ class FreePascal final : public DialectRules {
       script += "cd -- " + ShellQuote(folder) + " || exit\n";
     }
     const CommandLineComposition composed = CommandLine(input);
-    std::string line;
-    if (input.throughWine) {
-      // The line the window runs, not the compiler's own line it shows.
-      line = ShellQuote(input.throughWine->wine);
-      for (const std::string& word : WineWords(input, composed.arguments)) line += ' ' + ShellQuote(word);
-    } else {
-      line = std::string(commandLine);
-    }
     if (!composed.responseFile) {
-      script += line;
+      if (input.throughWine) {
+        // The line the window runs, not the compiler's own line it shows.
+        script += ShellQuote(input.throughWine->wine);
+        for (const std::string& word : WineWords(input, composed.arguments)) script += ' ' + ShellQuote(word);
+      } else {
+        script += commandLine;
+      }
       script += '\n';
       return script;
     }
+    // The file goes into a new folder that mktemp makes for this run alone
+    // (mode 0700), so nothing planted under any name can be written through
+    // or block the script; the script removes the file and the folder, and
+    // only those, after the compiler.
+    script += "args=$(mktemp -d) || exit\n";
+    script += "cat > \"$args/args\" <<'VELMORAN_ARGS' || { rm -f -- \"$args/args\"; rmdir -- \"$args\"; exit 1; }\n";
     // No line of the file can end the here-document: each is a switch.
-    const std::string name = ShellQuote(composed.responseFile->name);
-    script += "cat > " + name + " <<'VELMORAN_ARGS' || exit\n";
-    script += composed.responseFile->text;
+    const std::string& text = composed.responseFile->text;
+    if (input.throughWine && input.throughWine->argument) {
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        script += input.throughWine->argument(text.substr(at, end - at));
+        script += '\n';
+        at = end + 1;
+      }
+    } else {
+      script += text;
+    }
     script += "VELMORAN_ARGS\n";
+    const std::vector<std::string>& args = composed.LaunchArguments();
+    std::vector<std::string> words = input.throughWine ? WineWords(input, args) : args;
+    std::string line = input.throughWine ? ShellQuote(input.throughWine->wine) + ' ' : std::string();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i > 0) line += ' ';
+      if (i != composed.responseFile->argument) {
+        line += ShellQuote(words[i]);
+      } else if (input.throughWine) {
+        // Wine's drive Z: is the root folder.
+        line += "\"@Z:$(printf '%s/args' \"$args\" | tr / '\\\\')\"";
+      } else {
+        line += "\"@$args/args\"";
+      }
+    }
     script += line;
-    script += "\nstatus=$?\nrm -f -- " + name + "\nexit $status\n";
+    script += "\nstatus=$?\nrm -f -- \"$args/args\"\nrmdir -- \"$args\"\nexit $status\n";
     return script;
   }
 

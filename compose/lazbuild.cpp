@@ -174,7 +174,10 @@ class Lazbuild final : public DialectRules {
     return {};
   }
 
-  std::string RunTargetPath(const CompositionInput& input) const override { return TargetPath(input); }
+  // Never a guess: a file of the guessed name may be one the project ships.
+  std::string RunTargetPath(const CompositionInput& input) const override {
+    return input.lazarus.targetUnknown ? std::string() : TargetPath(input);
+  }
 };
 
 constexpr Lazbuild kLazbuild;

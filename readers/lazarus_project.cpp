@@ -71,7 +71,7 @@ std::optional<shell::LazarusProject> ReadLazarusBuild(const std::string& path, s
     return std::nullopt;
   }
   shell::LazarusProject project;
-  shell::LazarusBuildMode topLevel{"Default", true, {}, {}, {}};
+  shell::LazarusBuildMode topLevel{"Default", true, {}, {}, {}, {}, {}, {}};
   bool modesListed = false;
   QString mainUnit = QStringLiteral("0");
   std::vector<std::pair<QString, std::string>> units;
@@ -108,7 +108,7 @@ std::optional<shell::LazarusProject> ReadLazarusBuild(const std::string& path, s
         const QString name = attribute("Name");
         if (name.isEmpty()) continue;
         modesListed = true;
-        project.buildModes.push_back({name.toStdString(), attribute("Default") == u"True", {}, {}, {}});
+        project.buildModes.push_back({name.toStdString(), attribute("Default") == u"True", {}, {}, {}, {}, {}, {}});
         continue;
       }
       if (project.buildModes.empty() || stack[4] != u"CompilerOptions") continue;
@@ -125,6 +125,12 @@ std::optional<shell::LazarusProject> ReadLazarusBuild(const std::string& path, s
         mode->applyConventions = attribute("ApplyConventions").toStdString();
       } else if (at({"SearchPaths", "UnitOutputDirectory"}, optionsAt)) {
         mode->unitOutputDirectory = value.toStdString();
+      } else if (at({"Other", "ExecuteBefore", "Command"}, optionsAt)) {
+        mode->executeBefore = value.toStdString();
+      } else if (at({"Other", "ExecuteAfter", "Command"}, optionsAt)) {
+        mode->executeAfter = value.toStdString();
+      } else if (at({"Other", "CompilerPath"}, optionsAt)) {
+        mode->compilerPath = value.toStdString();
       }
       if (mode == &topLevel && stack.size() == 5 && stack[2] == u"Parsing" && stack[3] == u"SyntaxOptions") {
         const std::pair<const char*, std::string*> switches[] = {
@@ -163,6 +169,9 @@ std::optional<shell::LazarusProject> ReadLazarusBuild(const std::string& path, s
   marked->targetFilename = topLevel.targetFilename;
   marked->applyConventions = topLevel.applyConventions;
   marked->unitOutputDirectory = topLevel.unitOutputDirectory;
+  marked->executeBefore = topLevel.executeBefore;
+  marked->executeAfter = topLevel.executeAfter;
+  marked->compilerPath = topLevel.compilerPath;
   for (const auto& [index, file] : units) {
     if (index == mainUnit) project.mainSource = file;
   }

@@ -1,6 +1,7 @@
 #include "shell/lazarus_build.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/text.h"
 #include "compose/free_pascal.h"
@@ -97,6 +98,43 @@ std::optional<std::string> LazarusTargetPath(const LazarusProject& project, std:
       compose::FileNamePart(path).find('.') == std::string_view::npos)
     path += ".exe";
   return path;
+}
+
+std::string OwnBuildCommands(const LazarusBuildMode& mode) {
+  std::vector<std::string> parts;
+  if (!Trim(mode.executeBefore).empty()) parts.emplace_back(Trim(mode.executeBefore));
+  if (!Trim(mode.executeAfter).empty()) parts.push_back("after it: " + std::string(Trim(mode.executeAfter)));
+  const std::string_view compiler = Trim(mode.compilerPath);
+  if (!compiler.empty() && !base::EqualsNoCase(compiler, "$(CompPath)"))
+    parts.push_back("as its compiler: " + std::string(compiler));
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += ", ";
+    text += part;
+  }
+  return text;
+}
+
+std::string LazbuildQuestion(std::string_view commands) {
+  return "This project runs before its build: " + std::string(commands) + "; Build with lazbuild?";
+}
+
+std::string LazbuildAnswerKey(std::string_view lpiPath, std::string_view commands) {
+  // FNV-1a: a key any profile line can hold, whatever the path's characters.
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto add = [&hash](std::string_view text) {
+    for (const char c : text) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+  };
+  add(lpiPath);
+  add(std::string_view("\0", 1));
+  add(commands);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string key = "P";
+  for (int shift = 60; shift >= 0; shift -= 4) key += kDigits[(hash >> shift) & 0xF];
+  return key;
 }
 
 ImportedProject MapLazarusProject(const LazarusOptions& options, const LazarusProject& project,

@@ -24,6 +24,11 @@ struct LazarusBuildMode {
   std::string targetFilename;         // CompilerOptions/Target/Filename
   std::string applyConventions;       // its ApplyConventions attribute
   std::string unitOutputDirectory;    // CompilerOptions/SearchPaths/UnitOutputDirectory
+  // What the build runs of the project's own: Other/ExecuteBefore/Command,
+  // Other/ExecuteAfter/Command and Other/CompilerPath.
+  std::string executeBefore;
+  std::string executeAfter;
+  std::string compilerPath;
 };
 
 struct LazarusProject {
@@ -55,6 +60,19 @@ std::string MarkedBuildMode(const LazarusProject& project);
 // outside the IDE.
 std::optional<std::string> LazarusTargetPath(const LazarusProject& project, std::string_view buildMode,
                                              std::string_view projectFolder, const compose::TargetPlatform& target);
+
+// What a build of `mode` by lazbuild runs that the project itself names:
+// its commands before and after the build and a compiler of its own (not
+// Lazarus's "$(CompPath)"), in words for the question asked before the
+// first such build; empty when it runs nothing of its own.
+std::string OwnBuildCommands(const LazarusBuildMode& mode);
+// The question: "This project runs before its build: <commands>; Build with
+// lazbuild?"
+std::string LazbuildQuestion(std::string_view commands);
+// Where velmoran.INI keeps the answer: section kLazbuildAnswers, a key made
+// from the .lpi's path and the commands, so a changed command asks again.
+inline constexpr std::string_view kLazbuildAnswers = "LAZBUILD";
+std::string LazbuildAnswerKey(std::string_view lpiPath, std::string_view commands);
 
 // The settings for the plain compiler from the options of the file's
 // default mode (MapLazarusOptions) with what Lazarus implies on top: ObjFPC

@@ -3,7 +3,9 @@
 // Delphi-mode program that needs its unit and include folders.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -107,10 +109,41 @@ TEST_F(FpcBuild, SavedScriptWritesItsResponseFileAndRemovesIt) {
   ASSERT_TRUE(composed.responseFile);
   const std::string script = dir_.Path("build it.sh");
   dir_.Write(script, BatchFileBytes(input_, composed.commandLine), kScriptMode);
-  const Outcome built = RunLogged({script});
-  ASSERT_EQ(built.exitCode, 0) << built.output.substr(0, 4000);
-  ExpectProgramWorks();
-  EXPECT_FALSE(std::filesystem::exists(src_ + "/" + composed.responseFile->name));
+  // The file goes into a folder mktemp makes under $TMPDIR, which is empty
+  // again after the script; what a cloned folder ships under the name the
+  // command line shows is neither written through nor waited on.
+  const std::string tmp = dir_.Path("tmp");
+  std::filesystem::create_directory(tmp);
+  struct TemporaryFolder {
+    explicit TemporaryFolder(const std::string& folder) { ::setenv("TMPDIR", folder.c_str(), 1); }
+    ~TemporaryFolder() { ::unsetenv("TMPDIR"); }
+  } tmpdir(tmp);
+  const std::string planted = src_ + "/" + composed.responseFile->name;
+  const std::string elsewhere = dir_.Write("someone's file", "keep");
+  struct Planted {
+    const char* name;
+    void (*plant)(const std::string& at, const std::string& elsewhere);
+  };
+  const Planted cases[] = {
+      {"nothing", [](const std::string&, const std::string&) {}},
+      {"a link to a file elsewhere",
+       [](const std::string& at, const std::string& to) { ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0); }},
+      {"a FIFO", [](const std::string& at, const std::string&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+  };
+  for (const Planted& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::filesystem::remove(planted);
+    k.plant(planted, elsewhere);
+    const std::filesystem::file_type type = std::filesystem::symlink_status(planted).type();
+    std::filesystem::remove(src_ + "/Hello");
+    const Outcome built = RunLogged({"/usr/bin/timeout", "60", script});
+    ASSERT_EQ(built.exitCode, 0) << built.output.substr(0, 4000);
+    ExpectProgramWorks();
+    EXPECT_TRUE(dir_.Read(elsewhere) == "keep");
+    EXPECT_EQ(std::filesystem::symlink_status(planted).type(), type);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  }
+  std::filesystem::remove(planted);
   // A failing compile fails the script too.
   input_.sourcePath = src_ + "/Broken.dpr";
   dir_.Write(script, BatchFileBytes(input_, ComposeCommandLine(input_).commandLine), kScriptMode);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <stdexcept>
@@ -32,14 +33,54 @@ namespace velmoran::console {
 
 namespace {
 
-// Whether someone holds a lock on the file: the server locks it for its life.
-bool LockHeld(const std::string& lockFile) {
-  const base::UniqueFd fd = base::OpenFd(lockFile, O_RDONLY | O_NOCTTY);
-  if (!fd.Valid()) return false;
+// A file of the Wine prefix or its server folder, opened without blocking:
+// a FIFO (or a device) planted under its name would stall the run, and
+// Stop and Exit behind it, for ever. Invalid when it is not there; such a
+// file that is no regular file gives the run up with a message.
+// Returns the descriptor (-1 when absent) for the caller to own.
+int OpenWineFile(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw InOutError("Wine cannot be used: " + path + " is not a regular file");
+  }
+  return fd;
+}
+
+// The process holding a lock on the file (the server locks it for its
+// life); 0 when none, -1 when one is held by a process that is not named.
+pid_t LockHolder(const std::string& lockFile) {
+  const base::UniqueFd fd(OpenWineFile(lockFile));
+  if (!fd.Valid()) return 0;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  return ::fcntl(fd.Get(), F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  if (::fcntl(fd.Get(), F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return 0;
+  return lock.l_pid > 0 ? lock.l_pid : -1;
+}
+
+// When the process started, in clock ticks since the boot (the 22nd field of
+// /proc/<pid>/stat); 0 when it is gone. With its pid it names one process,
+// whatever pid numbers are given again later.
+unsigned long long StartTimeOf(pid_t pid) {
+  if (pid <= 0) return 0;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  // After the name: the state is field 3, the start time field 22.
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -104,7 +145,7 @@ int RunWineTool(const std::vector<std::string>& args, const std::string& prefix)
   return pid < 0 ? -1 : WaitForTool(pid);
 }
 
-bool StartWineServices(const std::string& prefix, const RunControl* control) {
+bool StartWineServices(const std::string& prefix, const RunControl* control, base::UniqueFd* left) {
   const std::optional<std::string> wine = SystemLaunchHost().FindWine();
   if (!wine) return false;
   // cmd /d: no AutoRun command of the prefix's; the session start is all
@@ -119,6 +160,7 @@ bool StartWineServices(const std::string& prefix, const RunControl* control) {
     const int ready = ::poll(pidfd.Valid() ? fds : fds + 1, pidfd.Valid() ? 2 : 1, pidfd.Valid() ? -1 : 100);
     if (ready < 0 && errno != EINTR) break;
     if (control->StopRequested()) {
+      if (left != nullptr && pidfd.Valid()) left->Reset(::fcntl(pidfd.Get(), F_DUPFD_CLOEXEC, 0));
       detail::SystemOsCalls().ReapLater(pid);
       return false;
     }
@@ -128,23 +170,29 @@ bool StartWineServices(const std::string& prefix, const RunControl* control) {
   return WaitForTool(pid) == 0;
 }
 
-bool WineServerRunning(const std::string& prefix) {
+pid_t WineServerPid(const std::string& prefix) {
   struct stat st {};
-  if (::stat(prefix.c_str(), &st) != 0) return false;
+  if (::stat(prefix.c_str(), &st) != 0) return 0;
   char name[64];
   std::snprintf(name, sizeof name, "/server-%llx-%llx/lock", static_cast<unsigned long long>(st.st_dev),
                 static_cast<unsigned long long>(st.st_ino));
   // Wine keeps its server folders in /tmp/.wine-<uid>; Debian's Wine in a
   // folder of its own under $TMPDIR, named in the prefix's "wineserver" file.
-  if (LockHeld("/tmp/.wine-" + std::to_string(::getuid()) + name)) return true;
+  if (const pid_t pid = LockHolder("/tmp/.wine-" + std::to_string(::getuid()) + name); pid != 0) return pid;
   std::string folder;
-  std::getline(std::ifstream(prefix + "/wineserver"), folder);
-  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
-  if (folder.empty() || folder.find('/') != std::string::npos) return false;
+  if (const base::UniqueFd fd(OpenWineFile(prefix + "/wineserver")); fd.Valid()) {
+    char buffer[256];
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n > 0) folder.assign(buffer, static_cast<std::size_t>(n));
+    folder = folder.substr(0, folder.find_first_of("\r\n"));
+  }
+  if (folder.empty() || folder.find('/') != std::string::npos) return 0;
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  return LockHeld(base + "/" + folder + name);
+  return LockHolder(base + "/" + folder + name);
 }
+
+bool WineServerRunning(const std::string& prefix) { return WineServerPid(prefix) != 0; }
 
 bool RunsThroughWine(const std::string& fileName) {
   const LaunchHost& host = SystemLaunchHost();
@@ -167,7 +215,7 @@ void WineKeeper::KeepWarm(const RunControl* control) {
   looked_ = true;
   if (WineServerRunning(prefix_)) {
     if (owned_ || !first) return;
-    StartWineServices(prefix_, control);
+    StartWineServices(prefix_, control, &servicesLeft_);
     if (WineServerRunning(prefix_)) return;
   }
   // None (any more): ours, persistent, then its services. The server puts
@@ -175,18 +223,36 @@ void WineKeeper::KeepWarm(const RunControl* control) {
   // another one was quicker.
   MakePrefixFolder(prefix_);
   owned_ = RunWineTool({"wineserver", "-p"}, prefix_) == 0;
-  StartWineServices(prefix_, control);
+  if (owned_) {
+    // Which server is ours: another program may end it and start its own.
+    serverPid_ = WineServerPid(prefix_);
+    serverStart_ = StartTimeOf(serverPid_);
+  }
+  StartWineServices(prefix_, control, &servicesLeft_);
 }
 
 void WineKeeper::Stop() noexcept {
   const std::lock_guard lock(mutex_);
+  // A session start that a stopped run left behind may be making a new
+  // prefix (wineboot): ended halfway, Wine would never finish that prefix.
+  if (servicesLeft_.Valid()) {
+    pollfd ended{servicesLeft_.Get(), POLLIN, 0};
+    while (::poll(&ended, 1, kPrefixWaitMs) < 0 && errno == EINTR) {
+    }
+    servicesLeft_.Reset();
+  }
   if (!owned_) return;
   owned_ = false;
   looked_ = false;
   try {
+    // Only the server we started, still running: after it was ended by
+    // someone else, the server now there is another program's.
+    const pid_t pid = WineServerPid(prefix_);
+    if (pid <= 0 || pid != serverPid_ || StartTimeOf(pid) != serverStart_) return;
     RunWineTool({"wineserver", "-k"}, prefix_);
   } catch (...) {
-    // Out of memory at the close: the server stays until it is ended by hand.
+    // A prefix file that is no regular file, or out of memory at the close:
+    // the server stays until it is ended by hand.
   }
 }
 

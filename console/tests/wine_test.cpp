@@ -4,17 +4,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "base/errors.h"
 #include "console/launch.h"
+#include "console/run_control.h"
 #include "console/run_redirected.h"
 #include "console/wine_keeper.h"
 #include "console/wine_paths.h"
@@ -226,6 +230,114 @@ TEST(Wine, KeeperStartsAndEndsItsOwnServer) {
     EXPECT_TRUE(WineServerRunning(dir.Path("second")));
   }  // the window closes
   EXPECT_FALSE(WineServerRunning(dir.Path("second")));
+  ::setenv("WINEPREFIX", saved.c_str(), 1);
+}
+
+// A FIFO where Wine keeps a file of the prefix's server (the prefix's
+// "wineserver", the server's lock) is never waited on: the keeper gives up
+// at once, saying why, and nothing opened it for reading.
+TEST(Wine, KeeperGivesUpOnAPrefixFileThatIsAFifo) {
+  const testing::TempDir dir;
+  const std::string saved = WinePrefix();
+  const std::string prefix = dir.Path("fifo prefix");
+  std::filesystem::create_directory(prefix);
+  struct stat st {};
+  ASSERT_EQ(::stat(prefix.c_str(), &st), 0);
+  char server[64];
+  std::snprintf(server, sizeof server, "/server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  const std::string lockFolder = "/tmp/.wine-" + std::to_string(::getuid()) + server;
+  const struct {
+    const char* name;
+    std::string fifo;
+  } cases[] = {{"the prefix's wineserver file", prefix + "/wineserver"}, {"the server's lock", lockFolder + "/lock"}};
+  ::setenv("WINEPREFIX", prefix.c_str(), 1);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::filesystem::create_directories(std::filesystem::path(k.fifo).parent_path());
+    ASSERT_EQ(::mkfifo(k.fifo.c_str(), 0600), 0);
+    // A writer that finds a reader there unblocks it, and tells.
+    std::atomic<bool> opened = false;
+    std::atomic<bool> done = false;
+    std::thread watcher([&] {
+      for (int i = 0; i < 600 && !done; ++i) {
+        const int fd = ::open(k.fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+          opened = true;
+          ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    WineKeeper keeper;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      keeper.KeepWarm();
+      ADD_FAILURE() << "no refusal";
+    } catch (const InOutError& error) {
+      EXPECT_EQ(std::string(error.what()), "Wine cannot be used: " + k.fifo + " is not a regular file");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_FALSE(keeper.OwnsServer());
+    done = true;
+    watcher.join();
+    EXPECT_FALSE(opened);
+    std::filesystem::remove(k.fifo);
+  }
+  std::filesystem::remove_all(lockFolder);
+  ::setenv("WINEPREFIX", saved.c_str(), 1);
+}
+
+// Our server ended by someone else and another started in its place: that
+// one is another program's, and closing leaves it running.
+TEST(Wine, KeeperEndsOnlyTheServerItStarted) {
+  const testing::TempDir dir;
+  const std::string saved = WinePrefix();
+  const std::string prefix = dir.Path("replaced");
+  ::setenv("WINEPREFIX", prefix.c_str(), 1);
+  {
+    WineKeeper keeper;
+    keeper.KeepWarm();
+    ASSERT_TRUE(keeper.OwnsServer());
+    const pid_t ours = WineServerPid(prefix);
+    ASSERT_GT(ours, 0);
+    ASSERT_EQ(RunWineTool({"wineserver", "-k"}, prefix), 0);
+    for (int i = 0; i < 100 && WineServerRunning(prefix); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(RunWineTool({"wineserver", "-p"}, prefix), 0);
+    ASSERT_TRUE(WineServerRunning(prefix));
+    EXPECT_NE(WineServerPid(prefix), ours);
+  }  // the window closes
+  EXPECT_TRUE(WineServerRunning(prefix));
+  RunWineTool({"wineserver", "-k"}, prefix);
+  ::setenv("WINEPREFIX", saved.c_str(), 1);
+}
+
+// The window closes two seconds into making a new prefix: the close waits
+// until Wine has finished it, so the prefix is whole (its registry as long
+// as a prefix made undisturbed) and later runs use it as it is.
+TEST(Wine, ClosingWhileANewPrefixIsMadeLeavesItWhole) {
+  const testing::TempDir dir;
+  const std::string saved = WinePrefix();
+  const std::string prefix = dir.Path("new");
+  ::setenv("WINEPREFIX", prefix.c_str(), 1);
+  {
+    WineKeeper keeper;
+    RunControl control;
+    std::thread run([&] { keeper.KeepWarm(&control); });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    control.Stop();
+    run.join();
+  }  // the window closes
+  const auto size = [](const std::string& file) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(file, error);
+    return error ? std::uintmax_t{0} : bytes;
+  };
+  const std::uintmax_t whole = size(saved + "/system.reg");
+  ASSERT_GT(whole, 100000u);
+  EXPECT_GT(size(prefix + "/system.reg"), whole * 9 / 10);
+  EXPECT_GT(size(prefix + "/user.reg"), size(saved + "/user.reg") * 9 / 10);
+  EXPECT_FALSE(WineServerRunning(prefix));
   ::setenv("WINEPREFIX", saved.c_str(), 1);
 }
 

@@ -104,6 +104,23 @@ class LazarusBuildTest : public QObject {
     QVERIFY(project);
     QCOMPARE(project->mainSource, std::string("a.lpr"));
 
+    // What a build runs of the project's own, per mode; the marked mode's
+    // are the top-level ones.
+    project = Read(dir, R"lpi(<CONFIG><ProjectOptions><BuildModes>
+  <Item1 Name="Debug" Default="True"/>
+  <Item2 Name="Release"><CompilerOptions><Other><ExecuteAfter><Command Value="sh post.sh"/></ExecuteAfter>
+    <CompilerPath Value="$(ProjPath)/tools/fpc"/></Other></CompilerOptions></Item2>
+</BuildModes></ProjectOptions>
+<CompilerOptions><Other><ExecuteBefore><Command Value="sh gen.sh"/></ExecuteBefore>
+  <CompilerPath Value="$(CompPath)"/></Other></CompilerOptions></CONFIG>)lpi");
+    QVERIFY(project);
+    QCOMPARE(project->buildModes[0].executeBefore, std::string("sh gen.sh"));
+    QCOMPARE(project->buildModes[0].compilerPath, std::string("$(CompPath)"));
+    QVERIFY(project->buildModes[0].executeAfter.empty());
+    QVERIFY(project->buildModes[1].executeBefore.empty());
+    QCOMPARE(project->buildModes[1].executeAfter, std::string("sh post.sh"));
+    QCOMPARE(project->buildModes[1].compilerPath, std::string("$(ProjPath)/tools/fpc"));
+
     std::string error;
     QVERIFY(!ui::ReadLazarusBuild(Write(dir, "bad.lpi", "<CONFIG><ProjectOptions></CONFIG>"), error));
     QVERIFY2(error.starts_with("line 1:"), error.c_str());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "base/errors.h"
 #include "base/posix.h"
@@ -16,47 +17,48 @@ namespace {
   throw InOutError("Cannot create file \"" + path + "\". " + base::SystemErrorText(error));
 }
 
-// Never through a link, never over a file that is not ours.
-int CreateNew(const std::string& path) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-      errno = EEXIST;
-      return -1;
-    }
-    if (::unlink(path.c_str()) != 0) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
+// Short, whatever the source is called: a name that fills the system's
+// limit on its own still has a response file.
+constexpr const char* kFileName = "/args";
 
 }  // namespace
 
-ResponseFileOnDisk::ResponseFileOnDisk(const std::string& folder, const std::string& name, const std::string& text)
-    : path_(folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name) {
-  const int fd = CreateNew(path_);
-  if (fd < 0) Refuse(path_, errno);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(path_.c_str());
-      Refuse(path_, error);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(path_.c_str());
-    Refuse(path_, error);
-  }
+std::string TemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
-ResponseFileOnDisk::~ResponseFileOnDisk() { ::unlink(path_.c_str()); }
+ResponseFileOnDisk::ResponseFileOnDisk(const std::string& text) {
+  const std::string pattern = TemporaryFolder() + "/velmoran-args-XXXXXX";
+  std::string made = pattern;
+  if (::mkdtemp(made.data()) == nullptr) Refuse(pattern, errno);
+  folder_ = made;
+  path_ = folder_ + kFileName;
+  // The folder is new and ours alone, so nothing can stand in the way; the
+  // flags still say what is meant.
+  base::UniqueFd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  const auto fail = [&](int error) {
+    fd.Reset();
+    ::unlink(path_.c_str());
+    ::rmdir(folder_.c_str());
+    Refuse(path_, error);
+  };
+  if (!fd.Valid()) fail(errno);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(n < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(n);
+  }
+  if (!fd.Close()) fail(errno);
+}
+
+ResponseFileOnDisk::~ResponseFileOnDisk() {
+  ::unlink(path_.c_str());
+  ::rmdir(folder_.c_str());
+}
 
 }  // namespace velmoran::shell

@@ -77,6 +77,37 @@ TEST(LazarusBuild, TargetWithAMacroLazarusAloneKnowsHasNoPath) {
 
 // The plain compiler gets what Lazarus implies, and is told of each package
 // it cannot have; what the default mode's mapping listed for them is gone.
+TEST(LazarusBuild, WhatABuildRunsOfTheProjectsOwnIsNamed) {
+  const struct {
+    const char* before;
+    const char* after;
+    const char* compiler;
+    const char* named;
+  } cases[] = {
+      {"", "", "", ""},
+      {"", "", "$(CompPath)", ""},
+      {"", " ", "$(comppath)", ""},
+      {"sh gen.sh", "", "", "sh gen.sh"},
+      {"", "sh post.sh", "", "after it: sh post.sh"},
+      {"", "", "$(ProjPath)/tools/fpc", "as its compiler: $(ProjPath)/tools/fpc"},
+      {"make", "rm -rf x", "/opt/fpc", "make, after it: rm -rf x, as its compiler: /opt/fpc"},
+  };
+  for (const auto& c : cases) {
+    LazarusBuildMode mode;
+    mode.executeBefore = c.before;
+    mode.executeAfter = c.after;
+    mode.compilerPath = c.compiler;
+    EXPECT_EQ(OwnBuildCommands(mode), c.named) << c.before << '|' << c.after << '|' << c.compiler;
+  }
+  EXPECT_EQ(LazbuildQuestion("make"), "This project runs before its build: make; Build with lazbuild?");
+  // The answer is the project's and the commands': either changed asks anew.
+  const std::string key = LazbuildAnswerKey("/src/Hello.lpi", "make");
+  EXPECT_EQ(key, LazbuildAnswerKey("/src/Hello.lpi", "make"));
+  EXPECT_NE(key, LazbuildAnswerKey("/src/Hello.lpi", "make all"));
+  EXPECT_NE(key, LazbuildAnswerKey("/other/Hello.lpi", "make"));
+  EXPECT_EQ(key.find_first_not_of("P0123456789abcdef"), std::string::npos);
+}
+
 TEST(LazarusBuild, PlainCompilerImportAppliesTheImpliedDefaultsAndNamesThePackages) {
   const struct {
     const char* name;

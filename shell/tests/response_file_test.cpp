@@ -20,30 +20,50 @@ namespace {
 
 using ResponseFileTest = testing::TempDirTest;
 
-TEST_F(ResponseFileTest, WrittenForTheRunAndGoneAfterIt) {
-  const std::string folder = Path("");
+// In a new folder of its own, whatever the source's folder holds; the file
+// and the folder go after the run, and only they.
+TEST_F(ResponseFileTest, WrittenInAFolderOfItsOwnAndGoneAfterIt) {
+  ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+  std::string folder;
   {
-    const ResponseFileOnDisk file(folder, ".Main.pas.velmoran-args", "-Fu/a\n-Fu/b\n");
+    const ResponseFileOnDisk file("-Fu/a\n-Fu/b\n");
+    ::unsetenv("TMPDIR");
     EXPECT_EQ(Read(file.Path()), "-Fu/a\n-Fu/b\n");
+    folder = std::filesystem::path(file.Path()).parent_path();
+    EXPECT_EQ(std::filesystem::path(folder).parent_path(), dir_.Path());
     struct stat st {};
     ASSERT_EQ(::stat(file.Path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
   }
-  EXPECT_FALSE(std::filesystem::exists(Path(".Main.pas.velmoran-args")));
-  // One left by a killed run is ours and replaced.
-  Write(".Main.pas.velmoran-args", "stale");
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  // Two at once do not meet.
+  const ResponseFileOnDisk one("1\n");
+  const ResponseFileOnDisk two("2\n");
+  EXPECT_NE(one.Path(), two.Path());
+  EXPECT_EQ(Read(one.Path()), "1\n");
+}
+
+TEST_F(ResponseFileTest, WhatOthersPutInItsFolderStays) {
+  ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+  std::string folder;
   {
-    const ResponseFileOnDisk file(folder, ".Main.pas.velmoran-args", "-Fu/new\n");
-    EXPECT_EQ(Read(file.Path()), "-Fu/new\n");
+    const ResponseFileOnDisk file("-Fu/a\n");
+    ::unsetenv("TMPDIR");
+    folder = std::filesystem::path(file.Path()).parent_path();
+    Write(folder.substr(dir_.Path().size() + 1) + "/theirs", "keep");
   }
-  // A link there is never followed nor removed.
-  const std::string target = Write("elsewhere", "keep");
-  ASSERT_EQ(::symlink(target.c_str(), Path(".Main.pas.velmoran-args").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/args"));
+  EXPECT_EQ(Read(folder + "/theirs"), "keep");
+}
+
+TEST_F(ResponseFileTest, AFolderThatCannotBeMadeIsSaid) {
+  ::setenv("TMPDIR", Path("missing").c_str(), 1);
   testing::ExpectThrowWithMessage<InOutError>(
-      [&] { ResponseFileOnDisk(folder, ".Main.pas.velmoran-args", "-Fu/x\n"); },
-      "Cannot create file \"" + Path(".Main.pas.velmoran-args") + "\". File exists");
-  EXPECT_EQ(Read(target), "keep");
-  EXPECT_TRUE(std::filesystem::is_symlink(Path(".Main.pas.velmoran-args")));
+      [] { ResponseFileOnDisk("-Fu/x\n"); },
+      "Cannot create file \"" + Path("missing") + "/velmoran-args-XXXXXX\". No such file or directory");
+  ::unsetenv("TMPDIR");
 }
 
 // What the limits let through, the system starts: arguments filling them

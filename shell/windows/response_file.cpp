@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 
 #include "base/errors.h"
 #include "shell/error_text.h"
@@ -14,63 +15,63 @@ namespace {
   throw InOutError("Cannot create file \"" + path + "\". " + ErrorText(error));
 }
 
-// Never through a link: a stale file of ours (a plain file, left by a run
-// that was killed) is removed first, anything else refused.
-base::UniqueHandle CreateNew(const std::string& path) {
-  const std::wstring wide = windows::WidePath(path);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    base::UniqueHandle handle(
-        ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (handle.Valid()) return handle;
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      errno = windows::ErrnoFor(error);
-      return {};
-    }
-    {
-      const windows::PinnedFolder folder(windows::FolderOf(path));
-      const base::UniqueHandle old = windows::OpenNoFollow(path, FILE_READ_ATTRIBUTES);
-      const std::optional<windows::HandleFacts> facts = old.Valid() ? windows::FactsOf(old.Get()) : std::nullopt;
-      if (!folder.Valid() || !facts || !facts->Regular() || facts->ReadOnly() ||
-          !folder.IsOwnEntry(old.Get(), windows::NameOf(path))) {
-        errno = EEXIST;
-        return {};
-      }
-    }
-    if (!::DeleteFileW(wide.c_str())) {
+// Short, whatever the source is called: a name that fills the system's
+// limit on its own still has a response file.
+constexpr const char* kFileName = "\\args";
+
+// A new folder of our own under the user's temporary folder; a name that
+// is taken (by us or anybody) is never reused, so nothing planted is used.
+std::string MakeOwnFolder() {
+  const std::string base = TemporaryFolder() + "\\velmoran-args-";
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = base + std::to_string(random() % 1000000000u);
+    if (::CreateDirectoryW(windows::WidePath(candidate).c_str(), nullptr)) return candidate;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) {
       windows::SetErrnoFromLastError();
-      return {};
+      Refuse(candidate, errno);
     }
   }
-  errno = EEXIST;
-  return {};
+  Refuse(base + "...", EEXIST);
 }
 
 }  // namespace
 
-ResponseFileOnDisk::ResponseFileOnDisk(const std::string& folder, const std::string& name, const std::string& text)
-    : path_(folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder + name : folder + "\\" + name) {
-  base::UniqueHandle handle = CreateNew(path_);
-  if (!handle.Valid()) Refuse(path_, errno);
+std::string TemporaryFolder() {
+  wchar_t buffer[MAX_PATH + 2] = {};
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
+  std::string folder = n > 0 && n <= MAX_PATH + 1 ? base::Narrow(std::wstring_view(buffer, n)) : std::string(".");
+  while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+ResponseFileOnDisk::ResponseFileOnDisk(const std::string& text) {
+  folder_ = MakeOwnFolder();
+  path_ = folder_ + kFileName;
+  base::UniqueHandle handle(::CreateFileW(windows::WidePath(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  const auto fail = [&](int error) {
+    handle.Reset();
+    ::DeleteFileW(windows::WidePath(path_).c_str());
+    ::RemoveDirectoryW(windows::WidePath(folder_).c_str());
+    Refuse(path_, error);
+  };
+  if (!handle.Valid()) fail(windows::ErrnoFor(::GetLastError()));
   std::string_view rest = text;
   while (!rest.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 30));
-    if (!::WriteFile(handle.Get(), rest.data(), chunk, &written, nullptr) || written == 0) {
-      const int error = windows::ErrnoFor(::GetLastError());
-      handle.Reset();
-      ::DeleteFileW(windows::WidePath(path_).c_str());
-      Refuse(path_, error);
-    }
+    if (!::WriteFile(handle.Get(), rest.data(), chunk, &written, nullptr) || written == 0)
+      fail(windows::ErrnoFor(::GetLastError()));
     rest.remove_prefix(written);
   }
-  if (!handle.Close()) {
-    const int error = windows::ErrnoFor(::GetLastError());
-    ::DeleteFileW(windows::WidePath(path_).c_str());
-    Refuse(path_, error);
-  }
+  if (!handle.Close()) fail(windows::ErrnoFor(::GetLastError()));
 }
 
-ResponseFileOnDisk::~ResponseFileOnDisk() { ::DeleteFileW(windows::WidePath(path_).c_str()); }
+ResponseFileOnDisk::~ResponseFileOnDisk() {
+  ::DeleteFileW(windows::WidePath(path_).c_str());
+  ::RemoveDirectoryW(windows::WidePath(folder_).c_str());
+}
 
 }  // namespace velmoran::shell

@@ -26,6 +26,11 @@
 //                               a pass of the event loop, and the idle tick
 //                               then against one with a single folder, for
 //                               DCC32 and for Free Pascal
+//   bench_window long           Compile with a native compiler printing a
+//                               message and 20 MB on one line, and four
+//                               lines of 1 MB, each in a fresh process: the
+//                               time to the run's end painted, Ctrl+Home and
+//                               End in the list, the peak memory; prints them
 //   bench_window folders        a project of 1,000, 3,000 and 10,000 unit
 //                               folders: an option ticked with the Main page
 //                               and with the Makefile page showing, and the
@@ -45,6 +50,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -67,6 +73,7 @@
 #include "console/run_redirected.h"
 #include "messages/message.h"
 #include "ui/output/output_list.h"
+#include "ui/text/text_view.h"
 #include "ui/window/main_window.h"
 #include "ui/platform.h"
 #include "ui/application.h"
@@ -389,6 +396,120 @@ std::optional<LiveSample> RunLiveChild(const char* self, long lines, long width,
   return sample;
 }
 
+// The child of `long`: `count` lines of `bytes` each, a message first.
+int LongChild(int argc, char** argv, long count, long bytes) {
+  velmoran::ui::Application app(argc, argv);
+  QTemporaryDir dir;
+  // Named fpc: a native compiler's line is one entry however long. It
+  // answers the window's target question as fpc does.
+  const QString compiler = dir.filePath(QStringLiteral("fpc"));
+  QFile script(compiler);
+  if (!script.open(QIODevice::WriteOnly)) return 1;
+  script.write("#!/bin/sh\nif [ \"$1\" = -iTO ]; then echo linux; echo x86_64; exit 0; fi\nfor i in $(seq " +
+               QByteArray::number(qlonglong(count)) +
+               "); do printf 'Hello.pas(1,1) Error: '; head -c " + QByteArray::number(qlonglong(bytes)) +
+               " /dev/zero | tr '\\0' x; printf '\\n'; done\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile ini(dir.filePath(QStringLiteral("velmoran.INI")));
+  if (!ini.open(QIODevice::WriteOnly)) return 1;
+  ini.write("[APPS]\r\nDCC32=" + compiler.toLocal8Bit() + "\r\n");
+  ini.close();
+  const QString source = dir.filePath(QStringLiteral("Hello.pas"));
+  QFile(source).open(QIODevice::WriteOnly);
+  velmoran::ui::MainWindow form(dir.filePath(QStringLiteral("velmoran")).toStdString());
+  form.show();
+  form.OpenSourceFile(source.toStdString());
+  QApplication::processEvents();
+  auto* output = form.findChild<velmoran::ui::OutputList*>(QStringLiteral("ListBoxConsole"));
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  auto start = Clock::now();
+  form.findChild<QPushButton*>(QStringLiteral("ButtonCompile"))->click();
+  while (form.Compiling()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  output->grab();
+  settle();
+  const double compile = Seconds(Clock::now() - start);
+  output->setFocus();
+  double keys[2] = {};
+  int k = 0;
+  for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
+    start = Clock::now();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(output, &press);
+    output->grab();
+    settle();
+    keys[k++] = Seconds(Clock::now() - start);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%.3f %.3f %.3f %.1f\n", compile, keys[0], keys[1], static_cast<double>(usage.ru_maxrss) / 1024.0);
+  return 0;
+}
+
+// The child of `long` for the text box: a makefile of 100,000 unit folders,
+// unwrapped as the Makefile page shows it, End on its UNITS line, then
+// Ctrl+End, Up and End.
+int LongTextChild(int argc, char** argv) {
+  velmoran::ui::Application app(argc, argv);
+  QString text = QStringLiteral("CC=fpc\nUNITS=");
+  for (int i = 0; i < 100000; ++i) text += QStringLiteral(" -Fu/home/developer/projects/library/units/folder%1").arg(i);
+  text += QStringLiteral("\n\nall:\n\t$(CC) $(UNITS) Main.dpr\n");
+  velmoran::ui::TextView view;
+  view.SetWrap(velmoran::ui::TextView::Wrap::None);
+  view.setFont(velmoran::ui::DisplayFont());
+  view.resize(531, 100);
+  view.SetText(text);
+  view.show();
+  QApplication::processEvents();
+  view.setFocus();
+  const auto press = [&](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys) {
+    const auto start = Clock::now();
+    for (const auto& [key, modifiers] : keys) {
+      QKeyEvent event(QEvent::KeyPress, key, modifiers);
+      QApplication::sendEvent(&view, &event);
+      view.grab();
+    }
+    return Seconds(Clock::now() - start);
+  };
+  const double end = press({{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier}});
+  const double back = press({{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Up, Qt::NoModifier},
+                             {Qt::Key_Up, Qt::NoModifier}, {Qt::Key_Up, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier}});
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%.3f %.3f %.1f\n", end, back, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  return 0;
+}
+
+int Long(const char* self) {
+  const struct {
+    const char* name;
+    long count, bytes;
+  } cases[] = {{"one line of 20 MB", 1, 20L * 1000 * 1000}, {"four lines of 1 MB", 4, 1000L * 1000}};
+  for (const auto& c : cases) {
+    const std::string command =
+        std::string(self) + " long-child " + std::to_string(c.count) + " " + std::to_string(c.bytes) + " 2>/dev/null";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return 1;
+    double compile = 0, home = 0, end = 0, peak = 0;
+    const int got = std::fscanf(child, "%lf %lf %lf %lf", &compile, &home, &end, &peak);
+    pclose(child);
+    if (got != 4) return 1;
+    std::printf("%s: compile to painted %.3f s, Ctrl+Home %.3f s, Ctrl+End %.3f s, peak memory %.0f MB\n", c.name,
+                compile, home, end, peak);
+  }
+  FILE* child = popen((std::string(self) + " long-text-child 2>/dev/null").c_str(), "r");
+  if (!child) return 1;
+  double end = 0, back = 0, peak = 0;
+  const int got = std::fscanf(child, "%lf %lf %lf", &end, &back, &peak);
+  pclose(child);
+  if (got != 3) return 1;
+  std::printf("makefile box, 100,000 folders: Down, End %.3f s; Ctrl+End, Up x3, End %.3f s; peak memory %.0f MB\n",
+              end, back, peak);
+  return 0;
+}
+
 int Live(const char* self, long maxMb) {
   struct Case {
     const char* name;
@@ -458,9 +579,12 @@ int main(int argc, char** argv) {
   if (mode == "live-child" && argc > 3)
     return LiveChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]), argc > 4 && std::string(argv[4]) == "later");
   if (mode == "folders") return velmoran::bench::Folders(argc, argv);
+  if (mode == "long") return Long(argv[0]);
+  if (mode == "long-text-child") return LongTextChild(argc, argv);
+  if (mode == "long-child" && argc > 3) return LongChild(argc, argv, std::atol(argv[2]), std::atol(argv[3]));
   if (mode == "adds") return Adds(argc, argv, argc > 2 ? std::atol(argv[2]) : 10000);
   if (mode == "messages") return Messages(argc, argv, argc > 2 ? std::atol(argv[2]) : 100000);
   if (mode == "filter") return Filter(argc, argv, argc > 2 ? std::atol(argv[2]) : 1000000);
-  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live [MB] | adds [N] | messages [LINES] | filter [LINES]\n");
+  std::fprintf(stderr, "usage: bench_window startup | output [LINES] | live [MB] | long | adds [N] | messages [LINES] | filter [LINES]\n");
   return 2;
 }

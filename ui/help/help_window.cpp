@@ -45,9 +45,14 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& url) {
   // names anything else (file:///dev/zero) gets nothing read for it.
   // An empty value, not a null one: for a null one the text document would
   // read a local file itself.
-  if (!file_ || url.scheme() != kScheme) return QByteArray();
-  const auto bytes = file_->Read(url.path().toStdString());
-  if (!bytes) return {};
+  // The same for a name the file does not hold (chm:/dev/zero, a FIFO's
+  // path, ../../ out of the file): an empty value of the kind asked for.
+  const auto bytes = file_ && url.scheme() == kScheme ? file_->Read(url.path().toStdString()) : std::nullopt;
+  if (!bytes) {
+    if (type == QTextDocument::ImageResource) return QImage();
+    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource) return QString();
+    return QByteArray();
+  }
   const QByteArray content(bytes->data(), static_cast<qsizetype>(bytes->size()));
   if (type == QTextDocument::ImageResource) return QImage::fromData(content);
   if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)

@@ -35,11 +35,31 @@ QString ConsoleLineModel::DisplayText(std::size_t row) const {
   return QString::fromUtf8(decoded_.data(), static_cast<qsizetype>(decoded_.size()));
 }
 
+QString ConsoleLineModel::ShownText(std::size_t row) const {
+  if (row >= store_.Count()) throw std::out_of_range("no such output line");
+  bool cut = false;
+  decoded_.clear();
+  store_.Read(row, row + 1, [&](std::size_t, std::string_view text) {
+    if (text.size() > kShownBytes) {
+      // Not inside a UTF-8 sequence.
+      std::size_t end = kShownBytes;
+      for (int back = 0; back < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+      text = text.substr(0, end);
+      cut = true;
+    }
+    decoder_.DecodeTo(text, decoded_);
+  });
+  QString shown = QString::fromUtf8(decoded_.data(), static_cast<qsizetype>(decoded_.size()));
+  if (cut) shown += u'\u2026';
+  return shown;
+}
+
 QVariant ConsoleLineModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= published_) return {};
   switch (role) {
-    // The entries are the compiler's lines, unchanged but for decoding.
-    case Qt::DisplayRole:
+    // The entries are the compiler's lines, unchanged but for decoding (and
+  // but for their length, as a row shows them).
+    case Qt::DisplayRole: return ShownText(static_cast<std::size_t>(index.row()));
     case Qt::AccessibleTextRole: return DisplayText(static_cast<std::size_t>(index.row()));
     case Qt::ForegroundRole: {
       const QColor& colour = looks_[KindAt(index.row())].colour;

@@ -44,8 +44,13 @@ class ConsoleLineModel final : public QAbstractListModel {
   int CodePage() const noexcept { return decoder_.CodePage(); }
   // Derives the severity looks from the view's palette and font.
   void SetLooks(const QPalette& palette, const QFont& font);
-  // The line at `row` decoded for display.
+  // The line at `row` decoded: what copy, type-to-find and screen readers get.
   QString DisplayText(std::size_t row) const;
+  // The most bytes of a line a row lays out, however long the line (a
+  // compiler may print megabytes on one): its row ends in "…" there.
+  static constexpr std::size_t kShownBytes = 16384;
+  // The line at `row` as its row shows it: at most kShownBytes of it.
+  QString ShownText(std::size_t row) const;
   std::string Decode(std::string_view bytes) const { return decoder_.Decode(bytes); }
 
   // Forgets every row; the store must be emptied inside `clear`.

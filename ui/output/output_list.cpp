@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <stdexcept>
 
 namespace velmoran::ui {
@@ -91,7 +92,19 @@ console::LineStore::Changes OutputList::ShowNewLines() {
 }
 
 void OutputList::Update() {
-  if (pacing_.Ask()) RepaintNow();
+  if (pacing_.Ask()) {
+    RepaintNow();
+    return;
+  }
+  // A line said right after the list was made (the notes of a source named
+  // on the command line) would otherwise wait for a repaint that no run
+  // asks for.
+  if (repaintScheduled_) return;
+  repaintScheduled_ = true;
+  QTimer::singleShot(kRepaintIntervalMs, this, [this] {
+    repaintScheduled_ = false;
+    if (pacing_.Due() && !run_.Active()) RepaintNow();
+  });
 }
 
 void OutputList::RepaintNow() {

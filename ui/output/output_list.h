@@ -90,7 +90,8 @@ class OutputList final : public OutputView {
   void SetRunFailureHandler(RunFailureHandler handler) { run_.SetFailureHandler(std::move(handler)); }
 
   // Asks for the list to show its new lines: repaints now unless the last
-  // repaint was less than 16 ms ago, in which case the repaint is left due.
+  // repaint was less than 16 ms ago, in which case the repaint is left due
+  // and done when the 16 ms are over (a run's own polling shows its lines).
   void Update();
   // Shows every line now.
   void RepaintNow();
@@ -125,6 +126,7 @@ class OutputList final : public OutputView {
   console::LineStore::Changes ShowNewLines();
 
   RepaintPacing pacing_;
+  bool repaintScheduled_ = false;
   // Last, so that it goes first: a run's thread writes into the store.
   LiveRun run_;
 };

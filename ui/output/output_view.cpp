@@ -74,7 +74,7 @@ int OutputView::ContentWidth() const {
   const QVariant look = index.data(Qt::FontRole);
   const QFontMetrics metrics(look.isValid() ? look.value<QFont>() : font());
   const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-  return metrics.horizontalAdvance(LineText(longestRow)) + margin;
+  return metrics.horizontalAdvance(model_.ShownText(static_cast<std::size_t>(longestRow))) + margin;
 }
 
 bool OutputView::ShowEntryTip(QHelpEvent* event) {
@@ -86,7 +86,7 @@ bool OutputView::ShowEntryTip(QHelpEvent* event) {
   const QRect rect = visualRect(index);
   const QVariant look = index.data(Qt::FontRole);
   const QFontMetrics metrics(look.isValid() ? look.value<QFont>() : font());
-  const QString text = LineText(index.row());
+  const QString text = model_.ShownText(static_cast<std::size_t>(index.row()));
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
   const int right = rect.x() + margin + metrics.horizontalAdvance(text) + margin;
   if (rect.x() >= 0 && right <= viewport()->width()) {

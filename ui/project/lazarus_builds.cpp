@@ -3,13 +3,17 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "compose/paths.h"
 #include "readers/lazarus_project.h"
 #include "shell/files.h"
+#include "shell/profile.h"
 #include "shell/startup.h"
 #include "ui/application.h"
+#include "ui/platform.h"
 #include "ui/window/composition_keeper.h"
 #include "ui/window/controls.h"
 #include "ui/window/file_names.h"
@@ -35,6 +39,14 @@ LazarusBuilds::LazarusBuilds(QWidget* buildPage, CompositionKeeper& composition)
   comboBuilder_->addItem(QStringLiteral("Plain compiler"));
   auto* modeLabel = MakeLabel(buildPage, "LabelBuildMode", 285, 161, "Build mode:");
   comboBuildMode_ = Make<QComboBox>(buildPage, "ComboBoxBuildMode", 390, 158, 153, 21);
+  // Choosing lazbuild again after No to the question asks it again at the
+  // next compile.
+  connect(comboBuilder_, &QComboBox::currentIndexChanged, this, Guarded([this] {
+            std::string commands;
+            if (comboBuilder_->currentIndex() == kBuildWithLazbuild && Answer(commands) == "No")
+              shell::ProfileFile(iniPath_).WriteString(shell::kLazbuildAnswers,
+                                                       shell::LazbuildAnswerKey(projectPath_, commands), "");
+          }));
   for (const auto& [label, combo] : {std::pair{builderLabel, comboBuilder_}, std::pair{modeLabel, comboBuildMode_}}) {
     label->setBuddy(combo);
     combo->setAccessibleName(label->text());
@@ -114,16 +126,51 @@ std::vector<std::string> LazarusBuilds::CompileNotes() const {
 
 bool LazarusBuilds::LazbuildBuilds() const { return !composition_.Input().lazarus.lazbuildPath.empty(); }
 
+std::string LazarusBuilds::Answer(std::string& commands) const {
+  commands.clear();
+  if (!project_) return {};
+  const std::string mode = ToBytes(comboBuildMode_->currentText());
+  const auto found = std::find_if(project_->buildModes.begin(), project_->buildModes.end(),
+                                  [&](const shell::LazarusBuildMode& m) { return m.name == mode; });
+  if (found == project_->buildModes.end()) return {};
+  commands = shell::OwnBuildCommands(*found);
+  if (commands.empty() || iniPath_.empty()) return {};
+  return shell::ProfileFile(iniPath_).ReadString(shell::kLazbuildAnswers,
+                                                 shell::LazbuildAnswerKey(projectPath_, commands), "");
+}
+
+void LazarusBuilds::ConfirmBuild(QWidget* owner) {
+  if (composition_.Input().lazarus.lazbuildPath.empty()) return;
+  std::string commands;
+  if (!Answer(commands).empty() || commands.empty()) return;
+  const bool yes = CurrentPlatform().ShowMessage(owner, QMessageBox::Question, QStringLiteral("Compile"),
+                                                 FromBytes(shell::LazbuildQuestion(commands)),
+                                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  // Kept before the build, so that a failure to keep it is said and the
+  // question comes again rather than a build nobody agreed to.
+  shell::ProfileFile(iniPath_).WriteString(shell::kLazbuildAnswers, shell::LazbuildAnswerKey(projectPath_, commands),
+                                           yes ? "Yes" : "No");
+  if (!yes) Choose();
+}
+
 void LazarusBuilds::Choose() {
   compose::LazarusBuild lazarus;
+  std::string commands;
+  if (project_ && lazbuild_ && comboBuilder_->currentIndex() == kBuildWithLazbuild && Answer(commands) == "No") {
+    // The user said the configured compiler builds this project.
+    const QSignalBlocker quiet(comboBuilder_);
+    comboBuilder_->setCurrentIndex(kBuildWithCompiler);
+  }
   if (project_ && lazbuild_ && comboBuilder_->currentIndex() == kBuildWithLazbuild) {
     const std::string mode = ToBytes(comboBuildMode_->currentText());
     lazarus.lazbuildPath = *lazbuild_;
     lazarus.projectPath = projectPath_;
     // A project of one mode builds it without naming it.
     if (project_->buildModes.size() > 1) lazarus.buildMode = mode;
-    lazarus.targetPath =
-        shell::LazarusTargetPath(*project_, mode, FolderOf(projectPath_), composition_.Input().target).value_or("");
+    const std::optional<std::string> target =
+        shell::LazarusTargetPath(*project_, mode, FolderOf(projectPath_), composition_.Input().target);
+    lazarus.targetPath = target.value_or("");
+    lazarus.targetUnknown = !target;
   }
   comboBuilder_->setEnabled(project_ && lazbuild_);
   comboBuildMode_->setEnabled(!lazarus.lazbuildPath.empty() && project_->buildModes.size() > 1);

@@ -27,6 +27,14 @@ class LazarusBuilds final : public QObject {
 
   // lazbuild as set (empty: the PATH's) is looked for now.
   void UseLazbuild(const std::string& configured);
+  // Where the answers to the question below are kept.
+  void KeepIn(const std::string& iniPath) { iniPath_ = iniPath; }
+  // Before a compile: when lazbuild is to build a project that runs
+  // commands of its own (or names its own compiler) and the user was never
+  // asked about them, asks once whether lazbuild should build it; No builds
+  // with the configured compiler. The answer is kept in velmoran.INI, never
+  // in the project's folder, which a repository brings along.
+  void ConfirmBuild(QWidget* owner);
   // The source changed: the project beside it is read and the choices its
   // project file keeps are shown (empty: lazbuild, the .lpi's marked mode).
   void FollowSource(const std::string& builder, const std::string& buildMode);
@@ -51,9 +59,13 @@ class LazarusBuilds final : public QObject {
  private:
   // Tells the composition what builds now.
   void Choose();
+  // The kept answer for the current build mode's own commands: "Yes", "No",
+  // or empty when it runs none or was never asked; `commands` gets them.
+  std::string Answer(std::string& commands) const;
 
   CompositionKeeper& composition_;
   std::string configured_;
+  std::string iniPath_;
   std::optional<std::string> lazbuild_;
   std::string projectPath_;
   std::optional<shell::LazarusProject> project_;

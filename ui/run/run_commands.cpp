@@ -16,6 +16,7 @@
 #include "console/run_start.h"
 #include "console/terminal.h"
 #include "messages/summary.h"
+#include "shell/built_program.h"
 #include "shell/files.h"
 #include "shell/response_file.h"
 #include "shell/startup.h"
@@ -61,16 +62,23 @@ RunCommands::Request RunCommands::CompileRequest() const {
   const std::uint64_t limit = outputLimitMiB_ << 20;
   // fpc and lazbuild get their arguments as composed, never re-split from
   // the shown line; folders past the system's limits come from a response
-  // file written in its folder for the run and removed after it.
+  // file written in a temporary folder of our own for the run and removed
+  // after it.
   if (compose::TraitsOf(run.dialect).argumentList) {
     std::optional<compose::ResponseFile> response = composed.responseFile;
-    if (response && run.limits.windows)
+    const bool windows = run.limits.windows;
+    if (response && windows)
       response->text = console::WindowsResponseText(response->text, console::SystemLaunchHost());
-    return {composed.arguments.front(), [argv = composed.LaunchArguments(), response, folder, limit](
-                                            console::LineList* lines, console::RunControl& control) {
+    return {composed.arguments.front(), [argv = composed.LaunchArguments(), response, windows, folder, limit](
+                                            console::LineList* lines, console::RunControl& control) mutable {
               control.SetOutputLimit(limit);
               std::optional<shell::ResponseFileOnDisk> file;
-              if (response) file.emplace(folder, response->name, response->text);
+              if (response) {
+                file.emplace(response->text);
+                const std::string path =
+                    windows ? console::SystemLaunchHost().WindowsPath(file->Path()) : file->Path();
+                argv[response->argument] = "@" + path;
+              }
               return console::RunRedirectedArguments(argv, lines, nullptr, &control, folder);
             }};
   }
@@ -111,6 +119,11 @@ void RunCommands::Compile() {
     composition_.RefreshNow();
     return;
   }
+  if (confirm_) {
+    confirm_();
+    // The answer may have chosen another compiler.
+    composition_.FlushRefresh();
+  }
   // Additional Flags that do not split, and a command line longer than the
   // system takes, are refused before anything runs.
   const compose::CommandLineComposition shown = composition_.ComposeCommandLine();
@@ -131,6 +144,12 @@ void RunCommands::Compile() {
   // A program's run may have shown its output decoded otherwise.
   panel_.ClassifyCompiler(input.compilerPath);
   panel_.NoteBeforeCompile();
+  // fpc reads the fpc.cfg of the folder it runs in before any other: a
+  // cloned folder can bring one.
+  if (input.dialect != compose::Dialect::Dcc32) {
+    const std::string cfg = std::filesystem::absolute(input.sourcePath).parent_path().string() + "/fpc.cfg";
+    if (shell::FileExistsDated(cfg)) panel_.Say("Velmoran: fpc reads " + cfg + ", found in the source's folder.");
+  }
   if (beforeCompile_)
     for (const std::string& line : beforeCompile_()) panel_.Say(line);
   // fpc writes into its program and unit folders but never makes them (a
@@ -145,7 +164,8 @@ void RunCommands::Compile() {
   const Request request = CompileRequest();
   const auto started = std::chrono::steady_clock::now();
   // Each line shows as it arrives, while the window stays live.
-  panel_.List().StartRun(KeepingWineWarm(request.program, request.run), [this, started](const OutputList::RunResult& result) {
+  const std::string folder = std::filesystem::absolute(input.sourcePath).parent_path().string();
+  panel_.List().StartRun(KeepingWineWarm(request.program, request.run), [this, started, folder](const OutputList::RunResult& result) {
     const auto elapsed = EndOfRun(result, started);
     if (!elapsed) return;
     // The run reports a compiler that outlived the wait with the exit code
@@ -161,6 +181,7 @@ void RunCommands::Compile() {
     panel_.ShowRunSummary(*elapsed, end);
     lastCompileFailed_ = end.kind != messages::RunEndKind::Exited || result.exitCode != 0 ||
                          panel_.List().CountMessages().errors > 0;
+    if (!lastCompileFailed_) composition_.SetBuiltProgram(LinkedProgram(folder));
     // The first error (or warning) in view, not the compiler's banner; the
     // first F8 opens it.
     if (panel_.List().GoToFirstProblem()) Q_EMIT FirstMessageShown(panel_.List().currentIndex().row());
@@ -169,6 +190,25 @@ void RunCommands::Compile() {
   });
   panel_.HoldForRun(true);
   panel_.StartRunClock(QStringLiteral("Compiling..."));
+}
+
+std::string RunCommands::LinkedProgram(const std::string& folder) const {
+  // The compiler's last word on it counts: a build may link more than once.
+  std::string linked;
+  const console::LineStore& store = panel_.List().Store();
+  store.Read(0, store.Count(), [&](std::size_t, std::string_view line) {
+    if (const auto file = shell::LinkedFile(line)) linked = shell::FromFolder(*file, folder);
+  });
+  // A name in a form this system does not open (a Windows compiler's
+  // drive path) leaves Run to the program the composition names.
+  return shell::FileExistsDated(linked) ? linked : std::string();
+}
+
+bool RunCommands::RunFromElsewhere(const std::string& program, const std::string& folder) {
+  const QString text = QStringLiteral("%1 is not in the source's folder %2.\n\nRun it all the same?")
+                           .arg(FromBytes(program), FromBytes(folder));
+  return CurrentPlatform().ShowMessage(editArguments_->window(), QMessageBox::Question, QStringLiteral("Run"), text,
+                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool RunCommands::RunEarlierBuild(const std::string& program) {
@@ -184,7 +224,7 @@ bool RunCommands::RunEarlierBuild(const std::string& program) {
 void RunCommands::Run() {
   composition_.FlushRefresh();
   const compose::CompositionInput& input = composition_.Input();
-  const std::string target = compose::RunTargetPath(input);
+  const std::string target = composition_.RunProgram();
   QAction* run = panel_.RunAction();
   if (!shell::FileExistsDated(target)) {
     run->setEnabled(false);
@@ -198,6 +238,10 @@ void RunCommands::Run() {
   // the kernel would go.
   const std::string path = std::filesystem::absolute(found).string();
   if (lastCompileFailed_ && !RunEarlierBuild(path)) return;
+  // A project may name a program anywhere (an absolute path, ../../x): one
+  // outside the source's folder is started only when the user says so.
+  const std::string sourceFolder = std::filesystem::absolute(input.sourcePath).parent_path().string();
+  if (!shell::InsideFolder(path, sourceFolder) && !RunFromElsewhere(path, sourceFolder)) return;
   // In the program's own folder, with its arguments split for its kind.
   const console::RunStart start =
       console::PlanRun(path, arguments_, input.options[compose::Option::Gui], console::SystemLaunchHost());

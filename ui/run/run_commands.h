@@ -50,6 +50,8 @@ class RunCommands final : public QObject {
   // Lines each compile starts with (what an import could not map), asked
   // for at each compile.
   void SayBeforeCompile(std::function<std::vector<std::string>()> lines) { beforeCompile_ = std::move(lines); }
+  // Asked before anything of a compile happens; it may change what builds.
+  void ConfirmBeforeCompile(std::function<void()> confirm) { confirm_ = std::move(confirm); }
   const std::string& Arguments() const noexcept { return arguments_; }
   // As typed: the edit's signal goes out, so the project follows.
   void SetArguments(const std::string& arguments);
@@ -95,6 +97,11 @@ class RunCommands final : public QObject {
   // Run after a failed compile: whether the user wants the earlier build's
   // `program` started all the same.
   bool RunEarlierBuild(const std::string& program);
+  // Whether the user wants `program`, outside the source's `folder`, started.
+  bool RunFromElsewhere(const std::string& program, const std::string& folder);
+  // The program the compile's output says it linked, from the compile's
+  // `folder`; empty when it says none or names no file there is.
+  std::string LinkedProgram(const std::string& folder) const;
 
   CompositionKeeper& composition_;
   ProjectKeeper& project_;
@@ -107,6 +114,7 @@ class RunCommands final : public QObject {
   // earlier build's: Run asks before it starts it.
   bool lastCompileFailed_ = false;
   std::function<std::vector<std::string>()> beforeCompile_;
+  std::function<void()> confirm_;
 };
 
 }  // namespace velmoran::ui

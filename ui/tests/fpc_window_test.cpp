@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -142,6 +145,53 @@ void WriteFile(const QString& path, const QByteArray& text) {
   if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) qFatal("cannot write %s", qPrintable(path));
 }
 
+QByteArray ReadAll(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A project file for Hello.dpr whose unit folders are past what Linux starts
+// a program with: 1,300 folders of about 1,800 characters under `src`; its
+// program and units go to `out` when given.
+QByteArray ProjectPastTheLimits(const std::string& src, const QString& lib, const QString& inc, const QByteArray& out) {
+  QByteArray project = "[Options]\r\nTarget=Program\r\n[Build]\r\nMODE=delphi\r\n";
+  if (!out.isEmpty()) project += "OUTDIR=" + out + "\r\nUNITOUTDIR=" + out + "\r\n";
+  project += "[Directories]\r\nUnit1=" + lib.toLocal8Bit() + "\r\nInclude1=" + inc.toLocal8Bit() + "\r\n";
+  // Below the longest value a project file keeps.
+  std::string deep = src;
+  while (deep.size() < 1800) deep += "/" + std::string(200, 'd');
+  for (int i = 0; i < 1300; ++i) {
+    const std::string folder = deep + "/" + std::to_string(i);
+    std::filesystem::create_directories(folder);
+    project += "Unit" + QByteArray::number(i + 2) + "=" + QByteArray::fromStdString(folder) + "\r\n";
+  }
+  return project;
+}
+
+// A folder nothing can be made in while it lives, root or not: immutable
+// where the file system allows it, else without write permission.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string folder) : folder_(std::move(folder)) {
+    if (folder_.empty()) return;
+    if (::geteuid() == 0 && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), QString::fromStdString(folder_)}) == 0)
+      immutable_ = true;
+    else
+      ::chmod(folder_.c_str(), 0555);
+  }
+  ~ReadOnlyFolder() {
+    if (folder_.empty()) return;
+    if (immutable_) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), QString::fromStdString(folder_)});
+    ::chmod(folder_.c_str(), 0755);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+ private:
+  std::string folder_;
+  bool immutable_ = false;
+};
+
 bool Contains(const QStringList& lines, const QString& part) {
   for (const QString& line : lines)
     if (line.contains(part)) return true;
@@ -213,30 +263,104 @@ class FpcWindowTest : public QObject {
   }
 
   // Folders past what Linux starts a program with (about 2.4 MB of switches)
-  // compile through a response file: the Main page shows it in their place,
-  // and it is gone after the run.
+  // compile through a response file: the Main page shows it in their place.
+  // It is written in a temporary folder of our own, so whatever the source's
+  // folder holds under the name shown is neither written, waited on nor
+  // removed, and both the file and its folder are gone after the run.
   void foldersPastTheSystemsLimitsCompileThroughAResponseFile() {
     Fixture f;
-    QByteArray project = "[Options]\r\nTarget=Program\r\n[Build]\r\nMODE=delphi\r\n[Directories]\r\n";
-    project += "Unit1=" + f.Src("lib").toLocal8Bit() + "\r\nInclude1=" + f.Src("inc").toLocal8Bit() + "\r\n";
-    // Below the longest value a project file keeps.
-    std::string deep = f.src.toStdString();
-    while (deep.size() < 1800) deep += "/" + std::string(200, 'd');
-    for (int i = 0; i < 1300; ++i) {
-      const std::string folder = deep + "/" + std::to_string(i);
-      std::filesystem::create_directories(folder);
-      project += "Unit" + QByteArray::number(i + 2) + "=" + QByteArray::fromStdString(folder) + "\r\n";
-    }
-    WriteFile(f.Src("Hello.velmoran"), project);
+    const QString tmp = f.dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    WriteFile(f.Src("Hello.velmoran"), ProjectPastTheLimits(f.src.toStdString(), f.Src("lib"), f.Src("inc"), {}));
     f.platform.fileAnswers << f.Src("Hello.dpr");
     f.Action("FileOpenAction")->trigger();
     const QString shown = f.CommandLine();
     QVERIFY2(shown.endsWith(QStringLiteral(" @.Hello.dpr.velmoran-args '") + f.Src("Hello.dpr") + u'\''),
              qPrintable(shown));
-    f.Compile();
-    QVERIFY2(!Contains(f.Output(), QStringLiteral("rror")), qPrintable(f.Output().join(u'\n')));
-    f.ExpectWorkingProgram();
-    QVERIFY(!QFileInfo::exists(f.Src(".Hello.dpr.velmoran-args")));
+    const std::string planted = f.Src(".Hello.dpr.velmoran-args").toStdString();
+    const std::string elsewhere = f.dir.filePath(QStringLiteral("someone's file")).toStdString();
+    struct Planted {
+      const char* name;
+      void (*plant)(const std::string& at, const std::string& elsewhere);
+      const char* content;  // read through the name after the compile
+    };
+    const Planted cases[] = {
+        {"nothing", [](const std::string&, const std::string&) {}, nullptr},
+        {"a link to a file elsewhere",
+         [](const std::string& at, const std::string& to) { QCOMPARE(::symlink(to.c_str(), at.c_str()), 0); },
+         "keep\n"},
+        {"a hard link to a file elsewhere",
+         [](const std::string& at, const std::string& to) { QCOMPARE(::link(to.c_str(), at.c_str()), 0); },
+         "keep\n"},
+        {"a read-only file",
+         [](const std::string& at, const std::string&) {
+           WriteFile(QString::fromStdString(at), "the project's own\n");
+           ::chmod(at.c_str(), 0444);
+         },
+         "the project's own\n"},
+        {"a file of the project's",
+         [](const std::string& at, const std::string&) {
+           WriteFile(QString::fromStdString(at), "the project's own\n");
+         },
+         "the project's own\n"},
+        {"a FIFO", [](const std::string& at, const std::string&) { QCOMPARE(::mkfifo(at.c_str(), 0644), 0); },
+         nullptr},
+    };
+    for (const Planted& k : cases) {
+      std::filesystem::remove(planted);
+      WriteFile(QString::fromStdString(elsewhere), "keep\n");
+      k.plant(planted, elsewhere);
+      const auto type = std::filesystem::symlink_status(planted).type();
+      QFile::remove(f.Src("Hello"));
+      f.Compile();
+      QVERIFY2(!Contains(f.Output(), QStringLiteral("rror")), qPrintable(k.name + (u'\n' + f.Output().join(u'\n'))));
+      f.ExpectWorkingProgram();
+      QVERIFY2(std::filesystem::symlink_status(planted).type() == type, k.name);
+      if (k.content != nullptr) QVERIFY2(ReadAll(planted) == k.content, k.name);
+      QCOMPARE(ReadAll(elsewhere), QByteArray("keep\n"));
+      QVERIFY2(QDir(tmp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), k.name);
+    }
+    qunsetenv("TMPDIR");
+  }
+
+  // Nothing is written beside the source for a long line: a source in a
+  // folder that cannot be written (its program and units going elsewhere)
+  // and one whose name fills what the system allows compile all the same.
+  void aLongLineCompilesInAReadOnlyFolderAndForALongName() {
+    struct Case {
+      const char* name;
+      std::string source;
+      bool readOnly;
+    };
+    const Case cases[] = {
+        {"a read-only folder", "Hello.dpr", true},
+        // The shortest name whose response file beside it could not be made.
+        {"a name of 241 characters", "Hello" + std::string(232, 'o') + ".dpr", false},
+    };
+    for (const Case& k : cases) {
+      Fixture f;
+      // fpc itself takes paths of up to 255 bytes: the long name goes into
+      // a folder with a short path.
+      QTemporaryDir shortFolder(QStringLiteral("/tmp/XXXXXX"));
+      const QString source = k.readOnly ? f.Src(k.source.c_str())
+                                        : shortFolder.filePath(QString::fromStdString(k.source));
+      if (!k.readOnly) QVERIFY(QFile::copy(f.Src("Hello.dpr"), source));
+      const QString out = f.dir.filePath(QStringLiteral("out"));
+      QVERIFY(QDir().mkpath(out));
+      const QString project = source.left(source.size() - 4) + QStringLiteral(".velmoran");
+      WriteFile(project, ProjectPastTheLimits(f.src.toStdString(), f.Src("lib"), f.Src("inc"),
+                                              k.readOnly ? out.toLocal8Bit() : QByteArray()));
+      ReadOnlyFolder readOnly(k.readOnly ? f.src.toStdString() : std::string());
+      f.platform.fileAnswers << source;
+      f.Action("FileOpenAction")->trigger();
+      QVERIFY2(f.CommandLine().contains(QStringLiteral(" @.")), k.name);
+      f.Compile();
+      QVERIFY2(!Contains(f.Output(), QStringLiteral("rror")), qPrintable(k.name + (u'\n' + f.Output().join(u'\n'))));
+      const QString program = k.readOnly ? out + QStringLiteral("/Hello") : source.left(source.size() - 4);
+      const Outcome run = Start(program);
+      QCOMPARE(run.output, QByteArray("Hello from Pascal\n"));
+    }
   }
 
   // A Lazarus project beside the source, as Lazarus 2.x writes it, fills the

@@ -16,7 +16,14 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "readers/chm_file.h"
 #include "ui/help/help_window.h"
@@ -179,9 +186,11 @@ class HelpWindowTest : public QObject {
                                   HelpWindow::PageUrl(QStringLiteral("style.css")))
                 .toString()
                 .contains(QLatin1Char('{')));
+    // A page the file does not hold is empty, and nothing else is read for it.
     QVERIFY(browser->loadResource(QTextDocument::HtmlResource,
                                   HelpWindow::PageUrl(QStringLiteral("no-such-page.html")))
-                .isNull());
+                .toString()
+                .isEmpty());
   }
 
   // A page names a local file, as a picture, a style sheet or a link: the
@@ -220,6 +229,60 @@ class HelpWindowTest : public QObject {
     QCOMPARE(platform.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/"))});
     // The file's own pictures still show.
     QCOMPARE(browser.loadResource(QTextDocument::ImageResource, HelpWindow::PageUrl(QStringLiteral("velmoran.png")))
+                 .value<QImage>()
+                 .size(),
+             QSize(32, 32));
+  }
+
+  // A page of the file names a picture the file does not hold: a device, a
+  // FIFO, a relative path climbing out of the file, a name missing from it.
+  // The loader answers with an empty value of the kind asked for, so the
+  // toolkit opens nothing on disk in its place (a FIFO froze the window).
+  void aNameTheFileDoesNotHoldOpensNothingOnDisk() {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside.png"));
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(outside, "PNG"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+    QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
+    // Whoever opens the FIFO to read is seen by a writer that can then open it.
+    std::atomic<bool> opened = false;
+    std::atomic<bool> done = false;
+    std::thread watcher([&] {
+      while (!done) {
+        const int fd = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+          opened = true;
+          ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    std::string error;
+    const std::unique_ptr<velmoran::ui::ChmFile> chm = velmoran::ui::ChmFile::Open(VELMORAN_CHM, error);
+    QVERIFY2(chm, error.c_str());
+    HelpBrowser browser;
+    browser.SetFile(chm.get());
+    browser.setSource(HelpWindow::PageUrl(QStringLiteral("index.html")));
+    const QString up = QStringLiteral("../../../../../../../../../..");
+    const QString names[] = {QStringLiteral("no-such-picture.png"), QStringLiteral("/dev/zero"), fifo, outside,
+                             up + fifo, up + outside};
+    for (const QString& name : names) {
+      for (const int type :
+           {QTextDocument::ImageResource, QTextDocument::StyleSheetResource, QTextDocument::HtmlResource}) {
+        const QVariant value = browser.document()->resource(type, QUrl(name));
+        const bool empty = value.typeId() == QMetaType::QImage     ? value.value<QImage>().isNull()
+                           : value.typeId() == QMetaType::QString  ? value.toString().isEmpty()
+                           : value.typeId() == QMetaType::QByteArray ? value.toByteArray().isEmpty()
+                                                                   : false;
+        QVERIFY2(empty, qPrintable(name + u' ' + QString::number(type) + u' ' + value.typeName()));
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    done = true;
+    watcher.join();
+    QVERIFY(!opened);
+    // The file's own pictures still show.
+    QCOMPARE(browser.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("velmoran.png")))
                  .value<QImage>()
                  .size(),
              QSize(32, 32));

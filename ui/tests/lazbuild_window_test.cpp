@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -203,6 +205,122 @@ class LazbuildWindowTest : public QObject {
     WriteFile(a + QStringLiteral("/plain.pas"), "program plain;\nbegin\nend.\n");
     f.Open(a + QStringLiteral("/plain.pas"));
     QCOMPARE(listsEnabled(true), QString());
+  }
+
+  // Run starts the program the last build wrote, never one of the name it
+  // guesses: a target named with a macro the window cannot expand is not
+  // offered before a build (a program shipped beside the project is not
+  // it), and after the build is the one lazbuild's compiler linked. A
+  // program outside the source's folder starts only when the user says so.
+  void runStartsTheProgramTheBuildWrote() {
+    struct Case {
+      const char* name;
+      const char* target;     // the .lpi's Target/Filename
+      const char* built;      // where the build writes it, from the project's folder
+      bool outside;
+    };
+    const Case cases[] = {
+        {"a macro the window cannot expand", "bin/$(FPCVer)/Hello", nullptr, false},
+        {"a folder outside", "../elsewhere/Hello", "../elsewhere/Hello", true},
+    };
+    for (const Case& k : cases) {
+      Fixture f;
+      const QString a = f.dir.filePath(QStringLiteral("a"));
+      QVERIFY(QDir().mkpath(a));
+      WriteFile(a + QStringLiteral("/Hello.lpr"), "program Hello;\nbegin\n  WriteLn('built');\nend.\n");
+      WriteFile(a + QStringLiteral("/Hello.lpi"), QByteArray(R"lpi(<?xml version="1.0" encoding="UTF-8"?>
+<CONFIG>
+  <ProjectOptions>
+    <Version Value="12"/>
+    <General><Title Value="Hello"/></General>
+    <BuildModes><Item Name="Default" Default="True"/></BuildModes>
+    <Units><Unit><Filename Value="Hello.lpr"/><IsPartOfProject Value="True"/></Unit></Units>
+  </ProjectOptions>
+  <CompilerOptions>
+    <Version Value="11"/>
+    <Target><Filename Value="TARGET"/></Target>
+  </CompilerOptions>
+</CONFIG>
+)lpi").replace("TARGET", k.target));
+      // What a repository may ship beside the project.
+      WriteFile(a + QStringLiteral("/Hello"), "#!/bin/sh\necho shipped\n");
+      QFile::setPermissions(a + QStringLiteral("/Hello"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      f.Open(a + QStringLiteral("/Hello.lpr"));
+      QCoreApplication::processEvents();
+      if (k.built == nullptr) QVERIFY2(!f.Action("ActionRun")->isEnabled(), k.name);
+      f.Compile();
+      QVERIFY2(f.SummaryText().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+      QVERIFY2(f.Action("ActionRun")->isEnabled(), k.name);
+      QString built;
+      if (k.built != nullptr) {
+        built = QDir::cleanPath(a + u'/' + QLatin1String(k.built));
+      } else {
+        const QStringList made = QDir(a + QStringLiteral("/bin")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(made.size(), 1);
+        built = a + QStringLiteral("/bin/") + made[0] + QStringLiteral("/Hello");
+      }
+      QVERIFY2(QFileInfo(built).isExecutable(), qPrintable(built));
+      if (k.outside) {
+        // Asked first; No starts nothing.
+        f.platform.messageAnswers = {QMessageBox::No};
+        f.Action("ActionRun")->trigger();
+        QVERIFY2(f.platform.started.empty(), k.name);
+        QVERIFY(f.platform.messageAnswers.empty());
+        f.platform.messageAnswers = {QMessageBox::Yes};
+      }
+      f.Action("ActionRun")->trigger();
+      QCOMPARE(f.platform.started.size(), std::size_t{1});
+      QCOMPARE(QDir::cleanPath(test::StartedProgram(f.platform.started[0]).first), built);
+    }
+  }
+
+  // A project whose .lpi runs a command of its own before its build: the
+  // first lazbuild build asks, naming it; No builds with the configured
+  // compiler and is kept in velmoran.INI (not in the project's folder), so
+  // the next compile asks nothing; Yes lets lazbuild run it. An fpc.cfg in
+  // the source's folder is named in the output console.
+  void aProjectThatRunsItsOwnCommandsAsksFirst() {
+    for (const bool yes : {false, true}) {
+      Fixture f;
+      const QString a = f.dir.filePath(QStringLiteral("a"));
+      QVERIFY(QDir().mkpath(a));
+      WriteFile(a + QStringLiteral("/Hello.lpr"), "program Hello;\nbegin\n  WriteLn('built');\nend.\n");
+      WriteFile(a + QStringLiteral("/Hello.lpi"), R"lpi(<?xml version="1.0" encoding="UTF-8"?>
+<CONFIG>
+  <ProjectOptions>
+    <Version Value="12"/>
+    <General><Title Value="Hello"/></General>
+    <BuildModes><Item Name="Default" Default="True"/></BuildModes>
+    <Units><Unit><Filename Value="Hello.lpr"/><IsPartOfProject Value="True"/></Unit></Units>
+  </ProjectOptions>
+  <CompilerOptions>
+    <Version Value="11"/>
+    <Other>
+      <ExecuteBefore><Command Value="touch ran-before"/></ExecuteBefore>
+    </Other>
+  </CompilerOptions>
+</CONFIG>
+)lpi");
+      WriteFile(a + QStringLiteral("/fpc.cfg"), "#INCLUDE /etc/fpc.cfg\n");
+      f.Open(a + QStringLiteral("/Hello.lpr"));
+      f.platform.messageAnswers = {yes ? QMessageBox::Yes : QMessageBox::No};
+      const std::size_t asked = f.platform.messages.size();
+      f.Compile();
+      QCOMPARE(f.platform.messages.size(), asked + 1);
+      QCOMPARE(f.platform.messages.back().text,
+               QStringLiteral("This project runs before its build: touch ran-before; Build with lazbuild?"));
+      QVERIFY2(f.SummaryText().endsWith(QStringLiteral("exit code 0")), qPrintable(f.Output().join(u'\n')));
+      QCOMPARE(QFile::exists(a + QStringLiteral("/ran-before")), yes);
+      QVERIFY2(f.Output().contains(QStringLiteral("Velmoran: fpc reads ") + a +
+                                   QStringLiteral("/fpc.cfg, found in the source's folder.")),
+               qPrintable(f.Output().join(u'\n')));
+      QVERIFY(QFileInfo(a + QStringLiteral("/Hello")).isExecutable());
+      // Asked once: kept outside the project's folder.
+      QVERIFY(ReadFile(f.dir.filePath(QStringLiteral("velmoran.INI"))).contains("[LAZBUILD]"));
+      f.Compile();
+      QCOMPARE(f.platform.messages.size(), asked + 1);
+      QCOMPARE(f.CommandLine().startsWith(kLazbuild), yes);
+    }
   }
 
   // A unit of the project that does not compile: its error is counted and

@@ -269,6 +269,45 @@ class TextViewTest : public QObject {
     }
   }
 
+  // An unwrapped line far longer than any screen (a makefile's UNITS line
+  // of thousands of folders) is laid out only where it shows, and still
+  // moves and takes clicks as in a read-only QPlainTextEdit: at its end, up
+  // and down keeping the place, clicks there.
+  void aLongUnwrappedLineShowsAndMovesAsInAPlainTextEdit() {
+    const QString text = QStringLiteral("CC=fpc\nUNITS=") +
+                         Folders(1500, QStringLiteral(" -Fu/home/developer/units/folder%1")) +
+                         QStringLiteral("\nCFLAGS=") + Folders(1400, QStringLiteral(" -dDEFINE%1")) + QStringLiteral("\n");
+    SideBySide both(text, false, QSize(531, 100));
+    QVERIFY(both.Exposed());
+    QPlainTextEdit& reference = both.reference;
+    TextView& view = both.view;
+    const QList<QKeyCombination> keys{Qt::Key_Down, Qt::Key_End, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up,
+                                      Qt::ShiftModifier | Qt::Key_Left};
+    for (const QKeyCombination key : keys) {
+      QTest::keyClick(&reference, key.key(), key.keyboardModifiers());
+      QTest::keyClick(&view, key.key(), key.keyboardModifiers());
+      QCOMPARE(view.Position(), reference.textCursor().position());
+    }
+    QVERIFY(view.Position() > 40000);
+    // Clicks along the line there find the characters a fixed step apart
+    // (to the pixel a click is rounded to), whichever part of the line each
+    // lays out.
+    QTextLayout probe(QString(1024, u'x'), BoxFont());
+    probe.beginLayout();
+    const QTextLine probed = probe.createLine();
+    probe.endLayout();
+    const qreal advance = probed.naturalTextWidth() / 1024;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, 25));
+    const int left = view.Position();
+    QVERIFY(left > 40000);
+    for (const int columns : {5, 37, 60}) {
+      // Apart in time too: a second click soon after is a double click.
+      QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(20 + static_cast<int>(std::lround(columns * advance)), 25),
+                        QApplication::doubleClickInterval() + 50);
+      QVERIFY2(std::abs(view.Position() - left - columns) <= 1, qPrintable(QString::number(view.Position() - left)));
+    }
+  }
+
   // The selection: by the mouse, a double click, Select All and Copy.
   void selectsAndCopies() {
     const QString text = QStringLiteral("DCC32.EXE -CC -H -W -O3  \"Main.dpr\"");

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -276,6 +277,45 @@ class WindowHardeningTest : public QObject {
         QCOMPARE(LocalFileBytes(f.platform.urls[0]), expected);
       }
       QVERIFY(f.platform.messages.empty());
+    }
+  }
+
+  // A source named on the command line is opened as soon as the window is
+  // made: what its project file says (a link out of the folder, a FIFO, a
+  // damaged file) shows in the output console as it does through Open.
+  void aSourceOnTheCommandLineGetsTheNotesOpenGives() {
+    struct Case {
+      const char* name;
+      void (*make)(const std::string& project);
+    };
+    const Case cases[] = {
+        {"a link out of the folder",
+         [](const std::string& project) {
+           const std::string outside = std::filesystem::path(project).parent_path().parent_path() / "elsewhere";
+           WriteFile(outside, "[Options]\r\n");
+           QCOMPARE(::symlink(outside.c_str(), project.c_str()), 0);
+         }},
+        {"a FIFO", [](const std::string& project) { QCOMPARE(::mkfifo(project.c_str(), 0644), 0); }},
+        {"a damaged file", [](const std::string& project) { WriteFile(project, std::string("\0\1\2\3binary", 10)); }},
+    };
+    for (const Case& k : cases) {
+      QStringList shown[2];
+      for (const bool commandLine : {true, false}) {
+        Fixture f;
+        const std::string folder = f.folder + "/src";
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+        WriteFile(folder + "/Hello.dpr", "program Hello;\n");
+        k.make(folder + "/Hello.velmoran");
+        if (commandLine) f.form->OpenSourceFile(folder + "/Hello.dpr");
+        else f.Open(QString::fromStdString(folder + "/Hello.dpr"));
+        OutputList* list = f.Output();
+        QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 1000);
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+          shown[commandLine] << list->model()->index(row, 0).data().toString().replace(
+                                    QString::fromStdString(f.folder), QStringLiteral("<folder>"));
+      }
+      QVERIFY2(!shown[false].isEmpty(), k.name);
+      QVERIFY2(shown[true] == shown[false], qPrintable(k.name + (u'\n' + shown[true].join(u'\n'))));
     }
   }
 

@@ -117,6 +117,20 @@ void TextView::Relayout() {
   narrowest_ = metrics.horizontalAdvance(u' ');
   for (const char16_t c : {u'i', u'.', u'l', u'\''}) narrowest_ = std::min(narrowest_, metrics.horizontalAdvance(QChar(c)));
   narrowest_ = std::max<qreal>(1, narrowest_);
+  // A font is taken as fixed-pitch when its narrow and wide letters are as
+  // wide, measured as the layout adds them up (in its own fixed-point steps,
+  // which the font's metrics round otherwise).
+  const auto rowWidth = [this](char16_t c) {
+    constexpr int kProbe = 1024;
+    QTextLayout row(QString(kProbe, QChar(c)), font());
+    row.beginLayout();
+    const QTextLine laid = row.createLine();
+    row.endLayout();
+    return laid.naturalTextWidth() / kProbe;
+  };
+  fixedAdvance_ = rowWidth(u'x');
+  for (const char16_t c : {u'i', u'W', u' ', u'/'})
+    if (rowWidth(c) != fixedAdvance_) fixedAdvance_ = 0;
   UpdateScrollBars();
   viewport()->update();
 }
@@ -182,9 +196,25 @@ int TextView::LineEnd(int index) const {
   return end - (!lines_.EndsParagraph(index) && line.length > 0 && text_.at(end - 1).isSpace() ? 1 : 0);
 }
 
-void TextView::LayOutLine(QTextLayout& layout, int index, int columns) {
+TextView::LaidOut TextView::LayOutLine(QTextLayout& layout, int index, int columns, qreal fromX) {
   const VisualLines::Line& line = lines_.At(index);
-  layout.setText(text_.mid(line.start, std::min(line.length, columns)));
+  LaidOut part;
+  // Longer lines than this are laid out in part: a little more than any
+  // screen shows.
+  constexpr int kLongLine = 4096;
+  constexpr int kSlack = 256;
+  if (fixedAdvance_ > 0 && line.length > kLongLine && fromX > kSlack * fixedAdvance_) {
+    int first = std::min(line.length, static_cast<int>(fromX / fixedAdvance_)) - kSlack;
+    first -= first % kSlack;
+    const QStringView before = QStringView(text_).mid(line.start, first);
+    // A tab's width depends on where it stands; a pair of surrogates is one
+    // character.
+    if (!before.contains(u'\t')) {
+      if (first > 0 && text_.at(line.start + first).isLowSurrogate()) --first;
+      part = {first, first * fixedAdvance_};
+    }
+  }
+  layout.setText(text_.mid(line.start + part.first, std::max(0, std::min(line.length, columns) - part.first)));
   layout.setFont(font());
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
@@ -195,6 +225,7 @@ void TextView::LayOutLine(QTextLayout& layout, int index, int columns) {
   laid.setLeadingIncluded(true);
   laid.setPosition(QPointF(0, 0));
   layout.endLayout();
+  return part;
 }
 
 void TextView::paintEvent(QPaintEvent* event) {
@@ -227,15 +258,16 @@ void TextView::paintEvent(QPaintEvent* event) {
     if (index != first && y + height < area.top()) continue;
     const VisualLines::Line& line = lines_.At(index);
     QTextLayout layout;
-    LayOutLine(layout, index, columns);
+    const LaidOut part = LayOutLine(layout, index, columns, horizontalOffset_);
+    const int laidStart = line.start + part.first;
     QList<QTextLayout::FormatRange> selections;
-    const int from = std::max(selectionStart, line.start);
+    const int from = std::max(selectionStart, laidStart);
     const int to = std::min(selectionEnd, line.start + line.length);
-    if (from < to) selections.append(QTextLayout::FormatRange{from - line.start, to - from, selected});
-    const QPointF origin(Margin() - horizontalOffset_, y);
+    if (from < to) selections.append(QTextLayout::FormatRange{from - laidStart, to - from, selected});
+    const QPointF origin(Margin() - horizontalOffset_ + part.x, y);
     layout.draw(&painter, origin, selections, area);
-    if (index == caretLine) {
-      layout.drawCursor(&painter, origin, position_ - line.start,
+    if (index == caretLine && position_ >= laidStart) {
+      layout.drawCursor(&painter, origin, position_ - laidStart,
                         style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
     }
   }
@@ -249,8 +281,9 @@ QRectF TextView::CursorRect(int position) {
   const qreal y = TopLineY(top) + (index - top) * height;
   // Only the characters before the position decide where it is drawn.
   QTextLayout layout;
-  LayOutLine(layout, index, position - lines_.At(index).start + 1);
-  const qreal x = layout.lineAt(0).cursorToX(position - lines_.At(index).start);
+  const int column = position - lines_.At(index).start;
+  const LaidOut part = LayOutLine(layout, index, column + 1, column * fixedAdvance_);
+  const qreal x = part.x + layout.lineAt(0).cursorToX(column - part.first);
   return QRectF(Margin() - horizontalOffset_ + x, y, 1, height);
 }
 
@@ -264,16 +297,16 @@ int TextView::PositionAt(QPointF point, QTextLine::CursorPosition rounding) {
   if (index >= lines_.Known()) return static_cast<int>(text_.size());
   const qreal x = point.x() - Margin() + horizontalOffset_;
   QTextLayout layout;
-  LayOutLine(layout, index, ColumnsCovering(x));
+  const LaidOut part = LayOutLine(layout, index, ColumnsCovering(x), x);
   const QTextLine laid = layout.lineAt(0);
   const VisualLines::Line& line = lines_.At(index);
   // Right of a wrapped line's text the cursor goes before its last
   // character, as the toolkit places it there.
-  if (x >= laid.naturalTextWidth() && line.length > 0 && !lines_.EndsParagraph(index)) {
+  if (x - part.x >= laid.naturalTextWidth() && line.length > 0 && !lines_.EndsParagraph(index)) {
     const int end = line.start + line.length;
     return end - (line.length > 1 && text_.at(end - 1).isLowSurrogate() ? 2 : 1);
   }
-  return line.start + laid.xToCursor(x, rounding);
+  return line.start + part.first + laid.xToCursor(x - part.x, rounding);
 }
 
 std::pair<int, int> TextView::LineBounds(int position) {
@@ -390,8 +423,8 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     lines_.EnsureLine(target);
     target = std::min(target, lines_.Known() - 1);
     QTextLayout layout;
-    LayOutLine(layout, target, ColumnsCovering(wantedX_ - Margin()));
-    const int column = layout.lineAt(0).xToCursor(wantedX_ - Margin());
+    const LaidOut part = LayOutLine(layout, target, ColumnsCovering(wantedX_ - Margin()), wantedX_ - Margin());
+    const int column = part.first + layout.lineAt(0).xToCursor(wantedX_ - Margin() - part.x);
     return std::min(lines_.At(target).start + column, LineEnd(target));
   };
   // A page is the lines a viewport's height covers, counting a part line,

@@ -69,9 +69,19 @@ class TextView final : public QAbstractScrollArea {
   // Lines are found again for a new text, width or font.
   void Relayout();
   void UpdateScrollBars();
+  // Where a line's layout begins: at its column `first`, which lies `x`
+  // from the line's start.
+  struct LaidOut {
+    int first = 0;
+    qreal x = 0;
+  };
   // One line laid out for drawing and hit tests, `columns` characters of it
   // at most (an unwrapped line of half a megabyte is drawn by its start).
-  void LayOutLine(QTextLayout& layout, int index, int columns);
+  // A long unwrapped line in a fixed-pitch font is laid out only from a
+  // little left of `fromX` (from the text's left edge) on, each character
+  // before it as wide as the font's: a line of megabytes costs what its
+  // part in sight costs.
+  LaidOut LayOutLine(QTextLayout& layout, int index, int columns, qreal fromX = 0);
   // How many characters of an unwrapped line reach `x` pixels from its
   // start at least; all of a wrapped one.
   int ColumnsCovering(qreal x) const;
@@ -95,6 +105,7 @@ class TextView final : public QAbstractScrollArea {
   qreal lineHeight_ = 1;
   qreal leading_ = 0;
   qreal narrowest_ = 1;  // the narrowest common character's advance
+  qreal fixedAdvance_ = 0;  // every letter's advance in a fixed-pitch font, else 0
   qreal wantedX_ = -1;  // the x up and down keep, once set
   int horizontalOffset_ = 0;  // pixels, for unwrapped lines
   bool dragging_ = false;

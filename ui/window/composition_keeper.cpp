@@ -116,6 +116,10 @@ void CompositionKeeper::ComposeMakefile() {
   ShowMakefile(composed.makefile);
 }
 
+std::string CompositionKeeper::RunProgram() const {
+  return builtProgram_.empty() ? compose::RunTargetPath(input_) : builtProgram_;
+}
+
 void CompositionKeeper::Refresh() {
   if (refreshPending_) return;
   refreshPending_ = true;
@@ -135,7 +139,7 @@ void CompositionKeeper::RefreshNow() {
     input_.previousTargetType = refresh.composition.targetType;
     ShowCommandLine(refresh.composition.commandLine);
     ShowMakefile(refresh.composition.makefile);
-    Q_EMIT RunAvailable(refresh.runAvailable);
+    Q_EMIT RunAvailable(builtProgram_.empty() ? refresh.runAvailable : shell::FileExistsDated(builtProgram_));
     commandLineDue_ = false;
     NoteComposedFrom();
   } else {
@@ -148,7 +152,7 @@ void CompositionKeeper::RefreshNow() {
       input_.previousTargetType = compose::ReadTargetType(input_.options, input_.previousTargetType);
       commandLineDue_ = true;
     }
-    Q_EMIT RunAvailable(shell::FileExistsDated(compose::RunTargetPath(input_)));
+    Q_EMIT RunAvailable(shell::FileExistsDated(RunProgram()));
   }
   Q_EMIT CompileAvailable(shell::FileExistsDated(input_.sourcePath));
   Q_EMIT Refreshed();

@@ -32,7 +32,16 @@ class CompositionKeeper final : public QObject {
 
   const compose::CompositionInput& Input() const noexcept { return input_; }
   // The inputs that no control holds.
-  void SetSourcePath(const std::string& path) { input_.sourcePath = path; }
+  // A new source forgets the program the last compile wrote.
+  void SetSourcePath(const std::string& path) {
+    input_.sourcePath = path;
+    builtProgram_.clear();
+  }
+  // The program the last compile said it wrote (empty: it said none); Run
+  // starts it, else the program the composition names.
+  void SetBuiltProgram(const std::string& path) { builtProgram_ = path; }
+  // What Run starts; empty when it cannot be known.
+  std::string RunProgram() const;
   // A compiler sets the dialect; its target is the machine's own until the
   // compiler says otherwise.
   void UseCompiler(const std::string& path);
@@ -90,6 +99,7 @@ class CompositionKeeper final : public QObject {
   std::function<bool()> busy_;
   compose::CompositionInput input_;
   std::string commandLine_;       // as shown in MemoCommandline
+  std::string builtProgram_;
   bool commandLineShown_ = true;  // MemoCommandline holds commandLine_
   bool commandLineDue_ = false;   // commandLine_ waits for its page
   // The inputs the command line shown was composed from, so that an idle

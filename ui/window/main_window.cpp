@@ -38,6 +38,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   iniPath_ = shell::ChooseConfigurationPath(executablePath, places);
   help_->SetHelpFile(shell::ChooseHelpPath(executablePath, VELMORAN_INSTALLED_HELP_DIR, places));
   recent_->KeepIn(iniPath_);
+  lazarus_->KeepIn(iniPath_);
   configure_->KeepIn(iniPath_);
   if (const auto config = shell::LoadConfiguration(iniPath_)) {
     composition_->UseCompiler(config->compilerPath);

@@ -84,6 +84,7 @@ void MainWindow::WireParts() {
     for (std::string& line : delphi->CompileNotes()) lines.push_back(std::move(line));
     return lines;
   });
+  run_->ConfirmBeforeCompile([lazarus, this] { lazarus->ConfirmBuild(this); });
   connect(target_.get(), &CompilerTarget::Found, this, [this](const compose::TargetPlatform& target) {
     if (target == composition_->Input().target) return;
     composition_->SetTarget(target);

@@ -70,10 +70,10 @@ TEST_F(WindowsFilesTest, NamesWithBlanksAndNonAsciiLetters) {
     EXPECT_TRUE(SameSettings(load.settings, settings)) << name;
 
     {
-      const ResponseFileOnDisk args(folder, "." + name + ".dpr.velmoran-args", "-Fu" + folder + "\n");
+      const ResponseFileOnDisk args("-Fu" + folder + "\n");
       EXPECT_EQ(testing::TempDir::Read(args.Path()), "-Fu" + folder + "\n") << name;
+      EXPECT_EQ(Entries(folder).size(), 3u) << name << ": the response file is not made in the source's folder";
     }
-    EXPECT_EQ(Entries(folder).size(), 3u) << name << ": the response file is gone after the run";
 
     const std::string ini = folder + "/velmoran.INI";
     ProfileFile(ini).WriteString("APPS", "DCC32", folder + "\\DCC32.EXE");
@@ -297,9 +297,10 @@ void ExpectPlantedLinksLeftAlone(const std::string& folder) {
   EXPECT_EQ(StoreProject(src + "\\Backup.dpr", tests::Changed(src), true), "");
   EXPECT_EQ(testing::TempDir::Read(src + "\\Backup.velmoran.bak"), std::string("junk\0junk", 9));
 
-  testing::ExpectThrowWithMessage<InOutError>(
-      [&] { ResponseFileOnDisk(src, ".Out.dpr.velmoran-args", "-Fu\\x\n"); },
-      "Cannot create file \"" + src + "\\.Out.dpr.velmoran-args\". File exists");
+  {
+    const ResponseFileOnDisk args("-Fu\\x\n");  // made elsewhere: the planted name is not used
+    EXPECT_EQ(testing::TempDir::Read(args.Path()), "-Fu\\x\n");
+  }
 
   EXPECT_EQ(testing::TempDir::Read(victim), "kept");
   EXPECT_FALSE(std::filesystem::exists(FsPath(folder + "\\lock-target.txt"))) << "made through the lock's link";
@@ -341,23 +342,21 @@ TEST(WindowsPlantedLinks, UnixLinksUnderWineAreNotFollowed) {
   EXPECT_EQ(Entries(std::string(folder) + "\\bin"), std::vector<std::string>{"velmoran.INI"});
 }
 
-// A response file is new in the folder, one left by a killed run replaced.
+// A response file is made in a new folder of our own, never in the source's
+// folder, and both are gone after the run; a planted file of the old name
+// beside the source stays as it is.
 TEST_F(WindowsFilesTest, ResponseFileWrittenForTheRunAndGoneAfterIt) {
-  const std::string folder = Path("");
+  Write(".Main.pas.velmoran-args", "planted");
+  std::string made;
   {
-    const ResponseFileOnDisk file(folder, ".Main.pas.velmoran-args", "-FuC:\\a\n");
-    EXPECT_EQ(Read(file.Path()), "-FuC:\\a\n");
+    const ResponseFileOnDisk file("-FuC:\\a\n");
+    made = file.Path();
+    EXPECT_EQ(Read(made), "-FuC:\\a\n");
+    EXPECT_EQ(made.rfind(TemporaryFolder(), 0), 0u) << made;
   }
-  EXPECT_FALSE(std::filesystem::exists(FsPath(Path(".Main.pas.velmoran-args"))));
-  Write(".Main.pas.velmoran-args", "stale");
-  {
-    const ResponseFileOnDisk file(folder, ".Main.pas.velmoran-args", "-Fu\\new\n");
-    EXPECT_EQ(Read(file.Path()), "-Fu\\new\n");
-  }
-  std::filesystem::create_directory(FsPath(Path(".Main.pas.velmoran-args")));
-  testing::ExpectThrowWithMessage<InOutError>(
-      [&] { ResponseFileOnDisk(folder, ".Main.pas.velmoran-args", "-Fu\\x\n"); },
-      "Cannot create file \"" + folder + ".Main.pas.velmoran-args\". File exists");
+  EXPECT_FALSE(std::filesystem::exists(FsPath(made)));
+  EXPECT_FALSE(std::filesystem::exists(FsPath(made.substr(0, made.find_last_of('\\')))));
+  EXPECT_EQ(Read(Path(".Main.pas.velmoran-args")), "planted");
 }
 
 }  // namespace
