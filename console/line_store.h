@@ -92,7 +92,7 @@ class LineStore final : public LineList {
   // Frees the memory Recycle kept that has not been used again since.
   void ReleaseSpare();
 
-  // For the reading thread: the text of entry `index` (below Count()).
+  // For the reading thread: the text of line `index` (below Count()).
   std::string Line(std::size_t index) const;
   // Calls `visit(index, text)` with each line of [first, last) in order,
   // under the lock: `visit` must not call back into the store. `last` is
