@@ -240,6 +240,23 @@ void LineStore::ReleaseSpare() {
   }
 }
 
+bool LineStore::ReserveAhead(std::size_t chunks) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (spareChunks_.size() >= chunks) return false;
+    spareChunks_.reserve(spareChunks_.size() + 1);
+  }
+  Chunk<char> chunk = NewChunk<char>();
+  // A write a page: with huge pages the first one fills the chunk.
+  volatile char* bytes = chunk.get();
+  for (std::size_t at = 0; at < kChunkBytes; at += 4096) bytes[at] = 0;
+  const std::lock_guard lock(mutex_);
+  // Behind the chunks a Recycle kept, which are ready already: the writer
+  // takes spare chunks from the back.
+  spareChunks_.insert(spareChunks_.begin(), std::move(chunk));
+  return true;
+}
+
 std::string_view LineStore::SpanAcross(std::uint64_t start, std::uint64_t end, std::string& scratch) const {
   scratch.resize(static_cast<std::size_t>(end - start));
   std::size_t done = 0;

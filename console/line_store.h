@@ -91,8 +91,15 @@ class LineStore final : public LineList {
   void Recycle();
   // Frees the memory Recycle kept that has not been used again since.
   void ReleaseSpare();
+  // From any thread but the writer's, while a run writes: adds one fresh
+  // arena chunk, touched here, to the spare ones when fewer than `chunks`
+  // wait there; true when it added one. The kernel zeroes a fresh page at
+  // its first touch, which on a first compile takes about as long as the
+  // capture itself; done on another thread, the writer finds the pages
+  // ready. ReleaseSpare frees what a run did not take.
+  bool ReserveAhead(std::size_t chunks);
 
-  // For the reading thread: the text of entry `index` (below Count()).
+  // For the reading thread: the text of line `index` (below Count()).
   std::string Line(std::size_t index) const;
   // Calls `visit(index, text)` with each line of [first, last) in order,
   // under the lock: `visit` must not call back into the store. `last` is

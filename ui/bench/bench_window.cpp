@@ -366,6 +366,9 @@ int LiveChild(int argc, char** argv, long lines, long width, bool later) {
   std::atomic<bool> watching{true};
   std::atomic<long long> storedNs{0};
   std::thread watch([&] {
+    // A later compile's store holds the last compile's lines until the
+    // click empties it.
+    while (watching.load() && output->Store().Count() >= all) std::this_thread::sleep_for(std::chrono::microseconds(200));
     while (watching.load() && output->Store().Count() < all) std::this_thread::sleep_for(std::chrono::microseconds(200));
     storedNs = NowNs();
   });

@@ -70,13 +70,13 @@ void LiveRun::Stop() noexcept {
   if (run_) run_->control.Stop();
 }
 
-void LiveRun::Poll() {
+void LiveRun::Poll(bool writing) {
   if (!run_) return;
   try {
     // Every frame, however much came: a poll takes a quick look at each new
     // line (runs of empty lines not even that), so spacing polls out would
     // only make each longer and leave the last lines waiting at the end.
-    const console::LineStore::Changes changes = showNew_();
+    const console::LineStore::Changes changes = showNew_(writing);
     if (changes.first == changes.count) return;
     if (run_->onLines) run_->onLines(changes.first, changes.count);
   } catch (...) {
@@ -106,7 +106,7 @@ void LiveRun::End() {
   if (!run_) return;
   run_->thread.join();
   pollTimer_.stop();
-  Poll();
+  Poll(false);
   std::unique_ptr<Ongoing> run = std::move(run_);
   showAll_();
   run->result.stopped = run->control.StopRequested();

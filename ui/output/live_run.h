@@ -53,8 +53,9 @@ RunJob ArgumentsJob(std::vector<std::string> argv, const std::string& folder = {
 class LiveRun {
  public:
   // Makes the lines written since its last call visible and returns their
-  // changes; called on the GUI thread at each poll.
-  using ShowNew = std::function<console::LineStore::Changes()>;
+  // changes; called on the GUI thread at each poll, with `writing` false
+  // for the last one, once the run's thread has ended.
+  using ShowNew = std::function<console::LineStore::Changes(bool writing)>;
   // Shows every line, once a run has ended.
   using ShowAll = std::function<void()>;
 
@@ -81,8 +82,9 @@ class LiveRun {
 
  private:
   struct Ongoing;
-  // Shows what the run wrote since the last poll.
-  void Poll();
+  // Shows what the run wrote since the last poll; `writing` false once the
+  // run's thread has ended.
+  void Poll(bool writing = true);
   // Joins the run's thread and reports its end.
   void End();
 

@@ -15,7 +15,7 @@
 namespace velmoran::ui {
 
 OutputList::OutputList(QWidget* parent)
-    : OutputView(parent), run_(Stored(), [this] { return ShowNewLines(); }, [this] {
+    : OutputView(parent), run_(Stored(), [this](bool writing) { return ShowNewLines(writing); }, [this] {
         // What the run did not take of the last run's memory goes back.
         Stored().ReleaseSpare();
         RepaintNow();
@@ -84,11 +84,23 @@ void OutputList::Clear() {
 
 messages::MessageCounts OutputList::CountMessages() const { return Tally().Count(Stored(), Stored().Count()); }
 
-console::LineStore::Changes OutputList::ShowNewLines() {
+console::LineStore::Changes OutputList::ShowNewLines(bool writing) {
   const console::LineStore::Changes changes = PublishChanges();
-  if (changes.first == changes.count) return changes;
-  executeDelayedItemsLayout();
+  if (changes.first != changes.count) executeDelayedItemsLayout();
+  if (writing) ReserveAhead();
   return changes;
+}
+
+void OutputList::ReserveAhead() {
+  // Fresh memory readied on this thread, so that the run's thread does not
+  // wait for the kernel to zero it: a chunk a pass of the event loop, so
+  // that the run's end never waits for more than one.
+  if (reserving_) return;
+  reserving_ = true;
+  QTimer::singleShot(0, this, [this] {
+    reserving_ = false;
+    if (run_.Active() && Stored().ReserveAhead(kChunksAhead)) ReserveAhead();
+  });
 }
 
 void OutputList::Update() {

@@ -122,8 +122,13 @@ class OutputList final : public OutputView {
 
  private:
   void CreateFilterActions();
-  // Publishes what the run wrote since the last call and lays the rows out.
-  console::LineStore::Changes ShowNewLines();
+  // Publishes what the run wrote since the last call and lays the rows out;
+  // while the run is `writing`, readies memory for it.
+  console::LineStore::Changes ShowNewLines(bool writing);
+  // Keeps kChunksAhead fresh arena chunks ready for the run.
+  void ReserveAhead();
+  static constexpr std::size_t kChunksAhead = 4;
+  bool reserving_ = false;  // a chunk is due at the next pass of the event loop
 
   RepaintPacing pacing_;
   bool repaintScheduled_ = false;
