@@ -30,13 +30,22 @@ class ConfigurePage final : public QObject {
   void ShowLazbuild(const std::string& lazbuildPath);
   // Set Compiler and Set Make: a chosen file that exists is in use even
   // when storing it fails.
+  // The editor command that opens messages, as TOOLS/EDITOR has it.
+  void ShowEditor(const std::string& command);
+  // Set Editor: the typed command is stored and used, and tried on a file.
+  void SetEditor();
   void SetCompiler();
   void SetMake();
   void SetLazbuild();
+  // A compiler or lazbuild found on this machine, taken as Set Compiler or
+  // Set Lazbuild would take it.
+  void TakeFound(const std::string& path, bool lazbuild);
 
  Q_SIGNALS:
   void CompilerChosen(const std::string& path);
   void LazbuildChosen(const std::string& path);
+  // Set Editor: the command to use from now on (empty: the desktop's default).
+  void EditorChosen(const std::string& command);
   // A command of the page ended (chosen or not).
   void Done();
 
@@ -44,6 +53,8 @@ class ConfigurePage final : public QObject {
   // A chosen file that exists is shown in `edit`, handed to `use`, then
   // stored under `key`.
   void SetTool(FileDialogs::Kind kind, QLineEdit* edit, const char* key,
+               const std::function<void(const std::string&)>& use);
+  void UseTool(const std::string& path, QLineEdit* edit, const char* key,
                const std::function<void(const std::string&)>& use);
 
   FileDialogs& dialogs_;
@@ -55,6 +66,7 @@ class ConfigurePage final : public QObject {
   QLineEdit* editCompiler_ = nullptr;
   QLineEdit* editMake_ = nullptr;
   QLineEdit* editLazbuild_ = nullptr;
+  QLineEdit* editEditor_ = nullptr;
 };
 
 }  // namespace velmoran::ui

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 
+#include "shell/compiler_search.h"
 #include "shell/line_limits.h"
 #include "shell/program_places.h"
 #include "shell/startup.h"
@@ -23,6 +24,7 @@
 #include "ui/window/configure_page.h"
 #include "ui/window/directories_page.h"
 #include "ui/window/file_names.h"
+#include "ui/window/found_compilers.h"
 #include "ui/window/option_controls.h"
 #include "ui/window/window_size.h"
 
@@ -39,6 +41,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   if (const auto config = shell::LoadConfiguration(iniPath_)) {
     composition_->UseCompiler(config->compilerPath);
     messages_->SetEditorCommand(config->editorCommand);
+    configure_->ShowEditor(config->editorCommand);
     runPanel_->SetCodePage(config->codePage);
     recent_->Load();
     run_->SetOutputLimit(static_cast<std::uint64_t>(config->outputLimitMiB));
@@ -53,6 +56,8 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
                                   QStringLiteral("Needs Configured"),
                                   QStringLiteral("The program needs to be configured."),
                                   QMessageBox::Ok);
+    // What this machine has is listed on the Configure page, to take with a click.
+    found_->Search(shell::CompilerSearchPlacesFromEnvironment());
   }
   FollowCompiler();
   composition_->Start(notebook_);
