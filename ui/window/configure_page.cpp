@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/window/controls.h"
 #include "ui/window/file_names.h"
+#include "ui/window/found_compilers.h"
 
 namespace velmoran::ui {
 
@@ -52,7 +53,15 @@ ConfigurePage::ConfigurePage(QWidget* page, FileDialogs& dialogs) : dialogs_(dia
   labelEditor->setBuddy(editEditor_);
   connect(buttonSetEditor, &QPushButton::clicked, this, Guarded([this] { SetEditor(); }));
   connect(editEditor_, &QLineEdit::returnPressed, this, Guarded([this] { SetEditor(); }));
+
+  found_ = std::make_unique<FoundCompilers>(page);
+  connect(found_.get(), &FoundCompilers::Chosen, this,
+          [this](const std::string& path, bool lazbuild) { Guarded([&] { TakeFound(path, lazbuild); })(); });
 }
+
+ConfigurePage::~ConfigurePage() = default;
+
+void ConfigurePage::SearchCompilers(shell::CompilerSearchPlaces places) { found_->Search(std::move(places)); }
 
 void ConfigurePage::ShowEditor(const std::string& command) { editEditor_->setText(FromBytes(command)); }
 

@@ -3,8 +3,10 @@
 // dialogs and kept in the configuration file.
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "shell/compiler_search.h"
 #include "ui/window/file_dialogs.h"
 
 class QLabel;
@@ -13,11 +15,14 @@ class QWidget;
 
 namespace velmoran::ui {
 
+class FoundCompilers;
+
 class ConfigurePage final : public QObject {
   Q_OBJECT
 
  public:
   ConfigurePage(QWidget* page, FileDialogs& dialogs);
+  ~ConfigurePage() override;
 
   // The paths are stored in the configuration file at `iniPath`.
   void KeepIn(const std::string& iniPath) { iniPath_ = iniPath; }
@@ -37,8 +42,9 @@ class ConfigurePage final : public QObject {
   void SetCompiler();
   void SetMake();
   void SetLazbuild();
-  // A compiler or lazbuild found on this machine, taken as Set Compiler or
-  // Set Lazbuild would take it.
+  // Lists the compilers of this machine (FoundCompilers); Use takes one as
+  // Set Compiler or Set Lazbuild would take it.
+  void SearchCompilers(shell::CompilerSearchPlaces places);
   void TakeFound(const std::string& path, bool lazbuild);
 
  Q_SIGNALS:
@@ -67,6 +73,7 @@ class ConfigurePage final : public QObject {
   QLineEdit* editMake_ = nullptr;
   QLineEdit* editLazbuild_ = nullptr;
   QLineEdit* editEditor_ = nullptr;
+  std::unique_ptr<FoundCompilers> found_;
 };
 
 }  // namespace velmoran::ui

@@ -24,7 +24,6 @@
 #include "ui/window/configure_page.h"
 #include "ui/window/directories_page.h"
 #include "ui/window/file_names.h"
-#include "ui/window/found_compilers.h"
 #include "ui/window/option_controls.h"
 #include "ui/window/window_size.h"
 
@@ -57,7 +56,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
                                   QStringLiteral("The program needs to be configured."),
                                   QMessageBox::Ok);
     // What this machine has is listed on the Configure page, to take with a click.
-    found_->Search(shell::CompilerSearchPlacesFromEnvironment());
+    configure_->SearchCompilers(shell::CompilerSearchPlacesFromEnvironment());
   }
   FollowCompiler();
   composition_->Start(notebook_);

@@ -34,7 +34,6 @@ class ConfigurePage;
 class DirectoriesPage;
 class ExportCommands;
 class FileDialogs;
-class FoundCompilers;
 class HelpCommands;
 class LazarusBuilds;
 class MessageOpener;
@@ -117,7 +116,6 @@ class MainWindow final : public QMainWindow {
   std::unique_ptr<CompositionKeeper> composition_;
   std::unique_ptr<DirectoriesPage> directories_;
   std::unique_ptr<ConfigurePage> configure_;
-  std::unique_ptr<FoundCompilers> found_;
   std::unique_ptr<LazarusBuilds> lazarus_;
   std::unique_ptr<RunPanel> runPanel_;
   std::unique_ptr<ProjectKeeper> project_;

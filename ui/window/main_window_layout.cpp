@@ -28,7 +28,6 @@
 #include "ui/window/compiler_target.h"
 #include "ui/window/composition_keeper.h"
 #include "ui/window/configure_page.h"
-#include "ui/window/found_compilers.h"
 #include "ui/window/controls.h"
 #include "ui/window/directories_page.h"
 #include "ui/window/export_commands.h"
@@ -282,7 +281,6 @@ void MainWindow::CreateControls() {
   directories_ = std::make_unique<DirectoriesPage>(tabSheetDir, *dialogs_, composition_->UnitDirectories(),
                                                    composition_->IncludeDirectories());
   configure_ = std::make_unique<ConfigurePage>(tabSheetConfigure, *dialogs_);
-  found_ = std::make_unique<FoundCompilers>(tabSheetConfigure);
   lazarus_ = std::make_unique<LazarusBuilds>(tabSheetBuild, *composition_);
   project_ = std::make_unique<ProjectKeeper>(*composition_, *options_, *buildPage_, *directories_);
   project_->KeepLazarus(*lazarus_);

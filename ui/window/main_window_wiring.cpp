@@ -14,7 +14,6 @@
 #include "ui/window/composition_keeper.h"
 #include "ui/window/configure_page.h"
 #include "ui/window/directories_page.h"
-#include "ui/window/found_compilers.h"
 #include "ui/window/main_window.h"
 #include "ui/window/option_controls.h"
 
@@ -65,8 +64,6 @@ void MainWindow::WireParts() {
     Guarded([this] { FollowCompiler(); })();
   });
   connect(configure_.get(), &ConfigurePage::Done, composition, Guarded([composition] { composition->RefreshNow(); }));
-  connect(found_.get(), &FoundCompilers::Chosen, configure_.get(),
-          [this](const std::string& path, bool lazbuild) { Guarded([&] { configure_->TakeFound(path, lazbuild); })(); });
   // A new editor is tried on the source, or on the configuration file.
   connect(configure_.get(), &ConfigurePage::EditorChosen, opener, [this, opener](const std::string& command) {
     opener->SetEditorCommand(command);
