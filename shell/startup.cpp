@@ -68,6 +68,13 @@ void StoreToolPath(const std::string& iniPath, const std::string& key, const std
   ProfileFile(ResolveLetterCase(iniPath)).WriteString(kApps, key, path);
 }
 
+void StoreEditorCommand(const std::string& iniPath, const std::string& command) {
+  const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+  ProfileFile(ResolveLetterCase(iniPath)).WriteString("TOOLS", "EDITOR", QuotedProfileValue(command));
+}
+
 compose::CompositionInput CompileInput(const compose::CompositionInput& input) {
   compose::CompositionInput run = input;
   // A bare compiler name is looked up in PATH by the launch, not here.

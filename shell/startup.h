@@ -73,6 +73,11 @@ std::string LazbuildMissingNote(const std::string& lpiPath, const std::string& c
 // InOutError("Unable to write to <iniPath>") on failure.
 void StoreToolPath(const std::string& iniPath, const std::string& key, const std::string& path);
 
+// Stores the editor command that opens a message's file (TOOLS/EDITOR),
+// written so that a read gives it back as typed, quotes included. Throws as
+// StoreToolPath does.
+void StoreEditorCommand(const std::string& iniPath, const std::string& command);
+
 // Stores the window's place and size (WINDOW/LEFT, TOP, WIDTH, HEIGHT),
 // only into a configuration file that exists, so that a program never
 // configured still asks for it at the next start. Throws InOutError as

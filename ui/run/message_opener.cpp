@@ -20,6 +20,11 @@ bool HasLocation(const messages::Message& message) {
   return message.kind != messages::MessageKind::None && !message.file.empty() && message.line != 0;
 }
 
+// Said once when a file is opened without an editor set.
+constexpr std::string_view kNoEditorNote =
+    "Velmoran: the desktop's default application opens the file but cannot be told the line; a Message Editor "
+    "set on the Configure page (%f file, %l line, %c column) opens it at the line.";
+
 }  // namespace
 
 MessageOpener::MessageOpener(RunPanel& panel, const CompositionKeeper& composition)
@@ -72,15 +77,23 @@ bool MessageOpener::Open(int row) {
     panel_.ShowNotice(QStringLiteral("File not found: %1").arg(FromBytes(file)));
     return true;
   }
-  const std::vector<std::string> argv = shell::EditorArguments(editorCommand_, *path, message.line, message.column);
+  OpenAt(*path, message.line, message.column);
+  return true;
+}
+
+void MessageOpener::TryEditor(const std::string& path) { OpenAt(path, 1, 1); }
+
+void MessageOpener::OpenAt(const std::string& path, std::uint32_t line, std::uint32_t column) {
+  const std::vector<std::string> argv = shell::EditorArguments(editorCommand_, path, line, column);
   if (argv.empty()) {
-    CurrentPlatform().OpenUrl(LocalFileUrl(*path));
-    return true;
+    // A desktop file's %f takes no line: said once in the output console.
+    panel_.Note(std::string(kNoEditorNote));
+    CurrentPlatform().OpenUrl(LocalFileUrl(path));
+    return;
   }
   QStringList arguments;
   for (std::size_t i = 1; i < argv.size(); ++i) arguments << FromBytes(argv[i]);
   CurrentPlatform().StartDetached(FromBytes(argv[0]), arguments);
-  return true;
 }
 
 void MessageOpener::GoTo(int step) {

@@ -2,6 +2,7 @@
 // Opening a message's file at its line: on a double-click or Enter in the
 // output list, and F8 / Shift+F8 walking the messages that have a location.
 #include <QObject>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,9 @@ class MessageOpener final : public QObject {
   void SetWindowsPathMapper(shell::WindowsPathMapper mapper) { windowsPathMapper_ = std::move(mapper); }
   // TOOLS/EDITOR.
   void SetEditorCommand(const std::string& command) { editorCommand_ = command; }
+  // Opens `path` at its first line as a message's file would be opened: how
+  // Set Editor shows the command works.
+  void TryEditor(const std::string& path);
   // Opens the file of the message at `row` at its line, in the configured
   // editor or with the desktop's default application; false when the line
   // has no location.
@@ -44,6 +48,9 @@ class MessageOpener final : public QObject {
   // The search for the file of the message at `row`: the compile's source
   // and folders, and the files of its "Compiling" lines above the row.
   shell::MessageFileSearch SearchFor(int row) const;
+  // Opens `path` at `line` and `column` in the editor, or with the desktop's
+  // default application, which takes no line (said once in the console).
+  void OpenAt(const std::string& path, std::uint32_t line, std::uint32_t column);
 
   RunPanel& panel_;
   const CompositionKeeper& composition_;

@@ -34,6 +34,7 @@
 #include <memory>
 
 #include "compose/compose.h"
+#include "shell/startup.h"
 #include "test_platform.h"
 #include "ui/output/output_list.h"
 #include "ui/application.h"
@@ -56,6 +57,11 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(bytes);
 }
+
+// Said when a message's file is opened without an editor set.
+const std::string kNoEditorNote =
+    "Velmoran: the desktop's default application opens the file but cannot be told the line; a Message Editor "
+    "set on the Configure page (%f file, %l line, %c column) opens it at the line.";
 
 // Waits for the compile that runs now to end.
 bool WaitForRun(const MainWindow& form) {
@@ -523,6 +529,54 @@ class MainWindowTest : public QObject {
     QCOMPARE(test::Find<OutputList>(form, "ListBoxConsole")->Lines(), lines);
   }
 
+  // A first start finds the compilers of the machine (here a PATH and a
+  // Wine prefix of the test's own) and lists them with their versions on
+  // the Configure page; nothing is configured until Use takes one.
+  void firstStartOffersTheCompilersFound() {
+    Fixture f;
+    struct Environment {
+      QByteArray path = qgetenv("PATH");
+      QByteArray prefix = qgetenv("WINEPREFIX");
+      bool hadPrefix = qEnvironmentVariableIsSet("WINEPREFIX");
+      ~Environment() {
+        qputenv("PATH", path);
+        hadPrefix ? qputenv("WINEPREFIX", prefix) : qunsetenv("WINEPREFIX");
+      }
+    } saved;
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("tools")));
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("wine/drive_c/Program Files/Borland/Delphi7/Bin")));
+    const QString fpc = f.Path(QStringLiteral("tools/fpc"));
+    const QString lazbuild = f.Path(QStringLiteral("tools/lazbuild"));
+    const QString dcc32 = f.Path(QStringLiteral("wine/drive_c/Program Files/Borland/Delphi7/Bin/DCC32.EXE"));
+    WriteFile(fpc, "#!/bin/sh\necho 3.2.2\n");
+    WriteFile(lazbuild, "#!/bin/sh\necho 2.2.6\n");
+    WriteFile(dcc32, "MZ");
+    for (const QString& script : {fpc, lazbuild})
+      QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(f.Path(QStringLiteral("tools"))));
+    qputenv("WINEPREFIX", QFile::encodeName(f.Path(QStringLiteral("wine"))));
+    MainWindow& form = f.Open();
+    QCOMPARE(f.platform.messages.size(), std::size_t{1});  // the box stays
+    auto* found = test::Find<QComboBox>(form, "ComboBoxFound");
+    QTRY_COMPARE(found->count(), 3);
+    QCOMPARE(found->itemText(0), QStringLiteral("fpc 3.2.2 — ") + fpc);
+    QCOMPARE(found->itemText(1), QStringLiteral("lazbuild 2.2.6 — ") + lazbuild);
+    QCOMPARE(found->itemText(2), QStringLiteral("DCC32.EXE Delphi7 (Windows) — ") + dcc32);
+    QVERIFY(!QFile::exists(f.Path(QStringLiteral("velmoran.INI"))));
+    QVERIFY(test::Find<QLineEdit>(form, "EditCompiler")->text().isEmpty());
+
+    auto* use = test::Find<QPushButton>(form, "ButtonUseFound");
+    use->click();
+    QCOMPARE(test::Find<QLineEdit>(form, "EditCompiler")->text(), fpc);
+    QCOMPARE(test::Find<QLabel>(form, "LabelDCC32")->text(), QStringLiteral("Free Pascal compiler:"));
+    QVERIFY2(f.CommandLine().startsWith(fpc + u' '), qPrintable(f.CommandLine()));
+    found->setCurrentIndex(1);
+    use->click();
+    QCOMPARE(test::Find<QLineEdit>(form, "EditLazbuild")->text(), lazbuild);
+    const QByteArray ini = ReadAll(f.Path(QStringLiteral("velmoran.INI")));
+    QVERIFY2(ini.contains("DCC32=" + fpc.toUtf8()) && ini.contains("LAZBUILD=" + lazbuild.toUtf8()), ini.constData());
+  }
+
   // The Configure page's label says the kind of compiler in use, and Set
   // Compiler starts with that kind's filter, all files among them.
   void configurePageFollowsTheCompilersKind_data() {
@@ -554,6 +608,50 @@ class MainWindowTest : public QObject {
     f.platform.fileAnswers << fpc;
     test::Find<QPushButton>(form, "ButtonDCC32")->click();
     QCOMPARE(test::Find<QLabel>(form, "LabelDCC32")->text(), QStringLiteral("Free Pascal compiler:"));
+  }
+
+  // The message editor is set on the Configure page: stored as typed, in
+  // use at once and tried on the source at its first line. Without one the
+  // desktop's default application opens a message's file, and the console
+  // says once that it cannot be told the line.
+  void messageEditorIsSetOnTheConfigurePage() {
+    Fixture f;
+    const QString source = f.Path(QStringLiteral("Hello.dpr"));
+    WriteFile(source, "program Hello;\n");
+    MainWindow& form = f.Shown("[APPS]\r\nDCC32=" FAKE_DCC32 "\r\n");
+    f.OpenSource(source);
+    auto* output = test::Find<OutputList>(form, "ListBoxConsole");
+    output->Items()->Append("Hello.dpr(3) Error: E2003 Undeclared identifier");
+    output->Items()->Append("Hello.dpr(4) Error: E2003 Undeclared identifier");
+    output->RepaintNow();
+    const auto open = [&](int row) {
+      output->setCurrentIndex(output->model()->index(row, 0));
+      QTest::keyClick(output, Qt::Key_Return);
+    };
+    const Lines before = output->Lines();
+    open(0);
+    open(1);
+    QCOMPARE(f.platform.urls.size(), 2);
+    Lines said = before;
+    said.push_back(kNoEditorNote);  // once
+    QCOMPARE(output->Lines(), said);
+
+    auto* edit = test::Find<QLineEdit>(form, "EditEditor");
+    QVERIFY(edit->text().isEmpty());
+    const QString command = QStringLiteral("\"my edit\" --line=%l \"%f\"");
+    edit->setText(command);
+    test::Find<QPushButton>(form, "ButtonSetEditor")->click();
+    QCOMPARE(f.platform.started.size(), std::size_t{1});
+    QCOMPARE(f.platform.started[0], std::pair(QStringLiteral("my edit"), QStringList{QStringLiteral("--line=1"), source}));
+    open(1);
+    QCOMPARE(f.platform.started.back().second, (QStringList{QStringLiteral("--line=4"), source}));
+    QCOMPARE(f.platform.urls.size(), 2);
+    // Kept as typed: the next start has it.
+    const auto config = velmoran::shell::LoadConfiguration(f.Path(QStringLiteral("velmoran.INI")).toStdString());
+    QVERIFY(config);
+    QCOMPARE(QString::fromStdString(config->editorCommand), command);
+    f.Open();
+    QCOMPARE(test::Find<QLineEdit>(*f.form, "EditEditor")->text(), command);
   }
 
   // A control disabled only with its group (the Directories page's lists
@@ -689,7 +787,10 @@ class MainWindowTest : public QObject {
     });
     QTest::keyClick(output, Qt::Key_Return);
     QCOMPARE(lastOpened(), expected(folder + QStringLiteral("/sub/Three.pas"), 1, 1));
-    QCOMPARE(output->Lines(), lines);
+    // Without an editor the console says once that the line is not given.
+    Lines after = lines;
+    if (editor.isEmpty()) after.push_back(kNoEditorNote);
+    QCOMPARE(output->Lines(), after);
     QVERIFY(f.platform.messages.empty());
   }
 

@@ -460,7 +460,9 @@ class RunWindowTest : public QObject {
     QCOMPARE(list->currentIndex().row(), 901);
     QTest::keyClick(list, Qt::Key_F8, Qt::ShiftModifier);
     QCOMPARE(list->currentIndex().row(), 901);
-    QCOMPARE(list->LineCount(), std::size_t{904});
+    // The compiler's lines and, once, that the desktop's application opens
+    // without the line.
+    QCOMPARE(list->LineCount(), std::size_t{905});
     // Sideways: the window's list scrolls long lines.
     QVERIFY(list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
   }

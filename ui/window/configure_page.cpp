@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/window/controls.h"
 #include "ui/window/file_names.h"
+#include "ui/window/found_compilers.h"
 
 namespace velmoran::ui {
 
@@ -41,6 +42,35 @@ ConfigurePage::ConfigurePage(QWidget* page, FileDialogs& dialogs) : dialogs_(dia
                                                     "Set Lazbuild");
   labelLazbuild->setBuddy(editLazbuild_);
   connect(buttonSetLazbuild, &QPushButton::clicked, this, Guarded([this] { SetLazbuild(); }));
+
+  // The editor that opens a message's file at its line (TOOLS/EDITOR).
+  auto* groupBoxEditor = MakeGroup(page, "GroupBoxEditor", 391, 112, 156, 61, "Message Editor:");
+  auto* labelEditor = MakeLabel(groupBoxEditor, "LabelEditor", 6, 14, "Command (%f %l %c):");
+  editEditor_ = Make<QLineEdit>(groupBoxEditor, "EditEditor", 6, 30, 100, 21);
+  editEditor_->setPlaceholderText(QStringLiteral("the desktop's default"));
+  auto* buttonSetEditor = MakeButton<QPushButton>(groupBoxEditor, "ButtonSetEditor", 110, 28, 40, 25, "Set");
+  buttonSetEditor->setAccessibleName(QStringLiteral("Set Editor"));
+  labelEditor->setBuddy(editEditor_);
+  connect(buttonSetEditor, &QPushButton::clicked, this, Guarded([this] { SetEditor(); }));
+  connect(editEditor_, &QLineEdit::returnPressed, this, Guarded([this] { SetEditor(); }));
+
+  found_ = std::make_unique<FoundCompilers>(page);
+  connect(found_.get(), &FoundCompilers::Chosen, this,
+          [this](const std::string& path, bool lazbuild) { Guarded([&] { TakeFound(path, lazbuild); })(); });
+}
+
+ConfigurePage::~ConfigurePage() = default;
+
+void ConfigurePage::SearchCompilers(shell::CompilerSearchPlaces places) { found_->Search(std::move(places)); }
+
+void ConfigurePage::ShowEditor(const std::string& command) { editEditor_->setText(FromBytes(command)); }
+
+void ConfigurePage::SetEditor() {
+  const std::string command = ToBytes(editEditor_->text().trimmed());
+  // In use at once, even when storing it fails.
+  Q_EMIT EditorChosen(command);
+  shell::StoreEditorCommand(iniPath_, command);
+  Q_EMIT Done();
 }
 
 void ConfigurePage::ShowLazbuild(const std::string& lazbuildPath) { editLazbuild_->setText(ShownText(lazbuildPath)); }
@@ -61,10 +91,22 @@ void ConfigurePage::SetTool(FileDialogs::Kind kind, QLineEdit* edit, const char*
                             const std::function<void(const std::string&)>& use) {
   const auto chosen = dialogs_.Choose(kind);
   if (!chosen || !shell::FileExistsDated(ChosenPath(*chosen))) return;
-  const std::string path = ChosenPath(*chosen);
+  UseTool(ChosenPath(*chosen), edit, key, use);
+}
+
+void ConfigurePage::UseTool(const std::string& path, QLineEdit* edit, const char* key,
+                            const std::function<void(const std::string&)>& use) {
   edit->setText(ShownText(path));
   use(path);
   shell::StoreToolPath(iniPath_, key, path);
+}
+
+void ConfigurePage::TakeFound(const std::string& path, bool lazbuild) {
+  if (lazbuild)
+    UseTool(path, editLazbuild_, "LAZBUILD", [this](const std::string& p) { Q_EMIT LazbuildChosen(p); });
+  else
+    UseTool(path, editCompiler_, "DCC32", [this](const std::string& p) { Q_EMIT CompilerChosen(p); });
+  Q_EMIT Done();
 }
 
 void ConfigurePage::FollowCompiler(const std::string& compilerPath) {

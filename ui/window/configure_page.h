@@ -3,8 +3,10 @@
 // dialogs and kept in the configuration file.
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "shell/compiler_search.h"
 #include "ui/window/file_dialogs.h"
 
 class QLabel;
@@ -13,11 +15,14 @@ class QWidget;
 
 namespace velmoran::ui {
 
+class FoundCompilers;
+
 class ConfigurePage final : public QObject {
   Q_OBJECT
 
  public:
   ConfigurePage(QWidget* page, FileDialogs& dialogs);
+  ~ConfigurePage() override;
 
   // The paths are stored in the configuration file at `iniPath`.
   void KeepIn(const std::string& iniPath) { iniPath_ = iniPath; }
@@ -30,13 +35,23 @@ class ConfigurePage final : public QObject {
   void ShowLazbuild(const std::string& lazbuildPath);
   // Set Compiler and Set Make: a chosen file that exists is in use even
   // when storing it fails.
+  // The editor command that opens messages, as TOOLS/EDITOR has it.
+  void ShowEditor(const std::string& command);
+  // Set Editor: the typed command is stored and used, and tried on a file.
+  void SetEditor();
   void SetCompiler();
   void SetMake();
   void SetLazbuild();
+  // Lists the compilers of this machine (FoundCompilers); Use takes one as
+  // Set Compiler or Set Lazbuild would take it.
+  void SearchCompilers(shell::CompilerSearchPlaces places);
+  void TakeFound(const std::string& path, bool lazbuild);
 
  Q_SIGNALS:
   void CompilerChosen(const std::string& path);
   void LazbuildChosen(const std::string& path);
+  // Set Editor: the command to use from now on (empty: the desktop's default).
+  void EditorChosen(const std::string& command);
   // A command of the page ended (chosen or not).
   void Done();
 
@@ -44,6 +59,8 @@ class ConfigurePage final : public QObject {
   // A chosen file that exists is shown in `edit`, handed to `use`, then
   // stored under `key`.
   void SetTool(FileDialogs::Kind kind, QLineEdit* edit, const char* key,
+               const std::function<void(const std::string&)>& use);
+  void UseTool(const std::string& path, QLineEdit* edit, const char* key,
                const std::function<void(const std::string&)>& use);
 
   FileDialogs& dialogs_;
@@ -55,6 +72,8 @@ class ConfigurePage final : public QObject {
   QLineEdit* editCompiler_ = nullptr;
   QLineEdit* editMake_ = nullptr;
   QLineEdit* editLazbuild_ = nullptr;
+  QLineEdit* editEditor_ = nullptr;
+  std::unique_ptr<FoundCompilers> found_;
 };
 
 }  // namespace velmoran::ui

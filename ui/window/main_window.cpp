@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "compose/paths.h"
+#include "shell/compiler_search.h"
 #include "shell/line_limits.h"
 #include "shell/program_places.h"
 #include "shell/startup.h"
@@ -43,6 +44,7 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
   if (const auto config = shell::LoadConfiguration(iniPath_)) {
     composition_->UseCompiler(config->compilerPath);
     messages_->SetEditorCommand(config->editorCommand);
+    configure_->ShowEditor(config->editorCommand);
     runPanel_->SetCodePage(config->codePage);
     recent_->Load();
     run_->SetOutputLimit(static_cast<std::uint64_t>(config->outputLimitMiB));
@@ -58,6 +60,8 @@ void MainWindow::ReadConfiguration(const std::string& executablePath) {
                                   QStringLiteral("Needs Configured"),
                                   QStringLiteral("The program needs to be configured."),
                                   QMessageBox::Ok);
+    // What this machine has is listed on the Configure page, to take with a click.
+    configure_->SearchCompilers(shell::CompilerSearchPlacesFromEnvironment());
   }
   FollowCompiler();
   composition_->Start(notebook_);

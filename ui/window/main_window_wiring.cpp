@@ -1,6 +1,7 @@
 // The signals between the main window's parts: who follows whom.
 #include <QAction>
 
+#include "shell/files.h"
 #include "ui/application.h"
 #include "ui/project/delphi_builds.h"
 #include "ui/project/lazarus_builds.h"
@@ -64,6 +65,13 @@ void MainWindow::WireParts() {
     Guarded([this] { FollowCompiler(); })();
   });
   connect(configure_.get(), &ConfigurePage::Done, composition, Guarded([composition] { composition->RefreshNow(); }));
+  // A new editor is tried on the source, or on the configuration file.
+  connect(configure_.get(), &ConfigurePage::EditorChosen, opener, [this, opener](const std::string& command) {
+    opener->SetEditorCommand(command);
+    const std::string& source = composition_->Input().sourcePath;
+    const std::string& tried = shell::FileExistsDated(source) ? source : iniPath_;
+    if (shell::FileExistsDated(tried)) Guarded([&] { opener->TryEditor(tried); })();
+  });
 
   // A Lazarus project beside the source: lazbuild set, the Build page's
   // choices, and the dialect they give.
