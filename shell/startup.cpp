@@ -69,9 +69,7 @@ void StoreToolPath(const std::string& iniPath, const std::string& key, const std
 }
 
 void StoreEditorCommand(const std::string& iniPath, const std::string& command) {
-  const std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
-  std::error_code ignored;
-  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+  MakeFolderOf(iniPath);
   ProfileFile(ResolveLetterCase(iniPath)).WriteString("TOOLS", "EDITOR", QuotedProfileValue(command));
 }
 
