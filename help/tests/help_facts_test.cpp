@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/launch.h"
+#include "shell/lazarus_build.h"
 #include "shell/project_file.h"
 #include "shell/recent_sources.h"
 #include "shell/startup.h"
@@ -62,6 +63,8 @@ TEST(HelpFacts, ConfigurationKeysAreTheOnesTheProgramReadsAndWrites) {
     expected.push_back(std::string(key.section) + "/" + std::string(key.key));
   expected.push_back(std::string(shell::kRecentSection) + "/" + std::string(shell::kRecentKeyPrefix) + "1 to " +
                      std::string(shell::kRecentKeyPrefix) + std::to_string(shell::kRecentSourceCount));
+  // The answers to "Build with lazbuild?": a key each, made from the .lpi's path and its commands.
+  expected.push_back(std::string(shell::kLazbuildAnswers) + "/one key for each .lpi and its commands");
   std::vector<std::string> documented = KeyRows("config.html", "keys");
   std::sort(expected.begin(), expected.end());
   std::sort(documented.begin(), documented.end());

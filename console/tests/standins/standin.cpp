@@ -244,7 +244,12 @@ int main(int argc, char** argv) {
       Write(list);
 #endif
     } else {
+#ifdef _WIN32
+      // A Windows program's line ends in CR LF (standard error is binary here).
+      std::fprintf(stderr, "standin: unknown command %s\r\n", command.c_str());
+#else
       std::fprintf(stderr, "standin: unknown command %s\n", command.c_str());
+#endif
       return 99;
     }
   }
