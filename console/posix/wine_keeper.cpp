@@ -39,6 +39,11 @@ namespace {
 // file that is no regular file gives the run up with a message.
 // Returns the descriptor (-1 when absent) for the caller to own.
 int OpenWineFile(const std::string& path) {
+  // Looked at before it is opened, so that a FIFO's writer never meets a
+  // reader of ours; the check after the open covers a file swapped between.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+    throw InOutError("Wine cannot be used: " + path + " is not a regular file");
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
