@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <type_traits>
+#include <utility>
+
+#include "base/error_text.h"
 
 namespace velmoran::base {
 
@@ -45,12 +48,7 @@ std::string SystemErrorText(int error) {
   } else {
     text = result == 0 ? buffer : "Unknown error " + std::to_string(error);
   }
-  while (!text.empty()) {
-    const auto c = static_cast<unsigned char>(text.back());
-    if (c > ' ' && c != '.') break;
-    text.pop_back();
-  }
-  return text;
+  return WithoutTrailingStop(std::move(text));
 }
 
 }  // namespace velmoran::base

@@ -4,6 +4,9 @@
 
 #include <climits>
 #include <stdexcept>
+#include <utility>
+
+#include "base/error_text.h"
 
 namespace velmoran::base {
 namespace {
@@ -73,12 +76,7 @@ std::string WindowsErrorText(unsigned long error) {
   std::string text = length == 0 ? "Unknown error " + std::to_string(error)
                                  : Narrow(std::wstring_view(buffer, length));
   if (buffer != nullptr) ::LocalFree(buffer);
-  while (!text.empty()) {
-    const auto c = static_cast<unsigned char>(text.back());
-    if (c > ' ' && c != '.') break;
-    text.pop_back();
-  }
-  return text;
+  return WithoutTrailingStop(std::move(text));
 }
 
 }  // namespace velmoran::base

@@ -1,6 +1,9 @@
 #include "shell/error_text.h"
 
 #include <cstring>
+#include <utility>
+
+#include "base/error_text.h"
 
 namespace velmoran::shell {
 
@@ -8,12 +11,7 @@ std::string ErrorText(int error) {
   char buffer[256] = {};
   std::string text = ::strerror_s(buffer, sizeof buffer, error) == 0 ? std::string(buffer)
                                                                       : "Unknown error " + std::to_string(error);
-  while (!text.empty()) {
-    const auto c = static_cast<unsigned char>(text.back());
-    if (c > ' ' && c != '.') break;
-    text.pop_back();
-  }
-  return text;
+  return base::WithoutTrailingStop(std::move(text));
 }
 
 }  // namespace velmoran::shell
